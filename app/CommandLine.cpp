@@ -1,0 +1,106 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+template <class T>
+bool ParseInt(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--scene") {
+            auto v = value("a scene name");
+            if (!v) return std::nullopt;
+            o.scene = *v;
+        } else if (a == "--seed") {
+            auto v = value("a number");
+            if (!v) return std::nullopt;
+            uint64_t s = 0;
+            if (!ParseInt(*v, s)) {
+                error = "--seed needs a whole number, not '" + *v + "'";
+                return std::nullopt;
+            }
+            o.seed = s;
+        } else if (a == "--frames") {
+            auto v = value("a number");
+            if (!v) return std::nullopt;
+            long long f = 0;
+            if (!ParseInt(*v, f) || f < 0) {
+                error = "--frames needs a whole number of 0 or more, not '" + *v + "'";
+                return std::nullopt;
+            }
+            o.frames = f;
+        } else if (a == "--dump-state") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            o.dumpState = *v;
+        } else if (a == "--script") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            o.script = *v;
+        } else if (a == "--screenshot") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            o.screenshot = *v;
+        } else if (a == "--size") {
+            auto v = value("WIDTHxHEIGHT");
+            if (!v) return std::nullopt;
+            auto x = v->find('x');
+            if (x == std::string::npos || !ParseInt(v->substr(0, x), o.width) ||
+                !ParseInt(v->substr(x + 1), o.height) || o.width < 64 || o.height < 64) {
+                error = "--size needs WIDTHxHEIGHT of at least 64x64, such as 1280x720, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::string HelpText() {
+    return "Usage: featherway [options]\n"
+           "\n"
+           "A side-scrolling flight game: pick a bird and a launcher, throw, then tap to flap and hold to glide.\n"
+           "\n"
+           "Options:\n"
+           "  --help                 show this text\n"
+           "  --version              show the version\n"
+           "  --headless             run without a window or sound, at 1/60 s per frame\n"
+           "  --scene NAME           start scene (default MainMenu)\n"
+           "  --seed N               seed the random generator (replays are exact for a seed)\n"
+           "  --frames N             stop after N frames\n"
+           "  --script FILE          feed scripted input, frame by frame (see README)\n"
+           "  --dump-state FILE      write the game's state as JSON when the run stops\n"
+           "  --screenshot FILE      write a PNG of the last frame (with --frames; desktop only)\n"
+           "  --size WxH             window size (default 1280x720)\n"
+           "  --fullscreen           fill the screen\n";
+}
+
+std::string VersionText() { return "featherway " FW_VERSION; }
+
+}  // namespace app

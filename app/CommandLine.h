@@ -1,0 +1,31 @@
+// The featherway command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::string scene = "MainMenu";
+    std::optional<uint64_t> seed;
+    std::optional<long long> frames;
+    std::string dumpState;
+    std::string script;
+    std::string screenshot;
+    bool fullscreen = false;
+    int width = 1280;
+    int height = 720;
+};
+
+// Reads the arguments (without the program name); on a mistake returns nothing and says why in `error`.
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace app

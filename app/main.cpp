@@ -1,0 +1,25 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Runner.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = app::ParseCommandLine(args, error);
+    if (!options) {
+        std::cerr << "featherway: " << error << "\n";
+        return 2;
+    }
+    if (options->help) {
+        std::cout << app::HelpText();
+        return 0;
+    }
+    if (options->version) {
+        std::cout << app::VersionText() << "\n";
+        return 0;
+    }
+    return options->headless ? app::RunHeadless(*options) : app::RunDesktop(*options);
+}

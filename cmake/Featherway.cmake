@@ -1,0 +1,51 @@
+# Shared helpers for the project's CMake files.
+
+# fw_library(NAME DIR [DEPS ...]): a static library from every .cpp under DIR
+# (not recursing into sub-folders named desktop/ or web/, which the caller adds itself).
+function(fw_library name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(APPEND srcs ${ARG_SOURCES})
+  if(NOT srcs)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${FW_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# fw_test(NAME DIR [DEPS ...]): one GoogleTest program from every .cpp under DIR, registered with CTest.
+function(fw_test name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${FW_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} fw_testmain)
+  if(EMSCRIPTEN)
+    target_link_options(${name} PRIVATE -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sNODERAWFS=1)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "FW_SOURCE_DIR=${PROJECT_SOURCE_DIR};FW_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# Header-only libraries from Debian's packages. emcc does not search the system's include folder, so the
+# headers the project uses are copied into the build tree for it.
+add_library(fw_json INTERFACE)
+add_library(fw_stb INTERFACE)
+if(EMSCRIPTEN)
+  file(COPY /usr/include/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/sysinclude)
+  file(COPY /usr/include/stb DESTINATION ${CMAKE_BINARY_DIR}/sysinclude)
+  target_include_directories(fw_json INTERFACE ${CMAKE_BINARY_DIR}/sysinclude)
+  target_include_directories(fw_stb INTERFACE ${CMAKE_BINARY_DIR}/sysinclude ${CMAKE_BINARY_DIR}/sysinclude/stb)
+else()
+  find_package(nlohmann_json 3 REQUIRED)
+  target_link_libraries(fw_json INTERFACE nlohmann_json::nlohmann_json)
+  target_include_directories(fw_stb INTERFACE /usr/include/stb)
+endif()

@@ -1,0 +1,29 @@
+// The one shared random generator of the game: unseeded by default, seedable for tests and replays.
+// The same seed gives the same draws on every platform (no standard-library distributions are used).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/Math.h"
+
+namespace fw {
+
+class Random {
+public:
+    static void Seed(uint64_t seed);
+    // Seeds from the system's entropy source.
+    static void SeedFromEntropy();
+    // A fraction in [0, 1], both ends possible.
+    static float Value();
+    // A float in [a, b], both ends possible.
+    static float Range(float a, float b);
+    // An integer in [0, n); 0 when n <= 0.
+    static int Index(int n);
+    // An integer in [lo, hi] inclusive.
+    static int IntInclusive(int lo, int hi);
+    // A point inside the unit circle (uniform over its area).
+    static Vec2 InsideUnitCircle();
+    static uint32_t NextU32();
+};
+
+}  // namespace fw

@@ -1,0 +1,189 @@
+#include "engine/scene/SceneObject.h"
+
+#include "engine/scene/World.h"
+
+namespace fw {
+
+namespace {
+unsigned long long gTransformStamp = 1;
+}
+
+// --- Component ---------------------------------------------------------------------------------------------
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (owner_ && !owner_->template_) owner_->world_->RefreshObject(*owner_);
+}
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && owner_ && owner_->ActiveInHierarchy(); }
+
+// --- Behaviour ---------------------------------------------------------------------------------------------
+
+void Behaviour::Created() {
+    World& w = GetWorld();
+    if (!listed_) {
+        listed_ = true;
+        w.behaviours_.push_back(this);
+    }
+    OnCreate();
+}
+
+void Behaviour::Activated() {
+    World& w = GetWorld();
+    joinedPass_ = w.pass_;
+    if (!firstFrameDone_) w.pendingFirst_.push_back(Ref<Behaviour>(this));
+    OnActivate();
+}
+
+void Behaviour::Deactivated() { OnDeactivate(); }
+void Behaviour::Destroyed() { OnDestroyed(); }
+
+void Behaviour::Invoke(std::string method, float seconds, std::function<void()> fn) {
+    GetWorld().AddDelayedCall(*this, std::move(method), seconds, std::move(fn));
+}
+void Behaviour::CancelInvoke(const std::string& method) { GetWorld().CancelDelayedCalls(*this, method); }
+bool Behaviour::IsInvoking(const std::string& method) const { return GetWorld().HasDelayedCall(*this, method); }
+void Behaviour::StartRoutine(Routine routine) { GetWorld().AddRoutine(*this, std::move(routine)); }
+
+// --- Transform ---------------------------------------------------------------------------------------------
+
+void Transform::Touch() { stamp_ = ++gTransformStamp; }
+
+unsigned long long Transform::Stamp() const {
+    unsigned long long s = stamp_;
+    for (Transform* p = Parent(); p; p = p->Parent()) s = std::max(s, p->stamp_);
+    return s;
+}
+
+Transform* Transform::Parent() const {
+    SceneObject* p = Owner().parent_;
+    return p ? &p->GetTransform() : nullptr;
+}
+
+Vec3 Transform::Position() const {
+    Transform* p = Parent();
+    if (!p) return localPosition_;
+    return p->TransformPoint(localPosition_);
+}
+
+Quat Transform::Rotation() const {
+    Transform* p = Parent();
+    return p ? p->Rotation() * localRotation_ : localRotation_;
+}
+
+Vec3 Transform::LossyScale() const {
+    Transform* p = Parent();
+    return p ? Scale(p->LossyScale(), localScale_) : localScale_;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const { return Position() + Rotation() * Scale(LossyScale(), local); }
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec3 d = Rotation().Inverse() * (world - Position());
+    Vec3 s = LossyScale();
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {div(d.x, s.x), div(d.y, s.y), div(d.z, s.z)};
+}
+
+void Transform::SetPosition(Vec3 world) {
+    Transform* p = Parent();
+    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
+}
+
+void Transform::SetRotation(Quat world) {
+    Transform* p = Parent();
+    SetLocalRotation(p ? (p->Rotation().Inverse() * world).Normalized() : world);
+}
+
+void Transform::SetRight(Vec3 v) {
+    if (v.SqrLength() < 1e-12f) return;
+    SetRotation(Quat::FromToRotation({1, 0, 0}, v));
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+    SceneObject& me = Owner();
+    SceneObject* np = parent ? &parent->Owner() : nullptr;
+    if (np == me.parent_) return;
+    for (SceneObject* a = np; a; a = a->parent_)
+        if (a == &me) return;  // would make a cycle
+    Vec3 wp = Position();
+    Quat wr = Rotation();
+    Vec3 ws = LossyScale();
+    bool wasActive = me.ActiveInHierarchy();
+    me.world_->Unlink(me);
+    me.world_->Link(me, np);
+    if (keepWorld) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vec3 ps = parent ? parent->LossyScale() : Vec3{1, 1, 1};
+        auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+        SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
+    }
+    Touch();
+    if (wasActive != me.ActiveInHierarchy()) me.world_->RefreshActivity(me);
+}
+
+size_t Transform::ChildCount() const { return Owner().children_.size(); }
+Transform& Transform::Child(size_t i) const { return Owner().children_.at(i)->GetTransform(); }
+
+Transform* Transform::Find(std::string_view path) const {
+    const SceneObject* cur = &Owner();
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const SceneObject* next = nullptr;
+        for (SceneObject* c : cur->children_)
+            if (c->Name() == part && !c->PendingDestroy()) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return &cur->GetTransform();
+}
+
+// --- SceneObject -------------------------------------------------------------------------------------------
+
+SceneObject::SceneObject(World& world, std::string name, bool isTemplate)
+    : world_(&world), name_(std::move(name)), template_(isTemplate) {
+    auto t = std::make_unique<Transform>();
+    t->owner_ = this;
+    transform_ = t.get();
+    components_.push_back(std::move(t));
+}
+
+SceneObject::~SceneObject() {
+    // Components go before the object, each marking its handles dead.
+    while (!components_.empty()) components_.pop_back();
+}
+
+bool SceneObject::ActiveInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+void SceneObject::SetActive(bool on) {
+    if (active_ == on) return;
+    bool before = ActiveInHierarchy();
+    active_ = on;
+    if (!template_ && before != ActiveInHierarchy()) world_->RefreshActivity(*this);
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> c) {
+    c->owner_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    if (!template_) world_->Attached(*this, ref);
+}
+
+std::string SceneObject::Path() const {
+    std::string p = name_;
+    for (const SceneObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+    return p;
+}
+
+}  // namespace fw

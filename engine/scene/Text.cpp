@@ -1,0 +1,116 @@
+#include "engine/scene/Text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fw {
+
+namespace {
+// Digits and decimal exponent of the shortest scientific form that reads back as v.
+void ShortestDigits(float v, std::string& digits, int& exponent) {
+    char buf[64];
+    for (int precision = 1; precision <= 9; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*e", precision - 1, double(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    // buf is "d.ddde[+-]xx"
+    const char* e = std::strchr(buf, 'e');
+    exponent = std::atoi(e + 1);
+    digits.clear();
+    for (const char* p = buf; p < e; ++p)
+        if (*p >= '0' && *p <= '9') digits.push_back(*p);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+}
+}  // namespace
+
+std::string FormatFloat(float v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    if (v == 0) return "0";
+    std::string out = v < 0 ? "-" : "";
+    float a = std::fabs(v);
+    std::string digits;
+    int exp10 = 0;
+    ShortestDigits(a, digits, exp10);
+    if (exp10 >= 15 || exp10 < -5) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        out += exp10 < 0 ? "E-" : "E+";
+        char eb[16];
+        std::snprintf(eb, sizeof eb, "%02d", std::abs(exp10));
+        return out + eb;
+    }
+    int pointPos = exp10 + 1;  // digits before the decimal point
+    if (pointPos <= 0) {
+        out += "0.";
+        out.append(size_t(-pointPos), '0');
+        out += digits;
+    } else if (size_t(pointPos) >= digits.size()) {
+        out += digits;
+        out.append(size_t(pointPos) - digits.size(), '0');
+    } else {
+        out += digits.substr(0, size_t(pointPos));
+        out += ".";
+        out += digits.substr(size_t(pointPos));
+    }
+    return out;
+}
+
+std::string FormatInt(long long v) { return std::to_string(v); }
+
+std::string FormatThousands(long long v) {
+    std::string d = std::to_string(v < 0 ? -(unsigned long long)v : (unsigned long long)v);
+    std::string out;
+    int count = 0;
+    for (auto it = d.rbegin(); it != d.rend(); ++it) {
+        if (count && count % 3 == 0) out.push_back(',');
+        out.push_back(*it);
+        ++count;
+    }
+    if (v < 0) out.push_back('-');
+    return {out.rbegin(), out.rend()};
+}
+
+std::optional<float> ParseFloat(std::string_view text) {
+    size_t b = 0, e = text.size();
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (b < e && space(text[b])) ++b;
+    while (e > b && space(text[e - 1])) --e;
+    std::string_view t = text.substr(b, e - b);
+    if (t.empty()) return std::nullopt;
+    // Only plain decimal forms: an optional sign, digits with at most one point, an optional exponent.
+    size_t i = 0;
+    if (t[i] == '+' || t[i] == '-') ++i;
+    size_t mantissaDigits = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9')
+            ++mantissaDigits;
+        else if (t[i] == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (mantissaDigits == 0) return std::nullopt;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        size_t expDigits = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++expDigits;
+        if (expDigits == 0) return std::nullopt;
+    }
+    if (i != t.size()) return std::nullopt;
+    std::string s(t);
+    float v = std::strtof(s.c_str(), nullptr);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::string FormatVec(float x, float y, float z) {
+    return "(" + FormatFloat(x) + ", " + FormatFloat(y) + ", " + FormatFloat(z) + ")";
+}
+std::string FormatVec(float x, float y) { return "(" + FormatFloat(x) + ", " + FormatFloat(y) + ")"; }
+
+}  // namespace fw

@@ -1,0 +1,23 @@
+// The text forms of numbers that the game prints and reads.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+// The shortest text that reads back as the same float, without an exponent for ordinary magnitudes:
+// 5 -> "5", 2.5 -> "2.5", 7.01 -> "7.01", -0.125 -> "-0.125". Not-a-number and infinities read "NaN", "Infinity".
+std::string FormatFloat(float v);
+std::string FormatInt(long long v);
+// 1234 -> "1,234"; -1234567 -> "-1,234,567".
+std::string FormatThousands(long long v);
+// Reads what a person types ("7.5", "-3", " 2 ", "1e3"); rejects anything else, including text that only starts
+// with a number, and numbers that are not finite.
+std::optional<float> ParseFloat(std::string_view text);
+// "(x, y, z)" with each coordinate in the float text form.
+std::string FormatVec(float x, float y, float z);
+std::string FormatVec(float x, float y);
+
+}  // namespace fw

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/scene/Random.h"
+#include "engine/scene/Text.h"
+#include "engine/scene/Object.h"
+
+using namespace fw;
+
+TEST(Text, FloatsPrintShortestRoundTrip) {
+    struct Case {
+        float v;
+        const char* text;
+    };
+    for (Case c : {Case{5, "5"}, Case{2.5f, "2.5"}, Case{7.01f, "7.01"}, Case{-7.01f, "-7.01"}, Case{0, "0"},
+                   Case{123.5f, "123.5"}, Case{120, "120"}, Case{0.1f, "0.1"}, Case{1e6f, "1000000"},
+                   Case{0.0001f, "0.0001"}, Case{16777216.0f, "16777216"}, Case{1.0f / 3, "0.33333334"},
+                   Case{17.777779f, "17.777779"}, Case{-0.5f, "-0.5"}}) {
+        EXPECT_EQ(FormatFloat(c.v), c.text) << c.text;
+        auto back = ParseFloat(FormatFloat(c.v));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, c.v);
+    }
+    EXPECT_EQ(FormatFloat(std::numeric_limits<float>::quiet_NaN()), "NaN");
+    EXPECT_EQ(FormatVec(1, 2.5f, -3), "(1, 2.5, -3)");
+}
+
+TEST(Text, ParsingAcceptsWhatPeopleTypeAndRejectsTheRest) {
+    struct Case {
+        const char* text;
+        bool ok;
+        float value;
+    };
+    for (Case c : {Case{"7.5", true, 7.5f}, Case{"-3", true, -3}, Case{" 2 ", true, 2}, Case{"0", true, 0},
+                   Case{"+4", true, 4}, Case{".5", true, 0.5f}, Case{"5.", true, 5}, Case{"1e3", true, 1000},
+                   Case{"abc", false, 0}, Case{"", false, 0}, Case{"  ", false, 0}, Case{"7.5x", false, 0},
+                   Case{"1.2.3", false, 0}, Case{"NaN", false, 0}, Case{"Infinity", false, 0},
+                   Case{"-inf", false, 0}, Case{"1e999", false, 0}, Case{"0x10", false, 0}, Case{"-", false, 0},
+                   Case{"1e", false, 0}}) {
+        auto v = ParseFloat(c.text);
+        EXPECT_EQ(bool(v), c.ok) << "'" << c.text << "'";
+        if (v && c.ok) {
+            EXPECT_EQ(*v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(Text, ThousandsSeparators) {
+    EXPECT_EQ(FormatThousands(1234), "1,234");
+    EXPECT_EQ(FormatThousands(0), "0");
+    EXPECT_EQ(FormatThousands(999), "999");
+    EXPECT_EQ(FormatThousands(-1234567), "-1,234,567");
+    EXPECT_EQ(FormatThousands(1000000), "1,000,000");
+}
+
+TEST(Random, SeededDrawsRepeatAndStayInRange) {
+    Random::Seed(42);
+    std::vector<float> a;
+    for (int i = 0; i < 100; ++i) a.push_back(Random::Value());
+    Random::Seed(42);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(Random::Value(), a[i]);
+    for (int i = 0; i < 10000; ++i) {
+        float v = Random::Range(-2, 3);
+        EXPECT_GE(v, -2);
+        EXPECT_LE(v, 3);
+        int k = Random::Index(4);
+        EXPECT_GE(k, 0);
+        EXPECT_LT(k, 4);
+        Vec2 p = Random::InsideUnitCircle();
+        EXPECT_LE(p.SqrLength(), 1.0f);
+    }
+    EXPECT_EQ(Random::Index(0), 0);
+}
+
+TEST(TypeNames, AreSimpleClassNames) {
+    struct Local {};
+    EXPECT_EQ(TypeName<LifeToken>(), "LifeToken");
+    EXPECT_EQ(TypeName<Local>(), "Local");
+}
