@@ -136,6 +136,15 @@ public:
         return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    // Every system that offers an interface (for example the layers the renderer draws).
+    template <class I>
+    std::vector<I*> SystemsOf() const {
+        std::vector<I*> out;
+        for (auto& s : systems_)
+            if (auto* i = dynamic_cast<I*>(s.get())) out.push_back(i);
+        return out;
+    }
+
     // Delivers a trigger contact to the behaviours of `target` (called by the physics system).
     void DeliverTriggerContact(SceneObject& target, Collider2D& other);
 

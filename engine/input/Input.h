@@ -1,0 +1,57 @@
+// Input devices (keyboard, mouse, touch) as the platform feeds them, and the raw per-frame queries.
+// The first touch counts as the primary pointer; pointer positions are screen pixels, origin bottom-left.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/Math.h"
+
+namespace fw {
+
+enum class Key { Space, Escape, Enter, Backspace, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U,
+                 V, W, X, Y, Z, Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, Left, Right, Up, Down,
+                 Count };
+
+// "space", "escape", "enter", "backspace", "a".."z", "0".."9", "left", "right", "up", "down".
+bool KeyFromName(std::string_view name, Key& out);
+const char* KeyName(Key k);
+
+class Input {
+public:
+    // --- fed by the platform (or a script), between frames -------------------------------------------------
+    static void KeyDown(Key k);
+    static void KeyUp(Key k);
+    static void MouseMove(Vec2 screen);
+    static void MouseButton(int button, bool down, Vec2 screen);
+    static void TouchDown(int id, Vec2 screen);
+    static void TouchMove(int id, Vec2 screen);
+    static void TouchUp(int id, Vec2 screen);
+    static void TextTyped(std::string_view utf8);
+    static void FocusChanged(bool focused);
+    static void SetScreenSize(int widthPx, int heightPx);
+
+    // Marks the start of a new frame: what "went down/up this frame" refers to is what was fed since the last call.
+    static void BeginFrame();
+    // Forgets every device state (tests, scene-independent restarts).
+    static void Reset();
+
+    // --- raw queries for the current frame ---------------------------------------------------------------------
+    static bool GetMouseButtonDown(int button);  // went down this frame (button 0: left mouse or primary touch)
+    static bool GetMouseButtonUp(int button);
+    static bool GetMouseButton(int button);  // held
+    static Vec2 MousePosition();             // the primary pointer, screen pixels, origin bottom-left
+    static bool GetKeyDown(Key k);
+    static bool GetKeyUp(Key k);
+    static bool GetKey(Key k);
+    static int ScreenWidth();
+    static int ScreenHeight();
+    // Text typed this frame (UTF-8), for focused input fields.
+    static const std::string& TypedText();
+    static bool TouchActive();
+    // Focus changes since the last frame: +1 regained, -1 lost, 0 none.
+    static int FocusEvent();
+};
+
+}  // namespace fw

@@ -1,0 +1,43 @@
+// Drawing a world: the backends behind one interface. The GL ES 2 / WebGL 1 backend draws the world's lists
+// with one batched shader; the null backend draws nothing, so tests and the headless runner need no GPU.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+class World;
+class DrawList;
+
+// A system that draws a layer on top of the world (the UI canvas): the renderer asks every system of the
+// world that offers this, in order, after drawing the world.
+class ScreenLayer {
+public:
+    virtual ~ScreenLayer() = default;
+    virtual int LayerOrder() const { return 0; }
+    virtual void DrawLayer(DrawList& list, int widthPx, int heightPx) = 0;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    // Needs a current GL context for the GL backend; on failure says why in `error`.
+    virtual bool Init(std::string& error) = 0;
+    // Draws one frame of the world (world view, then the UI canvas on top) into a drawable of that many pixels.
+    virtual void Render(World& world, int widthPx, int heightPx) = 0;
+    // Reads back the last frame as top-row-first RGBA (screenshots); false for the null backend.
+    virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& widthPx, int& heightPx) = 0;
+    // The GL context was lost and came back: textures and buffers are made again.
+    virtual void ContextRestored() {}
+};
+
+std::unique_ptr<Renderer> CreateGLRenderer();
+std::unique_ptr<Renderer> CreateNullRenderer();
+
+// Writes top-row-first RGBA pixels as a PNG file.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
+
+}  // namespace fw

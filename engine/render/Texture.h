@@ -1,0 +1,50 @@
+// The texture store: pictures known by name and id, kept as pixels on the CPU side; a backend uploads them
+// when it first draws with them (and again after a lost context).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+
+namespace fw {
+
+struct TextureInfo {
+    std::string name;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // top row first; may be emptied once uploaded where memory matters
+    uint32_t version = 0;       // increases when the pixels change
+    bool smooth = true;         // linear filtering
+};
+
+class TextureStore {
+public:
+    // A texture from RGBA pixels (top row first); a name already in use is replaced in place, keeping its id.
+    static TextureId Create(std::string_view name, int width, int height, std::vector<uint8_t> rgba,
+                            bool smooth = true);
+    // Decodes a PNG (or any format stb_image reads) from a file; 0 with an error line when it can't.
+    static TextureId Load(std::string_view name, const std::string& path);
+    static TextureId LoadFromMemory(std::string_view name, const uint8_t* bytes, size_t size);
+    // The id of a named texture, or 0 (the white texture) when there is none.
+    static TextureId Find(std::string_view name);
+    static const TextureInfo* Info(TextureId id);
+    static size_t Count();
+    // Forgets every texture but the white one (tests).
+    static void Clear();
+};
+
+// A region of a texture drawn as a picture: what a sprite renderer or a UI image shows.
+struct Sprite {
+    TextureId texture = kWhiteTexture;
+    Rect region{0, 0, 1, 1};    // in texture coordinates, (0, 0) top-left
+    Vec2 sizePixels{1, 1};      // the region's size in the picture's pixels
+    Vec2 pivot{0.5f, 0.5f};     // (0, 0) bottom-left of the picture, (1, 1) top-right
+    float pixelsPerUnit = 100;  // world units = pixels / pixelsPerUnit
+    std::string name;
+    bool Valid() const { return sizePixels.x > 0 && sizePixels.y > 0; }
+    Vec2 WorldSize() const { return {sizePixels.x / pixelsPerUnit, sizePixels.y / pixelsPerUnit}; }
+};
+
+}  // namespace fw
