@@ -20,11 +20,24 @@ public:
     }
 
     bool Open(const WindowOptions& o, std::string& error) override {
+#if defined(__linux__)
+        if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+            error = "no display to open a window on (set DISPLAY, or use --headless)";
+            return false;
+        }
+#endif
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("no display: ") + SDL_GetError();
             return false;
         }
         sdlUp_ = true;
+        // SDL falls back to its off-screen driver when no display is there; that is no window for a player.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && !SDL_getenv("SDL_VIDEODRIVER") &&
+            (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+            error = "no display to open a window on (set DISPLAY, or use --headless)";
+            return false;
+        }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
