@@ -10,16 +10,68 @@
 
 namespace fw {
 
-enum class Key { Space, Escape, Enter, Backspace, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U,
-                 V, W, X, Y, Z, Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, Left, Right, Up, Down,
-                 Count };
+enum class Key {
+    Space,
+    Escape,
+    Enter,
+    Backspace,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    Left,
+    Right,
+    Up,
+    Down,
+    Count
+};
 
 // "space", "escape", "enter", "backspace", "a".."z", "0".."9", "left", "right", "up", "down".
 bool KeyFromName(std::string_view name, Key& out);
 const char* KeyName(Key k);
 
 class Input {
-public:
+  public:
+    // One control's state in the current frame; `down` and `up` can both be set when it was pressed and released
+    // (or released and pressed again) between two frames.
+    struct ControlState {
+        bool held = false;
+        bool down = false;
+        bool up = false;
+    };
+
     // --- fed by the platform (or a script), between frames -------------------------------------------------
     static void KeyDown(Key k);
     static void KeyUp(Key k);
@@ -52,6 +104,23 @@ public:
     static bool TouchActive();
     // Focus changes since the last frame: +1 regained, -1 lost, 0 none.
     static int FocusEvent();
+    // Whether the game has the player's focus (a lost focus releases every key and button).
+    static bool HasFocus();
+    // How many times button 0 (mouse left or the primary touch) has gone down since the last reset.
+    static unsigned long long PrimaryPressCount();
+    // The touches held now (their ids and screen positions), the primary one first.
+    struct TouchPoint {
+        int id;
+        Vec2 position;
+    };
+    static std::vector<TouchPoint> Touches();
+
+    // --- device controls, for action bindings ----------------------------------------------------------------
+    static ControlState KeyControl(Key k);
+    // The mouse's own buttons, touches excluded.
+    static ControlState MouseControl(int button);
+    // The touchscreen's press: the primary touch.
+    static ControlState TouchPressControl();
 };
 
 }  // namespace fw
