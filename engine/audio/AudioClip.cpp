@@ -1,0 +1,94 @@
+#include "engine/audio/AudioClip.h"
+
+#include <cmath>
+
+#include "engine/scene/Log.h"
+
+namespace fw {
+
+namespace {
+
+bool CheckShape(const std::string& name, int channels, int sampleRate, size_t samples) {
+    std::string who = "Audio clip '" + name + "': ";
+    if (name.empty()) {
+        Log::Error("Audio clip without a name was not made");
+        return false;
+    }
+    if (channels != 1 && channels != 2) {
+        Log::Error(who + "needs 1 or 2 channels, not " + std::to_string(channels));
+        return false;
+    }
+    if (sampleRate < 1000 || sampleRate > 192000) {
+        Log::Error(who + "sample rate " + std::to_string(sampleRate) + " Hz is outside 1000..192000");
+        return false;
+    }
+    if (samples % size_t(channels) != 0) {
+        Log::Error(who + std::to_string(samples) + " samples are not whole frames of " + std::to_string(channels) +
+                   " channels");
+        return false;
+    }
+    return true;
+}
+
+int16_t ToInt16(float v) {
+    v = v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+    return int16_t(std::lround(v * 32767.0f));
+}
+
+}  // namespace
+
+AudioClipRef AudioClip::FromPcm16(std::string name, int channels, int sampleRate, std::vector<int16_t> samples) {
+    if (!CheckShape(name, channels, sampleRate, samples.size())) return nullptr;
+    std::shared_ptr<AudioClip> c(new AudioClip());
+    c->name_ = std::move(name);
+    c->channels_ = channels;
+    c->sampleRate_ = sampleRate;
+    c->format_ = Format::Pcm16;
+    c->frames_ = samples.size() / size_t(channels);
+    c->pcm16_ = std::move(samples);
+    return c;
+}
+
+AudioClipRef AudioClip::FromFloat(std::string name, int channels, int sampleRate, std::vector<float> samples) {
+    if (!CheckShape(name, channels, sampleRate, samples.size())) return nullptr;
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (!std::isfinite(samples[i])) {
+            Log::Error("Audio clip '" + name + "': sample " + std::to_string(i) + " is not a finite number");
+            return nullptr;
+        }
+    std::shared_ptr<AudioClip> c(new AudioClip());
+    c->name_ = std::move(name);
+    c->channels_ = channels;
+    c->sampleRate_ = sampleRate;
+    c->format_ = Format::Float;
+    c->frames_ = samples.size() / size_t(channels);
+    c->float_ = std::move(samples);
+    return c;
+}
+
+float AudioClip::Sample(size_t frame, int channel) const {
+    if (frame >= frames_ || channel < 0 || channel >= channels_) return 0;
+    size_t i = frame * size_t(channels_) + size_t(channel);
+    return format_ == Format::Float ? float_[i] : float(pcm16_[i]) / 32768.0f;
+}
+
+float AudioClip::Peak() const {
+    float peak = 0;
+    if (format_ == Format::Float) {
+        for (float v : float_) peak = std::max(peak, std::fabs(v));
+    } else {
+        int m = 0;
+        for (int16_t v : pcm16_) m = std::max(m, std::abs(int(v)));
+        peak = float(m) / 32768.0f;
+    }
+    return peak;
+}
+
+std::vector<int16_t> AudioClip::ToPcm16() const {
+    if (format_ == Format::Pcm16) return pcm16_;
+    std::vector<int16_t> out(float_.size());
+    for (size_t i = 0; i < float_.size(); ++i) out[i] = ToInt16(float_[i]);
+    return out;
+}
+
+}  // namespace fw

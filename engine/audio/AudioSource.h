@@ -1,0 +1,62 @@
+// A sound source on a scene object: its own clip played from the start, and one-shots that overlap it.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/scene/SceneObject.h"
+
+namespace fw {
+
+class AudioSource final : public Component {
+    FW_COMPONENT(AudioSource)
+    AudioSource() = default;
+    // A copy takes the settings; what sounds stays with the original.
+    AudioSource(const AudioSource& o) : Component(o), clip_(o.clip_), volume_(o.volume_) {}
+
+    const AudioClipRef& Clip() const { return clip_; }
+    void SetClip(AudioClipRef clip) { clip_ = std::move(clip); }
+    float Volume() const { return volume_; }
+    // Clamped to 0..1; applies at once to everything sounding on the source. A non-finite value is refused.
+    void SetVolume(float volume);
+
+    // Nothing plays on a source that is destroyed or whose object is inactive.
+    // Plays the source's clip from the start, cutting off its previous play (one-shots go on), and resumes
+    // whatever was paused on the source. `type` is what the caller calls the sound, for the play record.
+    void Play(std::string_view type = {});
+    // Plays a clip once on top of whatever sounds; many may overlap. On a paused source it waits for UnPause.
+    void PlayOneShot(const AudioClipRef& clip, float volumeScale = 1.0f, std::string_view type = {});
+    // Stops the clip and every one-shot.
+    void Stop();
+    void Pause();
+    void UnPause();
+
+    // The source's own clip is sounding (not paused, not finished).
+    bool IsPlaying() const;
+    bool IsPaused() const { return paused_; }
+    // Seconds played of the source's own clip.
+    float Time() const;
+    // Voices of this source still sounding (its clip and one-shots, paused ones included).
+    int SoundingCount() const;
+
+    void Deactivated() override { Stop(); }
+    void Destroyed() override { Stop(); }
+
+  private:
+    struct Shot {
+        AudioSystem::VoiceId id;
+        float scale;
+    };
+    AudioSystem* Audio() const;
+    void Forget();
+
+    AudioClipRef clip_;
+    float volume_ = 1.0f;
+    bool paused_ = false;
+    AudioSystem::VoiceId main_ = 0;
+    std::vector<Shot> shots_;
+};
+
+}  // namespace fw

@@ -1,0 +1,233 @@
+// The sound device through OpenAL: OpenAL Soft on the desktop, emscripten's Web Audio implementation in the
+// browser. Each voice is an OpenAL source; each clip is uploaded once as a buffer.
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace fw {
+
+namespace {
+
+#ifndef __EMSCRIPTEN__
+// OpenAL Soft tries every driver it knows, and ALSA writes its complaints straight to standard error when a
+// machine has no sound card; the caller reports the outcome in one line instead.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+#else
+// Browsers start an audio context suspended until the page gets a gesture (iPhones count only the end of a
+// touch); every later gesture resumes it again should the system have suspended it meanwhile.
+EM_JS(void, fw_audio_resume_contexts, (), {
+    try {
+        if (typeof AL == = 'undefined' || !AL.contexts) return;
+        for (var id in AL.contexts) {
+            var c = AL.contexts[id];
+            if (c&& c.audioCtx&& c.audioCtx.state != = 'running') c.audioCtx.resume();
+        }
+    } catch (e) {
+    }
+});
+EM_JS(void, fw_audio_listen_for_gestures, (), {
+    if (typeof document == = 'undefined' || Module.fwAudioListening) return;
+    Module.fwAudioListening = true;
+    var resume = function() {
+        _fw_resume_audio();
+    };
+    [ 'touchend', 'pointerup', 'mouseup', 'keydown', 'click' ].forEach(
+        function(name) { document.addEventListener(name, resume, true); });
+});
+#endif
+
+class DeviceBackend final : public AudioBackend {
+  public:
+    ~DeviceBackend() override {
+        for (auto& [id, src] : voices_) {
+            alSourceStop(src);
+            alDeleteSources(1, &src);
+        }
+        for (ALuint s : spare_) alDeleteSources(1, &s);
+        for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.id);
+        alcMakeContextCurrent(nullptr);
+        if (context_) alcDestroyContext(context_);
+        if (device_) alcCloseDevice(device_);
+    }
+
+    bool Open(std::string& why) {
+        {
+#ifndef __EMSCRIPTEN__
+            QuietStderr quiet;
+#endif
+            device_ = alcOpenDevice(nullptr);
+            if (device_) context_ = alcCreateContext(device_, nullptr);
+        }
+        if (!device_) {
+            why = "no sound device";
+            return false;
+        }
+        if (!context_ || !alcMakeContextCurrent(context_)) {
+            why = "the sound device gave no context";
+            return false;
+        }
+#ifdef __EMSCRIPTEN__
+        fw_audio_listen_for_gestures();
+#endif
+        return true;
+    }
+
+    const char* Name() const override {
+        return "openal";
+    }
+    bool IsSilent() const override {
+        return false;
+    }
+
+    bool Start(uint32_t voice, const AudioClipRef& clip, float gain) override {
+        ALuint buffer = BufferFor(clip);
+        if (!buffer) return false;
+        ALuint src = 0;
+        if (!spare_.empty()) {
+            src = spare_.back();
+            spare_.pop_back();
+        } else {
+            alGetError();
+            alGenSources(1, &src);
+            if (alGetError() != AL_NO_ERROR) return false;
+            // Sounds are not placed in space: every source sits on the listener.
+            alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSource3f(src, AL_POSITION, 0, 0, 0);
+            alSourcef(src, AL_ROLLOFF_FACTOR, 0);
+        }
+        alSourcei(src, AL_LOOPING, AL_FALSE);
+        alSourcei(src, AL_BUFFER, ALint(buffer));
+        alSourcef(src, AL_GAIN, gain);
+        alSourcePlay(src);
+        voices_[voice] = src;
+        return true;
+    }
+
+    void Stop(uint32_t voice) override {
+        auto it = voices_.find(voice);
+        if (it == voices_.end()) return;
+        alSourceStop(it->second);
+        alSourcei(it->second, AL_BUFFER, 0);
+        spare_.push_back(it->second);
+        voices_.erase(it);
+    }
+    void Pause(uint32_t voice) override {
+        if (auto it = voices_.find(voice); it != voices_.end()) alSourcePause(it->second);
+    }
+    void Resume(uint32_t voice) override {
+        auto it = voices_.find(voice);
+        if (it == voices_.end()) return;
+        ALint state = 0;
+        alGetSourcei(it->second, AL_SOURCE_STATE, &state);
+        if (state == AL_PAUSED) alSourcePlay(it->second);
+    }
+    void SetGain(uint32_t voice, float gain) override {
+        if (auto it = voices_.find(voice); it != voices_.end()) alSourcef(it->second, AL_GAIN, gain);
+    }
+    bool Finished(uint32_t voice) const override {
+        auto it = voices_.find(voice);
+        if (it == voices_.end()) return true;
+        ALint state = 0;
+        alGetSourcei(it->second, AL_SOURCE_STATE, &state);
+        return state == AL_STOPPED;
+    }
+    float Position(uint32_t voice) const override {
+        auto it = voices_.find(voice);
+        if (it == voices_.end()) return 0;
+        ALfloat s = 0;
+        alGetSourcef(it->second, AL_SEC_OFFSET, &s);
+        return s;
+    }
+    void Advance(float) override {
+        // Buffers of clips nobody holds any more (a voice holds its clip while it sounds).
+        for (auto it = buffers_.begin(); it != buffers_.end();) {
+            if (it->second.clip.expired()) {
+                alDeleteBuffers(1, &it->second.id);
+                it = buffers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    void ResumeOutput() override {
+#ifdef __EMSCRIPTEN__
+        fw_audio_resume_contexts();
+#endif
+    }
+
+  private:
+    struct Buffer {
+        std::weak_ptr<const AudioClip> clip;
+        ALuint id;
+    };
+
+    ALuint BufferFor(const AudioClipRef& clip) {
+        auto it = buffers_.find(clip.get());
+        if (it != buffers_.end()) {
+            if (it->second.clip.lock() == clip) return it->second.id;
+            alDeleteBuffers(1, &it->second.id);  // an older clip lived at this address
+            buffers_.erase(it);
+        }
+        std::vector<int16_t> pcm = clip->ToPcm16();
+        if (pcm.empty()) return 0;
+        alGetError();
+        ALuint id = 0;
+        alGenBuffers(1, &id);
+        ALenum format = clip->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        alBufferData(id, format, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)), clip->SampleRate());
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &id);
+            return 0;
+        }
+        buffers_[clip.get()] = Buffer{clip, id};
+        return id;
+    }
+
+    ALCdevice* device_ = nullptr;
+    ALCcontext* context_ = nullptr;
+    std::unordered_map<uint32_t, ALuint> voices_;
+    std::vector<ALuint> spare_;
+    std::unordered_map<const AudioClip*, Buffer> buffers_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> CreateDeviceBackend(std::string& why) {
+    auto b = std::make_unique<DeviceBackend>();
+    if (!b->Open(why)) return nullptr;
+    return b;
+}
+
+}  // namespace fw

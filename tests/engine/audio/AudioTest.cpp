@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/scene/Log.h"
+
+using namespace fw;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+AudioClipRef Tone(std::string name, float seconds, int rate = 1000) {
+    std::vector<float> s(size_t(seconds * float(rate) + 0.5f));
+    for (size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * std::sin(float(i) * 0.3f);
+    return AudioClip::FromFloat(std::move(name), 1, rate, std::move(s));
+}
+
+void Frames(World& w, int n) {
+    for (int i = 0; i < n; ++i) w.Frame(kDt);
+}
+
+}  // namespace
+
+TEST(AudioClip, BadShapesAreRefusedWithAReason) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::string name;
+        int channels;
+        int rate;
+        std::vector<float> samples;
+    } cases[] = {
+        {"no name", "", 1, 8000, {0, 0}},
+        {"three channels", "c", 3, 8000, {0, 0, 0}},
+        {"no rate", "c", 1, 0, {0}},
+        {"half a frame", "c", 2, 8000, {0, 0, 0}},
+        {"not a number", "c", 1, 8000, {0, nan, 0}},
+    };
+    for (auto& c : cases) {
+        Log::Clear();
+        EXPECT_EQ(AudioClip::FromFloat(c.name, c.channels, c.rate, c.samples), nullptr) << c.what;
+        ASSERT_FALSE(Log::Lines().empty()) << c.what;
+        EXPECT_EQ(Log::Lines().back().level, LogLevel::Error) << c.what;
+    }
+}
+
+TEST(AudioClip, LengthPeakAndConversionFollowTheFrames) {
+    auto stereo = AudioClip::FromPcm16("s", 2, 8000, std::vector<int16_t>(2 * 4000, 0));
+    ASSERT_TRUE(stereo);
+    EXPECT_FLOAT_EQ(stereo->Length(), 0.5f);
+    EXPECT_EQ(stereo->Frames(), 4000u);
+
+    auto f = AudioClip::FromFloat("f", 1, 1000, {0.0f, 0.5f, -1.5f, 1.0f});
+    ASSERT_TRUE(f);
+    EXPECT_FLOAT_EQ(f->Peak(), 1.5f);
+    std::vector<int16_t> pcm = f->ToPcm16();
+    EXPECT_EQ(pcm, (std::vector<int16_t>{0, 16384, -32767, 32767})) << "out-of-range samples are clamped";
+    EXPECT_NEAR(f->Sample(1, 0), 0.5f, 1e-6);
+    EXPECT_EQ(f->Sample(9, 0), 0.0f);
+}
+
+TEST(AudioSource, OneShotsOverlapAndPlayRestartsOnlyTheOwnClip) {
+    World w;
+    auto& src = w.Create("Fx").AddComponent<AudioSource>();
+    auto hit = Tone("hit", 1.0f);
+    src.SetClip(Tone("song", 10.0f));
+    src.Play("BGM");
+    src.PlayOneShot(hit, 1.0f, "角色");
+    src.PlayOneShot(hit);
+    EXPECT_EQ(src.SoundingCount(), 3);
+    Frames(w, 30);
+    EXPECT_NEAR(src.Time(), 0.5f, 0.02f);
+
+    src.Play();
+    EXPECT_NEAR(src.Time(), 0.0f, 1e-6) << "the own clip starts over";
+    EXPECT_EQ(src.SoundingCount(), 3) << "one-shots are not cut off by Play";
+
+    Frames(w, 40);  // the one-shots (1 s) have ended by now
+    EXPECT_EQ(src.SoundingCount(), 1);
+    EXPECT_TRUE(src.IsPlaying());
+
+    const auto& plays = EnsureAudio(w).Plays();
+    ASSERT_EQ(plays.size(), 4u);
+    EXPECT_EQ(plays[0].type, "BGM");
+    EXPECT_EQ(plays[0].name, "song");
+    EXPECT_EQ(plays[1].type, "角色");
+    EXPECT_EQ(plays[1].source, "Fx");
+    EXPECT_TRUE(plays[1].oneShot);
+    EXPECT_EQ(plays[2].type, "");
+}
+
+TEST(AudioSource, SoundKeepsRealTimeWhileTheGameIsPausedAndPauseHoldsIt) {
+    World w;
+    auto& src = w.Create("Music").AddComponent<AudioSource>();
+    src.SetClip(Tone("song", 1.0f));
+    src.Play();
+    w.SetTimeScale(0);
+    Frames(w, 30);
+    EXPECT_NEAR(src.Time(), 0.5f, 0.02f) << "a time scale of 0 does not stop what sounds";
+
+    src.Pause();
+    EXPECT_FALSE(src.IsPlaying());
+    Frames(w, 120);
+    EXPECT_NEAR(src.Time(), 0.5f, 0.02f);
+    src.UnPause();
+    EXPECT_TRUE(src.IsPlaying());
+    Frames(w, 35);
+    EXPECT_FALSE(src.IsPlaying()) << "played to its end";
+    EXPECT_EQ(src.SoundingCount(), 0);
+
+    src.Play();
+    src.PlayOneShot(Tone("x", 2.0f));
+    src.Stop();
+    EXPECT_EQ(src.SoundingCount(), 0) << "Stop ends the one-shots too";
+}
+
+TEST(AudioSource, OneShotOnAPausedSourceWaitsForUnPause) {
+    World w;
+    auto& src = w.Create("Fx").AddComponent<AudioSource>();
+    src.Pause();
+    src.PlayOneShot(Tone("x", 0.5f));
+    Frames(w, 60);
+    EXPECT_EQ(src.SoundingCount(), 1);
+    src.UnPause();
+    Frames(w, 40);
+    EXPECT_EQ(src.SoundingCount(), 0);
+}
+
+TEST(AudioSource, VolumeIsClampedAndNonFiniteValuesAreRefused) {
+    World w;
+    auto& src = w.Create("Fx").AddComponent<AudioSource>();
+    src.SetVolume(1.7f);
+    EXPECT_EQ(src.Volume(), 1.0f);
+    src.SetVolume(-2.0f);
+    EXPECT_EQ(src.Volume(), 0.0f);
+    src.SetVolume(0.25f);
+    Log::Clear();
+    src.SetVolume(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(src.Volume(), 0.25f);
+    EXPECT_EQ(Log::Lines().size(), 1u);
+    src.PlayOneShot(Tone("x", 0.5f), 2.0f);
+    EXPECT_FLOAT_EQ(EnsureAudio(w).Plays().back().volume, 0.5f);
+}
+
+TEST(AudioSource, InactiveCopiedAndDestroyedSourcesKeepTheirOwnVoices) {
+    World w;
+    auto& obj = w.Create("Fx");
+    auto& src = obj.AddComponent<AudioSource>();
+    src.SetClip(Tone("song", 5.0f));
+    src.SetVolume(0.3f);
+    src.Play();
+
+    auto& copy = w.Instantiate(src);
+    EXPECT_EQ(copy.Volume(), 0.3f);
+    EXPECT_EQ(copy.Clip(), src.Clip());
+    EXPECT_EQ(copy.SoundingCount(), 0) << "a copy makes its own sound";
+    EXPECT_TRUE(src.IsPlaying());
+
+    obj.SetActive(false);
+    EXPECT_EQ(src.SoundingCount(), 0) << "deactivation silences the source";
+    src.Play();
+    EXPECT_EQ(EnsureAudio(w).Plays().size(), 1u) << "an inactive source plays nothing";
+
+    copy.Play();
+    w.Destroy(copy.Owner());
+    Frames(w, 1);
+    EXPECT_EQ(EnsureAudio(w).SoundingCount(), 0u);
+}
+
+TEST(AudioSystem, TheOldestVoiceGivesWayWhenAllAreTaken) {
+    World w;
+    auto& src = w.Create("Fx").AddComponent<AudioSource>();
+    auto clip = Tone("x", 3.0f);
+    for (size_t i = 0; i < AudioSystem::kMaxVoices + 5; ++i) src.PlayOneShot(clip);
+    EXPECT_EQ(EnsureAudio(w).SoundingCount(), AudioSystem::kMaxVoices);
+    EXPECT_EQ(src.SoundingCount(), int(AudioSystem::kMaxVoices));
+}
+
+TEST(AudioSystem, WithoutADeviceTheDeviceOutputFallsBackToSilence) {
+    SetAudioOutput(AudioOutput::Device);
+    World w;
+    AudioSystem& a = EnsureAudio(w);
+    SetAudioOutput(AudioOutput::Silent);
+    if (!a.IsSilent()) GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_STREQ(a.BackendName(), "silent");
+    int infos = 0;
+    for (auto& l : Log::Lines()) infos += l.level == LogLevel::Info && l.text.find("Sound:") == 0;
+    EXPECT_LE(infos, 1);
+}
