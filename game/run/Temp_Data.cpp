@@ -1,0 +1,5 @@
+#include "game/run/Temp_Data.h"
+
+void Temp_Data::OnFirstFrame() {
+    GetWorld().DontDestroyOnLoad(Owner());
+}
