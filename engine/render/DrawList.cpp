@@ -1,5 +1,7 @@
 #include "engine/render/DrawList.h"
 
+#include <cmath>
+
 namespace fw {
 
 ViewMatrix ViewMatrix::Ortho(float l, float r, float b, float t) {
@@ -9,6 +11,21 @@ ViewMatrix ViewMatrix::Ortho(float l, float r, float b, float t) {
     v.m[10] = -1.0f;
     v.m[12] = -(r + l) / (r - l);
     v.m[13] = -(t + b) / (t - b);
+    return v;
+}
+
+ViewMatrix ViewMatrix::OrthoAround(Vec2 c, float hw, float hh, float degrees) {
+    // clip = scale · rotate(−angle) · (p − c)
+    float a = -degrees * kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
+    float sx = 1.0f / hw, sy = 1.0f / hh;
+    ViewMatrix v;
+    v.m[0] = sx * cs;
+    v.m[1] = sy * sn;
+    v.m[4] = -sx * sn;
+    v.m[5] = sy * cs;
+    v.m[10] = -1.0f;
+    v.m[12] = -(v.m[0] * c.x + v.m[4] * c.y);
+    v.m[13] = -(v.m[1] * c.x + v.m[5] * c.y);
     return v;
 }
 
@@ -27,29 +44,63 @@ void DrawList::PackColor(Color c, Vertex2D& v) {
     v.a = q(c.a);
 }
 
-DrawList::Command& DrawList::CommandFor(TextureId texture) {
+DrawList::Command& DrawList::CommandFor(TextureId texture, size_t vertexCount) {
     if (!commands_.empty()) {
         Command& last = commands_.back();
         bool sameClip = last.hasClip == clipping_ &&
                         (!clipping_ || (last.clip.x == clip_.x && last.clip.y == clip_.y &&
                                         last.clip.width == clip_.width && last.clip.height == clip_.height));
-        if (last.texture == texture && sameClip) return last;
+        bool fits = vertices_.size() + vertexCount - last.baseVertex <= kMaxBatchVertices;
+        if (last.texture == texture && sameClip && fits) return last;
     }
-    commands_.push_back({texture, uint32_t(indices_.size()), 0, clipping_, clip_});
+    commands_.push_back({texture, uint32_t(indices_.size()), 0, uint32_t(vertices_.size()), clipping_, clip_});
     return commands_.back();
 }
 
 void DrawList::AddTriangles(TextureId texture, const Vertex2D* vertices, size_t vertexCount, const uint16_t* indices,
                             size_t indexCount) {
-    Command& cmd = CommandFor(texture);
-    uint32_t base = uint32_t(vertices_.size());
+    if (vertexCount == 0 || indexCount == 0 || vertexCount > kMaxBatchVertices) return;
+    Command& cmd = CommandFor(texture, vertexCount);
+    uint32_t base = uint32_t(vertices_.size()) - cmd.baseVertex;
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
-    for (size_t i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
+    size_t first = indices_.size();
+    indices_.resize(first + indexCount);
+    uint16_t* out = indices_.data() + first;
+    for (size_t i = 0; i < indexCount; ++i) {
+        // An index outside the given vertices would reach another shape's vertices: draw it degenerate.
+        uint32_t k = indices[i] < vertexCount ? indices[i] : 0;
+        out[i] = uint16_t(base + k);
+    }
     cmd.indexCount += uint32_t(indexCount);
 }
 
+Vertex2D* DrawList::AddQuads(TextureId texture, size_t quads) {
+    if (quads == 0) return nullptr;
+    size_t total = quads * 4;
+    if (total > kMaxBatchVertices) return nullptr;
+    Command& cmd = CommandFor(texture, total);
+    uint32_t base = uint32_t(vertices_.size()) - cmd.baseVertex;
+    size_t firstVertex = vertices_.size();
+    vertices_.resize(firstVertex + total);
+    size_t first = indices_.size();
+    indices_.resize(first + quads * 6);
+    uint16_t* out = indices_.data() + first;
+    for (size_t q = 0; q < quads; ++q) {
+        uint16_t b = uint16_t(base + q * 4);
+        out[0] = b;
+        out[1] = uint16_t(b + 1);
+        out[2] = uint16_t(b + 2);
+        out[3] = b;
+        out[4] = uint16_t(b + 2);
+        out[5] = uint16_t(b + 3);
+        out += 6;
+    }
+    cmd.indexCount += uint32_t(quads * 6);
+    return vertices_.data() + firstVertex;
+}
+
 void DrawList::AddQuad(TextureId texture, const Vec2 corners[4], const Vec2 uvs[4], Color color) {
-    Vertex2D v[4];
+    Vertex2D* v = AddQuads(texture, 1);
     for (int i = 0; i < 4; ++i) {
         v[i].x = corners[i].x;
         v[i].y = corners[i].y;
@@ -57,14 +108,14 @@ void DrawList::AddQuad(TextureId texture, const Vec2 corners[4], const Vec2 uvs[
         v[i].v = uvs[i].y;
         PackColor(color, v[i]);
     }
-    static const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
-    AddTriangles(texture, v, 4, idx, 6);
 }
 
 void DrawList::SetClip(Rect r) {
     clipping_ = true;
     clip_ = r;
 }
-void DrawList::NoClip() { clipping_ = false; }
+void DrawList::NoClip() {
+    clipping_ = false;
+}
 
 }  // namespace fw

@@ -11,7 +11,7 @@ namespace fw {
 
 namespace {
 class GLRenderer final : public Renderer {
-public:
+  public:
     bool Init(std::string&) override { return true; }
     void Render(World&, int w, int h) override {
         width_ = w;
@@ -28,16 +28,17 @@ public:
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         // GL rows start at the bottom.
         for (int y = 0; y < h / 2; ++y)
-            for (int x = 0; x < w * 4; ++x)
-                std::swap(rgba[size_t(y) * w * 4 + x], rgba[size_t(h - 1 - y) * w * 4 + x]);
+            for (int x = 0; x < w * 4; ++x) std::swap(rgba[size_t(y) * w * 4 + x], rgba[size_t(h - 1 - y) * w * 4 + x]);
         return w > 0 && h > 0;
     }
 
-private:
+  private:
     int width_ = 0, height_ = 0;
 };
 }  // namespace
 
-std::unique_ptr<Renderer> CreateGLRenderer() { return std::make_unique<GLRenderer>(); }
+std::unique_ptr<Renderer> CreateGLRenderer() {
+    return std::make_unique<GLRenderer>();
+}
 
 }  // namespace fw

@@ -14,14 +14,15 @@ namespace fw {
 struct TextureInfo {
     std::string name;
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // top row first; may be emptied once uploaded where memory matters
+    std::vector<uint8_t> rgba;  // straight alpha, top row first
     uint32_t version = 0;       // increases when the pixels change
-    bool smooth = true;         // linear filtering
+    bool smooth = true;         // linear filtering (and mipmaps where the size allows)
 };
 
 class TextureStore {
-public:
-    // A texture from RGBA pixels (top row first); a name already in use is replaced in place, keeping its id.
+  public:
+    // A texture from straight-alpha RGBA pixels (top row first); a name already in use is replaced in place,
+    // keeping its id. Pixels that do not match the size give an error line and the white texture.
     static TextureId Create(std::string_view name, int width, int height, std::vector<uint8_t> rgba,
                             bool smooth = true);
     // Decodes a PNG (or any format stb_image reads) from a file; 0 with an error line when it can't.
@@ -35,6 +36,10 @@ public:
     static void Clear();
 };
 
+// Decodes PNG (or JPEG, ...) bytes to straight-alpha RGBA; false with a reason in `error`.
+bool DecodeImage(const uint8_t* bytes, size_t size, std::vector<uint8_t>& rgba, int& width, int& height,
+                 std::string& error);
+
 // A region of a texture drawn as a picture: what a sprite renderer or a UI image shows.
 struct Sprite {
     TextureId texture = kWhiteTexture;
@@ -43,8 +48,13 @@ struct Sprite {
     Vec2 pivot{0.5f, 0.5f};     // (0, 0) bottom-left of the picture, (1, 1) top-right
     float pixelsPerUnit = 100;  // world units = pixels / pixelsPerUnit
     std::string name;
-    bool Valid() const { return sizePixels.x > 0 && sizePixels.y > 0; }
-    Vec2 WorldSize() const { return {sizePixels.x / pixelsPerUnit, sizePixels.y / pixelsPerUnit}; }
+    bool tileX = false, tileY = false;  // drawn repeated along that axis (its edges meet seamlessly)
+    bool Valid() const { return sizePixels.x > 0 && sizePixels.y > 0 && pixelsPerUnit > 0; }
+    Vec2 WorldSize() const {
+        return pixelsPerUnit > 0 ? Vec2{sizePixels.x / pixelsPerUnit, sizePixels.y / pixelsPerUnit} : Vec2{};
+    }
+    // The whole of a stored texture as a picture.
+    static Sprite FromTexture(TextureId id, float pixelsPerUnit = 100, Vec2 pivot = {0.5f, 0.5f});
 };
 
 }  // namespace fw

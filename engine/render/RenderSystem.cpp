@@ -1,0 +1,153 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Renderable.h"
+#include "engine/render/Renderer.h"
+
+namespace fw {
+
+namespace {
+uint64_t gSerial = 0;
+}
+
+uint64_t NextRenderSerial() {
+    return ++gSerial;
+}
+
+// --- Renderable ----------------------------------------------------------------------------------------------
+
+Renderable::Renderable() : serial_(NextRenderSerial()) {}
+Renderable::Renderable(const Renderable& o)
+    : Component(o), sortingOrder_(o.sortingOrder_), serial_(NextRenderSerial()) {}
+
+Renderable::~Renderable() {
+    if (system_) system_->Remove(*this);
+}
+
+void Renderable::SetSortingOrder(int order) {
+    if (order == sortingOrder_) return;
+    sortingOrder_ = order;
+    if (system_) system_->OrderChanged();
+}
+
+void Renderable::Activated() {
+    if (RenderSystem* rs = GetWorld().GetSystem<RenderSystem>()) rs->Add(*this);
+    OnRenderActivated();
+}
+
+void Renderable::Deactivated() {
+    if (system_) system_->Remove(*this);
+}
+
+// --- RenderSystem --------------------------------------------------------------------------------------------
+
+RenderSystem::RenderSystem(World& world) : world_(world) {}
+
+RenderSystem::~RenderSystem() {
+    for (Renderable* r : renderables_) r->system_ = nullptr;
+    for (Camera* c : cameras_) c->system_ = nullptr;
+}
+
+void RenderSystem::SetScreenSize(int w, int h) {
+    if (w > 0 && h > 0) {
+        width_ = w;
+        height_ = h;
+    }
+}
+
+void RenderSystem::Add(Renderable& r) {
+    if (r.system_ == this) return;
+    r.system_ = this;
+    renderables_.push_back(&r);
+    dirty_ = true;
+}
+
+void RenderSystem::Remove(Renderable& r) {
+    if (r.system_ != this) return;
+    r.system_ = nullptr;
+    auto it = std::find(renderables_.begin(), renderables_.end(), &r);
+    if (it != renderables_.end()) renderables_.erase(it);
+}
+
+void RenderSystem::Add(Camera& c) {
+    if (c.system_ == this) return;
+    c.system_ = this;
+    auto at = std::upper_bound(cameras_.begin(), cameras_.end(), &c,
+                               [](Camera* a, Camera* b) { return a->CreationSerial() < b->CreationSerial(); });
+    cameras_.insert(at, &c);
+}
+
+void RenderSystem::Remove(Camera& c) {
+    if (c.system_ != this) return;
+    c.system_ = nullptr;
+    auto it = std::find(cameras_.begin(), cameras_.end(), &c);
+    if (it != cameras_.end()) cameras_.erase(it);
+}
+
+const std::vector<Renderable*>& RenderSystem::DrawOrder() {
+    if (dirty_) {
+        dirty_ = false;
+        std::sort(renderables_.begin(), renderables_.end(), [](const Renderable* a, const Renderable* b) {
+            if (a->sortingOrder_ != b->sortingOrder_) return a->sortingOrder_ < b->sortingOrder_;
+            return a->serial_ < b->serial_;
+        });
+    }
+    return renderables_;
+}
+
+void RenderSystem::Advance(float scaledDt, float) {
+    // A renderer's Advance never adds or removes renderers, so the list is stable here.
+    for (Renderable* r : renderables_) r->Advance(scaledDt);
+}
+
+bool RenderSystem::BuildWorld(DrawList& list, Color& clearColor) {
+    list.Clear();
+    culled_ = drawn_ = 0;
+    Camera* cam = Camera::Main(world_);
+    if (!cam) return false;
+    clearColor = cam->BackgroundColor();
+    list.view = cam->View();
+    DrawContext ctx;
+    ctx.view = cam->ViewRect();
+    ctx.gameTime = world_.GameTime();
+    for (Renderable* r : DrawOrder()) {
+        if (r->OutsideView(ctx.view)) {
+            ++culled_;
+            continue;
+        }
+        ++drawn_;
+        r->Draw(list, ctx);
+    }
+    return true;
+}
+
+void RenderSystem::BuildFrame(FrameLists& frame, int w, int h) {
+    SetScreenSize(w, h);
+    frame.hasCamera = BuildWorld(frame.world, frame.clearColor);
+    std::vector<ScreenLayer*> layers = world_.SystemsOf<ScreenLayer>();
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](ScreenLayer* a, ScreenLayer* b) { return a->LayerOrder() < b->LayerOrder(); });
+    if (frame.layers.size() < layers.size()) frame.layers.resize(layers.size());
+    frame.layerCount = layers.size();
+    for (size_t i = 0; i < layers.size(); ++i) {
+        DrawList& l = frame.layers[i];
+        l.Clear();
+        l.view = ViewMatrix::Ortho(0, float(width_), 0, float(height_));
+        layers[i]->DrawLayer(l, width_, height_);
+    }
+}
+
+RenderSystem& EnsureRender(World& world) {
+    if (RenderSystem* rs = world.GetSystem<RenderSystem>()) return *rs;
+    RenderSystem& rs = world.AddSystem<RenderSystem>(world);
+    // Renderers and cameras that became active before the system existed join now.
+    for (Camera* c : world.FindComponents<Camera>())
+        if (c->IsActiveAndEnabled()) rs.Add(*c);
+    for (Renderable* r : world.FindComponents<Renderable>())
+        if (r->IsActiveAndEnabled()) rs.Add(*r);
+    return rs;
+}
+
+}  // namespace fw

@@ -1,0 +1,118 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include <cmath>
+
+#include "engine/render/TextureCells.h"
+#include "engine/scene/Log.h"
+
+namespace fw {
+
+void SpriteRenderer::SetTextureScale(Vec2 s) {
+    if (!AllFinite(s)) {
+        Log::Warning("Sprite texture scale must be finite; keeping the old one on " + Owner().Path());
+        return;
+    }
+    textureScale_ = s;
+}
+
+Vec2 SpriteRenderer::DrawnSize() const {
+    Vec2 s = SpriteSize();
+    Vec3 ls = GetTransform().LossyScale();
+    return {std::fabs(s.x * ls.x), std::fabs(s.y * ls.y)};
+}
+
+void SpriteRenderer::Corners(Vec2 out[4]) const {
+    const Transform& t = GetTransform();
+    Vec3 pos = t.Position();
+    Quat rot = t.Rotation();
+    Vec3 sc = t.LossyScale();
+    Vec2 size = SpriteSize();
+    float x0 = -sprite_.pivot.x * size.x, x1 = x0 + size.x;
+    float y0 = -sprite_.pivot.y * size.y, y1 = y0 + size.y;
+    // Flipping mirrors about the pivot, which is the local origin.
+    float fx = flipX_ ? -sc.x : sc.x, fy = flipY_ ? -sc.y : sc.y;
+    Vec3 ax = rot * Vec3{fx, 0, 0};
+    Vec3 ay = rot * Vec3{0, fy, 0};
+    auto at = [&](float x, float y) { return Vec2{pos.x + ax.x * x + ay.x * y, pos.y + ax.y * x + ay.y * y}; };
+    out[0] = at(x0, y0);
+    out[1] = at(x1, y0);
+    out[2] = at(x1, y1);
+    out[3] = at(x0, y1);
+}
+
+Rect SpriteRenderer::Bounds() const {
+    if (!sprite_.Valid()) {
+        Vec3 p = GetTransform().Position();
+        return {p.x, p.y, 0, 0};
+    }
+    Vec2 c[4];
+    Corners(c);
+    float xa = c[0].x, xb = xa, ya = c[0].y, yb = ya;
+    for (int i = 1; i < 4; ++i) {
+        xa = std::min(xa, c[i].x);
+        xb = std::max(xb, c[i].x);
+        ya = std::min(ya, c[i].y);
+        yb = std::max(yb, c[i].y);
+    }
+    return {xa, ya, xb - xa, yb - ya};
+}
+
+bool SpriteRenderer::OutsideView(const Rect& view) const {
+    return !sprite_.Valid() || !Bounds().Overlaps(view);
+}
+
+void SpriteRenderer::Draw(DrawList& list, const DrawContext&) {
+    if (!sprite_.Valid() || color_.a <= 0) return;
+    Vec2 c[4];
+    Corners(c);
+    if (!AllFinite(c[0]) || !AllFinite(c[2])) return;
+    Vertex2D proto{};
+    DrawList::PackColor(color_, proto);
+    const Rect& rg = sprite_.region;
+
+    if (std::fabs(textureScale_.x) == 1 && std::fabs(textureScale_.y) == 1) {
+        float u0 = rg.x, u1 = rg.x + rg.width;
+        float vb = rg.y + rg.height, vt = rg.y;  // texture rows run downward
+        if (textureScale_.x < 0) std::swap(u0, u1);
+        if (textureScale_.y < 0) std::swap(vb, vt);
+        Vertex2D* v = list.AddQuads(sprite_.texture, 1);
+        const float uv[4][2] = {{u0, vb}, {u1, vb}, {u1, vt}, {u0, vt}};
+        for (int i = 0; i < 4; ++i) {
+            v[i] = proto;
+            v[i].x = c[i].x;
+            v[i].y = c[i].y;
+            v[i].u = uv[i][0];
+            v[i].v = uv[i][1];
+        }
+        return;
+    }
+
+    // Tiling: one quad per repeat, each mapped onto the picture's region, so atlas neighbours never show.
+    TextureCells cx(textureScale_.x), cy(textureScale_.y);
+    size_t quads = cx.Count() * cy.Count();
+    if (quads == 0) return;
+    Vec2 ex = c[1] - c[0], ey = c[3] - c[0];
+    size_t done = 0;
+    while (done < quads) {
+        size_t batch = std::min(quads - done, DrawList::kMaxBatchVertices / 4);
+        Vertex2D* v = list.AddQuads(sprite_.texture, batch);
+        for (size_t q = 0; q < batch; ++q, ++done, v += 4) {
+            const TextureCells::Cell& a = cx.At(done % cx.Count());
+            const TextureCells::Cell& b = cy.At(done / cx.Count());
+            float u0 = rg.x + a.f0 * rg.width, u1 = rg.x + a.f1 * rg.width;
+            float vb = rg.y + (1 - b.f0) * rg.height, vt = rg.y + (1 - b.f1) * rg.height;
+            const float s[4][2] = {{a.s0, b.s0}, {a.s1, b.s0}, {a.s1, b.s1}, {a.s0, b.s1}};
+            const float uv[4][2] = {{u0, vb}, {u1, vb}, {u1, vt}, {u0, vt}};
+            for (int i = 0; i < 4; ++i) {
+                Vec2 p = c[0] + ex * s[i][0] + ey * s[i][1];
+                v[i] = proto;
+                v[i].x = p.x;
+                v[i].y = p.y;
+                v[i].u = uv[i][0];
+                v[i].v = uv[i][1];
+            }
+        }
+    }
+}
+
+}  // namespace fw

@@ -1,0 +1,147 @@
+#include "engine/render/Texture.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/scene/Log.h"
+
+// Kept private to this file so that another library's copy of stb_image cannot clash with ours.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace fw {
+
+namespace {
+
+struct Store {
+    std::vector<std::unique_ptr<TextureInfo>> textures;
+    uint32_t nextVersion = 1;
+    Store() { AddWhite(); }
+    void AddWhite() {
+        auto t = std::make_unique<TextureInfo>();
+        t->name = "white";
+        t->width = t->height = 1;
+        t->rgba = {255, 255, 255, 255};
+        t->version = 1;
+        t->smooth = false;
+        textures.push_back(std::move(t));
+    }
+};
+
+Store& S() {
+    static Store s;
+    return s;
+}
+
+}  // namespace
+
+bool DecodeImage(const uint8_t* bytes, size_t size, std::vector<uint8_t>& rgba, int& width, int& height,
+                 std::string& error) {
+    if (!bytes || size == 0) {
+        error = "no image data";
+        return false;
+    }
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
+    if (!px) {
+        error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable image";
+        return false;
+    }
+    rgba.assign(px, px + size_t(w) * size_t(h) * 4);
+    stbi_image_free(px);
+    width = w;
+    height = h;
+    return true;
+}
+
+TextureId TextureStore::Create(std::string_view name, int width, int height, std::vector<uint8_t> rgba, bool smooth) {
+    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) {
+        Log::Error("Texture '" + std::string(name) + "' has " + std::to_string(rgba.size()) +
+                   " bytes of pixels for a size of " + std::to_string(width) + "x" + std::to_string(height));
+        return kWhiteTexture;
+    }
+    auto& s = S();
+    TextureId id = Find(name);
+    if (id == kWhiteTexture || name.empty()) {
+        id = TextureId(s.textures.size());
+        s.textures.push_back(std::make_unique<TextureInfo>());
+        s.textures.back()->name = std::string(name);
+    }
+    TextureInfo& t = *s.textures[id];
+    t.width = width;
+    t.height = height;
+    t.rgba = std::move(rgba);
+    t.smooth = smooth;
+    // Versions never repeat, even across Clear, so a backend never mistakes new pixels for ones it has.
+    t.version = ++s.nextVersion;
+    return id;
+}
+
+TextureId TextureStore::LoadFromMemory(std::string_view name, const uint8_t* bytes, size_t size) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string error;
+    if (!DecodeImage(bytes, size, rgba, w, h, error)) {
+        Log::Error("Texture '" + std::string(name) + "' couldn't be decoded: " + error);
+        return kWhiteTexture;
+    }
+    return Create(name, w, h, std::move(rgba));
+}
+
+TextureId TextureStore::Load(std::string_view name, const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        Log::Error("Texture '" + std::string(name) + "' couldn't be loaded: no file " + path);
+        return kWhiteTexture;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+    return LoadFromMemory(name, bytes.data(), bytes.size());
+}
+
+TextureId TextureStore::Find(std::string_view name) {
+    auto& s = S();
+    for (size_t i = 1; i < s.textures.size(); ++i)
+        if (s.textures[i]->name == name) return TextureId(i);
+    return kWhiteTexture;
+}
+
+const TextureInfo* TextureStore::Info(TextureId id) {
+    auto& s = S();
+    return id < s.textures.size() ? s.textures[id].get() : nullptr;
+}
+
+size_t TextureStore::Count() {
+    return S().textures.size();
+}
+
+void TextureStore::Clear() {
+    auto& s = S();
+    s.textures.resize(1);
+}
+
+Sprite Sprite::FromTexture(TextureId id, float ppu, Vec2 pivot) {
+    Sprite s;
+    s.texture = id;
+    s.pixelsPerUnit = ppu;
+    s.pivot = pivot;
+    if (const TextureInfo* t = TextureStore::Info(id)) {
+        s.sizePixels = {float(t->width), float(t->height)};
+        s.name = t->name;
+    }
+    return s;
+}
+
+}  // namespace fw
