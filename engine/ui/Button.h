@@ -1,0 +1,21 @@
+// A button: a press and release over it is a click, which calls its handlers.
+#pragma once
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UIEvent.h"
+
+namespace fw {
+
+class Button final : public Selectable {
+    FW_COMPONENT(Button)
+    Button() = default;
+
+    UIEvent<> onClick;
+
+    // A click as if the player had tapped it (nothing happens when it is not interactable); true when it ran.
+    bool Click();
+
+    void PointerUp(const PointerEvent& e) override;
+};
+
+}  // namespace fw
