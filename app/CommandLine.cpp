@@ -79,6 +79,16 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             return std::nullopt;
         }
     }
+    if (!o.screenshot.empty()) {
+        if (o.headless) {
+            error = "--screenshot needs the desktop window: the headless runner draws nothing";
+            return std::nullopt;
+        }
+        if (!o.frames || *o.frames < 1) {
+            error = "--screenshot needs --frames N (N of 1 or more): the picture is of the last frame";
+            return std::nullopt;
+        }
+    }
     return o;
 }
 
@@ -96,11 +106,13 @@ std::string HelpText() {
            "  --frames N             stop after N frames\n"
            "  --script FILE          feed scripted input, frame by frame (see README)\n"
            "  --dump-state FILE      write the game's state as JSON when the run stops\n"
-           "  --screenshot FILE      write a PNG of the last frame (with --frames; desktop only)\n"
+           "  --screenshot FILE      write a PNG of the last of --frames N frames (desktop window)\n"
            "  --size WxH             window size (default 1280x720)\n"
            "  --fullscreen           fill the screen\n";
 }
 
-std::string VersionText() { return "featherway " FW_VERSION; }
+std::string VersionText() {
+    return "featherway " FW_VERSION;
+}
 
 }  // namespace app

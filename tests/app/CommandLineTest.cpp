@@ -22,6 +22,12 @@ TEST(CommandLine, ReadsTheRunnerOptions) {
     EXPECT_EQ(o->dumpState, "out.json");
     EXPECT_EQ(o->width, 800);
     EXPECT_EQ(o->height, 600);
+    auto shot =
+        ParseCommandLine({"--script", "s.txt", "--screenshot", "out.png", "--frames", "30", "--fullscreen"}, err);
+    ASSERT_TRUE(shot) << err;
+    EXPECT_EQ(shot->script, "s.txt");
+    EXPECT_EQ(shot->screenshot, "out.png");
+    EXPECT_TRUE(shot->fullscreen);
     auto d = ParseCommandLine({}, err);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->scene, "MainMenu");
@@ -29,8 +35,16 @@ TEST(CommandLine, ReadsTheRunnerOptions) {
 }
 
 TEST(CommandLine, MistakesAreNamed) {
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--frames"}, {"--frames", "-3"}, {"--seed", "x"}, {"--bogus"}, {"--size", "12"}, {"--size", "10x10"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--frames"},
+                                                           {"--frames", "-3"},
+                                                           {"--seed", "x"},
+                                                           {"--bogus"},
+                                                           {"--size", "12"},
+                                                           {"--size", "10x10"},
+                                                           {"--script"},
+                                                           {"--screenshot", "a.png"},
+                                                           {"--screenshot", "a.png", "--frames", "0"},
+                                                           {"--headless", "--screenshot", "a.png", "--frames", "5"}}) {
         std::string err;
         EXPECT_FALSE(ParseCommandLine(args, err));
         EXPECT_FALSE(err.empty());

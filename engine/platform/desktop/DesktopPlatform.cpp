@@ -1,19 +1,84 @@
 #include <SDL.h>
-#include <SDL_opengles2.h>
 
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Log.h"
 #include "engine/scene/World.h"
 
 namespace fw {
 
 namespace {
 
+bool KeyFromSdl(SDL_Keycode k, Key& out) {
+    if (k >= SDLK_a && k <= SDLK_z) {
+        out = Key(int(Key::A) + (k - SDLK_a));
+        return true;
+    }
+    if (k >= SDLK_0 && k <= SDLK_9) {
+        out = Key(int(Key::Num0) + (k - SDLK_0));
+        return true;
+    }
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) {
+        out = Key(int(Key::Num1) + (k - SDLK_KP_1));
+        return true;
+    }
+    switch (k) {
+        case SDLK_KP_0:
+            out = Key::Num0;
+            return true;
+        case SDLK_SPACE:
+            out = Key::Space;
+            return true;
+        case SDLK_ESCAPE:
+            out = Key::Escape;
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            out = Key::Enter;
+            return true;
+        case SDLK_BACKSPACE:
+            out = Key::Backspace;
+            return true;
+        case SDLK_LEFT:
+            out = Key::Left;
+            return true;
+        case SDLK_RIGHT:
+            out = Key::Right;
+            return true;
+        case SDLK_UP:
+            out = Key::Up;
+            return true;
+        case SDLK_DOWN:
+            out = Key::Down;
+            return true;
+        default:
+            return false;
+    }
+}
+
+int ButtonFromSdl(Uint8 b) {
+    switch (b) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
 class DesktopPlatform final : public Platform {
-public:
+  public:
     ~DesktopPlatform() override {
+        renderer_.reset();
         if (gl_) SDL_GL_DeleteContext(gl_);
         if (window_) SDL_DestroyWindow(window_);
         if (sdlUp_) SDL_Quit();
@@ -26,6 +91,9 @@ public:
             return false;
         }
 #endif
+        // Touches arrive as touches; SDL's copies of them as mouse events would count every tap twice.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("no display: ") + SDL_GetError();
             return false;
@@ -41,10 +109,14 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                   flags);
+        window_ =
+            SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
         if (!window_) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
@@ -54,27 +126,92 @@ public:
             error = std::string("cannot create a GL ES 2 context: ") + SDL_GetError();
             return false;
         }
-        SDL_GL_SetSwapInterval(0);
+        SDL_GL_SetSwapInterval(0);  // the frame cap paces frames, not the display
+        renderer_ = CreateGLRenderer();
+        if (!renderer_->Init(error)) {
+            error = "cannot draw: " + error;
+            return false;
+        }
+        UpdateSize();
         last_ = std::chrono::steady_clock::now();
         return true;
     }
 
     bool PumpEvents(World&) override {
+        UpdateSize();
         SDL_Event e;
+        bool open = true;
         while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) return false;
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) return false;
+            switch (e.type) {
+                case SDL_QUIT:
+                    open = false;
+                    break;
+                case SDL_KEYDOWN: {
+                    if (e.key.keysym.sym == SDLK_ESCAPE) open = false;
+                    Key k;
+                    if (!e.key.repeat && KeyFromSdl(e.key.keysym.sym, k)) Input::KeyDown(k);
+                    break;
+                }
+                case SDL_KEYUP: {
+                    Key k;
+                    if (KeyFromSdl(e.key.keysym.sym, k)) Input::KeyUp(k);
+                    break;
+                }
+                case SDL_TEXTINPUT:
+                    Input::TextTyped(e.text.text);
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (e.motion.which != SDL_TOUCH_MOUSEID) Input::MouseMove(FromWindow(e.motion.x, e.motion.y));
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.which != SDL_TOUCH_MOUSEID) {
+                        int b = ButtonFromSdl(e.button.button);
+                        if (b >= 0)
+                            Input::MouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, FromWindow(e.button.x, e.button.y));
+                    }
+                    break;
+                case SDL_FINGERDOWN:
+                    Input::TouchDown(TouchId(e.tfinger.fingerId), FromTouch(e.tfinger.x, e.tfinger.y));
+                    break;
+                case SDL_FINGERMOTION:
+                    Input::TouchMove(TouchId(e.tfinger.fingerId), FromTouch(e.tfinger.x, e.tfinger.y));
+                    break;
+                case SDL_FINGERUP:
+                    Input::TouchUp(TouchId(e.tfinger.fingerId), FromTouch(e.tfinger.x, e.tfinger.y));
+                    ForgetTouch(e.tfinger.fingerId);
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::FocusChanged(false);
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Input::FocusChanged(true);
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+                    break;
+                default:
+                    break;
+            }
+        }
+        return open;
+    }
+
+    void Draw(World& world) override {
+        renderer_->Render(world, drawW_, drawH_);
+    }
+
+    bool SaveScreenshot(const std::string& path, std::string& error) override {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        if (!renderer_->ReadPixels(rgba, w, h)) {
+            error = "the frame could not be read back";
+            return false;
+        }
+        if (!WritePng(path, rgba, w, h)) {
+            error = "cannot write " + path;
+            return false;
         }
         return true;
     }
 
-    void Present(World&) override {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window_, &w, &h);
-        glViewport(0, 0, w, h);
-        // A warm dawn sky until the scene draws itself.
-        glClearColor(0.99f, 0.83f, 0.62f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+    void Show() override {
         SDL_GL_SwapWindow(window_);
     }
 
@@ -88,18 +225,50 @@ public:
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last_).count();
         last_ = now;
-        return dt > 0.25f ? 0.25f : dt;
+        return dt > 0.25f ? 0.25f : dt;  // a stall (a dragged window) is not a leap in the game
     }
 
-private:
+  private:
+    void UpdateSize() {
+        SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+        SDL_GetWindowSize(window_, &winW_, &winH_);
+        if (drawW_ <= 0 || drawH_ <= 0) drawW_ = winW_, drawH_ = winH_;
+        Input::SetScreenSize(drawW_, drawH_);
+    }
+    // Window coordinates (points, top-left origin) to drawable pixels with the origin at the bottom left.
+    Vec2 FromWindow(int x, int y) const {
+        float sx = winW_ > 0 ? float(drawW_) / float(winW_) : 1.0f;
+        float sy = winH_ > 0 ? float(drawH_) / float(winH_) : 1.0f;
+        return {float(x) * sx, float(drawH_) - float(y) * sy};
+    }
+    // Touch coordinates are fractions of the window.
+    Vec2 FromTouch(float x, float y) const {
+        return {x * float(drawW_), (1.0f - y) * float(drawH_)};
+    }
+    int TouchId(SDL_FingerID f) {
+        for (auto& [id, n] : fingers_)
+            if (id == f) return n;
+        fingers_.push_back({f, nextFinger_});
+        return nextFinger_++;
+    }
+    void ForgetTouch(SDL_FingerID f) {
+        std::erase_if(fingers_, [&](auto& p) { return p.first == f; });
+    }
+
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
     bool sdlUp_ = false;
+    std::unique_ptr<Renderer> renderer_;
+    int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
+    std::vector<std::pair<SDL_FingerID, int>> fingers_;
+    int nextFinger_ = 1;
     std::chrono::steady_clock::time_point last_;
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateDesktopPlatform() { return std::make_unique<DesktopPlatform>(); }
+std::unique_ptr<Platform> CreateDesktopPlatform() {
+    return std::make_unique<DesktopPlatform>();
+}
 
 }  // namespace fw

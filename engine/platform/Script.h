@@ -1,0 +1,66 @@
+// Scripted input: one action a line, each at an exact frame, fed to the devices before that frame begins.
+//
+//   <frame> key-down <key>                  key-up likewise; space, escape, enter, backspace, a-z, 0-9, arrows
+//   <frame> pointer-down <x> <y> [world]    also pointer-move, pointer-up; screen pixels from the bottom left,
+//                                           or world units through the main camera with "world"
+//   <frame> touch-down <id> <x> <y> [world] also touch-move, touch-up
+//   <frame> click <object-name>             press and release the UI button on that scene object
+//   <frame> type <text>                     text for the focused input field; "type enter" ends the edit
+//
+// '#' at the start of a line or after a space starts a comment. Frames count from 0 at program start.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace fw {
+
+class World;
+
+struct ScriptAction {
+    enum class Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, Click, Type };
+    long long frame = 0;
+    Kind kind = Kind::KeyDown;
+    Key key = Key::Space;
+    int touchId = 0;
+    Vec2 position{};
+    bool world = false;  // position in world units
+    std::string text;    // click: the object's name; type: the text
+    int line = 0;        // in the script file, for messages
+};
+
+struct Script {
+    std::vector<ScriptAction> actions;  // in frame order (lines of one frame keep their order)
+};
+
+// Reads a script. On the first malformed line returns false and says in `error` which line and what was
+// expected there ("line 3: expected ..."); `out` is then left empty.
+bool ParseScript(std::string_view text, Script& out, std::string& error);
+
+// Feeds a script to the input devices frame by frame.
+class ScriptPlayer {
+  public:
+    explicit ScriptPlayer(Script script);
+
+    // Feeds the actions of frame `frame` (call it once per frame, before Input::BeginFrame). An action that
+    // cannot be carried out (no such button, no camera for world units) writes an error line and is skipped.
+    void Feed(World& world, long long frame);
+    // The frame of the last action, or -1 for an empty script.
+    long long LastFrame() const;
+    bool Finished() const { return next_ >= script_.actions.size(); }
+    // How many actions could not be carried out.
+    int Failures() const { return failures_; }
+
+  private:
+    bool Carry(World& world, const ScriptAction& a);
+    bool ToScreen(World& world, const ScriptAction& a, Vec2& out);
+    Script script_;
+    size_t next_ = 0;
+    int failures_ = 0;
+};
+
+}  // namespace fw

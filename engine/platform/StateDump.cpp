@@ -1,0 +1,69 @@
+#include "engine/platform/StateDump.h"
+
+#include <vector>
+
+#include "engine/scene/Log.h"
+#include "engine/scene/World.h"
+
+namespace fw {
+
+namespace {
+struct Entry {
+    std::string name;
+    StateDump::Section fn;
+};
+std::vector<Entry>& Sections() {
+    static std::vector<Entry> s;
+    return s;
+}
+bool Reserved(std::string_view n) {
+    return n == "scene" || n == "frame" || n == "time" || n == "time_scale" || n == "log";
+}
+}  // namespace
+
+void StateDump::Register(std::string name, Section section) {
+    if (Reserved(name) || name.empty() || !section) {
+        Log::Error("State dump section '" + name + "' cannot be registered");
+        return;
+    }
+    for (auto& e : Sections())
+        if (e.name == name) {
+            e.fn = std::move(section);
+            return;
+        }
+    Sections().push_back({std::move(name), std::move(section)});
+}
+
+void StateDump::Unregister(std::string_view name) {
+    std::erase_if(Sections(), [&](const Entry& e) { return e.name == name; });
+}
+
+bool StateDump::Has(std::string_view name) {
+    for (auto& e : Sections())
+        if (e.name == name) return true;
+    return false;
+}
+
+nlohmann::ordered_json StateDump::Build(const World& world) {
+    nlohmann::ordered_json j;
+    j["scene"] = world.ActiveSceneName();
+    j["frame"] = world.FrameCount();
+    j["time"] = world.GameTime();
+    j["time_scale"] = world.TimeScale();
+    auto& log = j["log"] = nlohmann::ordered_json::array();
+    for (auto& l : Log::Lines()) log.push_back({{"level", LevelName(l.level)}, {"text", l.text}});
+    // A section may add log lines or sections while it runs: walk a copy.
+    std::vector<Entry> sections = Sections();
+    for (auto& e : sections) {
+        nlohmann::ordered_json v = e.fn(world);
+        if (!v.is_null()) j[e.name] = std::move(v);
+    }
+    return j;
+}
+
+std::string StateDump::Text(const World& world, int indent) {
+    // Text the game did not make valid UTF-8 (a typed name, say) must not stop the dump.
+    return Build(world).dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace fw

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string Featherway() {
+    const char* dir = std::getenv("FW_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/app/featherway";
+}
+
+std::string TempPath(const std::string& name) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir ? dir : "/tmp") + "/fw_e2e_" +
+           std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + name;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Runs a command line, returning its exit status; its standard error goes to `err`.
+int RunCommand(const std::string& command, std::string& err) {
+    std::string errFile = TempPath("stderr.txt");
+    int rc = std::system((command + " 2>" + errFile).c_str());
+    err = ReadFile(errFile);
+    std::remove(errFile.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+}  // namespace
+
+TEST(HeadlessRunner, AScriptedTouchReachesTheGameAsThePrimaryPointer) {
+    std::string script = TempPath("touch.txt"), dump = TempPath("touch.json"), err;
+    WriteFile(script,
+              "# a finger lands, a second one is ignored, the first moves\n"
+              "3 touch-down 1 200 100\n"
+              "4 touch-down 2 900 600\n"
+              "6 touch-move 1 250 120\n");
+    int rc =
+        RunCommand(Featherway() + " --headless --seed 3 --frames 10 --script " + script + " --dump-state " + dump, err);
+    ASSERT_EQ(rc, 0) << err;
+    auto j = nlohmann::json::parse(ReadFile(dump), nullptr, false);
+    ASSERT_FALSE(j.is_discarded());
+    EXPECT_EQ(j["scene"], "MainMenu");
+    EXPECT_EQ(j["frame"], 10);
+    EXPECT_NEAR(j["time"].get<double>(), 10.0 / 60.0, 1e-5);
+    EXPECT_EQ(j["time_scale"], 1.0);
+    EXPECT_TRUE(j["log"].is_array());
+    auto& p = j["pointer"];
+    EXPECT_EQ(p["x"], 250.0);
+    EXPECT_EQ(p["y"], 120.0);
+    EXPECT_EQ(p["held"], true);
+    EXPECT_EQ(p["touch"], true);
+    EXPECT_EQ(p["presses"], 1);
+    std::remove(script.c_str());
+    std::remove(dump.c_str());
+}
+
+TEST(HeadlessRunner, BadScriptsStopBeforeAnythingRunsAndFailedClicksFailTheRun) {
+    std::string script = TempPath("bad.txt"), dump = TempPath("bad.json"), err;
+    WriteFile(script, "0 key-down space\n\n7 pointer-down 10\n");
+    int rc = RunCommand(Featherway() + " --headless --script " + script + " --dump-state " + dump, err);
+    EXPECT_EQ(rc, 2);
+    EXPECT_NE(err.find("line 3: expected <frame> pointer-down <x> <y> [world]"), std::string::npos) << err;
+    EXPECT_TRUE(ReadFile(dump).empty());  // nothing ran, nothing was written
+
+    WriteFile(script, "2 click No_Such_Button\n");
+    rc = RunCommand(Featherway() + " --headless --frames 5 --script " + script + " --dump-state " + dump, err);
+    EXPECT_EQ(rc, 1);
+    auto j = nlohmann::json::parse(ReadFile(dump), nullptr, false);
+    ASSERT_FALSE(j.is_discarded());
+    EXPECT_EQ(j["frame"], 5);  // the run went on to its end
+    bool named = false;
+    for (auto& l : j["log"])
+        if (l["level"] == "error" && l["text"].get<std::string>().find("'No_Such_Button'") != std::string::npos)
+            named = true;
+    EXPECT_TRUE(named) << j["log"].dump();
+
+    rc = RunCommand(Featherway() + " --headless --script /nonexistent/script.txt", err);
+    EXPECT_EQ(rc, 2);
+    EXPECT_NE(err.find("cannot read the script"), std::string::npos);
+    std::remove(script.c_str());
+    std::remove(dump.c_str());
+}
+
+TEST(DesktopWindow, ScreenshotUnderXvfbShowsTheScene) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string png = TempPath("shot.png"), err;
+    std::remove(png.c_str());
+    // Mesa's drivers keep some allocations until exit, which a sanitizer build would call leaks.
+    int rc = RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " + Featherway() +
+                            " --size 640x360 --screenshot " + png + " --frames 30",
+                        err);
+    ASSERT_EQ(rc, 0) << err;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
+    ASSERT_TRUE(px) << "not a PNG";
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
+    // The top of the picture is the warm dawn sky: bright, red over green over blue.
+    long r = 0, g = 0, b = 0;
+    for (int x = 0; x < w; ++x) {
+        r += px[x * 4];
+        g += px[x * 4 + 1];
+        b += px[x * 4 + 2];
+    }
+    r /= w, g /= w, b /= w;
+    EXPECT_GT(r, 150);
+    EXPECT_GE(r, g);
+    EXPECT_GE(g, b);
+    EXPECT_EQ(px[3], 255);
+    stbi_image_free(px);
+    std::remove(png.c_str());
+}

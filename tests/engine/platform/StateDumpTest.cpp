@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "engine/platform/StateDump.h"
+#include "engine/scene/Log.h"
+#include "engine/scene/World.h"
+
+using namespace fw;
+
+TEST(StateDump, CoreFieldsFirstThenSectionsInRegistrationOrder) {
+    World w;
+    w.RegisterScene("S", [](World& world) { world.Create("x"); });
+    w.LoadSceneNow("S");
+    w.Frame(0.5f);
+    Log::Warning("careful");
+    int runs = 0;
+    StateDump::Register("run", [&](const World&) { return nlohmann::ordered_json{{"score", ++runs}}; });
+    StateDump::Register("bird", [](const World&) { return nlohmann::ordered_json(); });  // not there yet: left out
+    StateDump::Register("course", [](const World& world) {
+        return nlohmann::ordered_json{{"frame", world.FrameCount()}};
+    });
+    StateDump::Register("run", [&](const World&) { return nlohmann::ordered_json{{"score", 10 * ++runs}}; });
+    StateDump::Register("log", [](const World&) { return nlohmann::ordered_json(1); });  // reserved
+
+    auto j = nlohmann::ordered_json::parse(StateDump::Text(w));
+    std::vector<std::string> keys;
+    for (auto& [k, _] : j.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"scene", "frame", "time", "time_scale", "log", "run", "course"}));
+    EXPECT_EQ(j["scene"], "S");
+    EXPECT_EQ(j["frame"], 1);
+    EXPECT_EQ(j["run"]["score"], 10);  // the replacement, in the first one's place
+    EXPECT_EQ(j["course"]["frame"], 1);
+    ASSERT_EQ(j["log"].size(), 2u);
+    EXPECT_EQ(j["log"][0]["text"], "careful");
+    EXPECT_EQ(j["log"][0]["level"], "warning");
+    EXPECT_EQ(j["log"][1]["level"], "error");  // the refused registration says so
+
+    for (auto* n : {"run", "bird", "course"}) StateDump::Unregister(n);
+    EXPECT_FALSE(StateDump::Has("run"));
+}
+
+TEST(StateDump, TextThatIsNotUtf8DoesNotStopTheDump) {
+    World w;
+    Log::Info("name \xff\xfe");
+    auto text = StateDump::Text(w);
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_FALSE(j.is_discarded());
+    EXPECT_EQ(j["log"].size(), 1u);
+}
