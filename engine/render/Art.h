@@ -81,5 +81,7 @@ void AddArtPictures(std::vector<ArtPicture> pictures);
 // Where the built assets are: $FW_ASSETS_DIR, else an "assets" folder next to the executable or one level up,
 // else the build tree's; empty when none has an art index.
 std::string FindAssetsDir();
+// LoadArt from FindAssetsDir()'s "art" folder; false with an error line when there is none.
+bool LoadDefaultArt(bool withPixels = true);
 
 }  // namespace fw

@@ -1,40 +1,302 @@
-// First cut of the GL backend: clears to the sky colour. The batched sprite shader replaces the body.
+// The GL ES 2 / WebGL 1 backend: one shader (position, texture coordinate, colour), one dynamic vertex buffer and
+// one index buffer, textures uploaded from the store with premultiplied alpha (so filtered edges never darken).
 #if defined(__EMSCRIPTEN__)
 #include <GLES2/gl2.h>
 #else
 #include <SDL_opengles2.h>
 #endif
 
+#include <cmath>
+#include <cstddef>
+
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Log.h"
 
 namespace fw {
 
 namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform mat4 u_view;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = vec4(a_color.rgb * a_color.a, a_color.a);
+    gl_Position = u_view * vec4(a_pos, 0.0, 1.0);
+}
+)";
+
+// Atlas coordinates need more than mediump's precision on large pages.
+const char* kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
+constexpr GLuint kPos = 0, kUV = 1, kColor = 2;
+
+bool PowerOfTwo(int v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
+
+GLuint Compile(GLenum kind, const char* src, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+        error = std::string("shader did not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
 class GLRenderer final : public Renderer {
   public:
-    bool Init(std::string&) override { return true; }
-    void Render(World&, int w, int h) override {
+    ~GLRenderer() override { Release(true); }
+
+    bool Init(std::string& error) override { return Create(error); }
+
+    void ContextRestored() override {
+        // Everything of the old context is gone with it; make it all again.
+        Release(false);
+        std::string error;
+        if (!Create(error)) Log::Error("Drawing couldn't start again after the GL context came back: " + error);
+    }
+
+    void Render(World& world, int w, int h) override {
         width_ = w;
         height_ = h;
+        EnsureRender(world).BuildFrame(frame_, w, h);
+        if (!program_ || w <= 0 || h <= 0) return;
+        DropStaleTextures();
         glViewport(0, 0, w, h);
-        glClearColor(0.99f, 0.83f, 0.62f, 1.0f);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        Color c = frame_.hasCamera ? frame_.clearColor : Color{0.08f, 0.08f, 0.1f, 1};
+        glClearColor(c.r, c.g, c.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(program_);
+        glUniform1i(locTex_, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glEnableVertexAttribArray(kPos);
+        glEnableVertexAttribArray(kUV);
+        glEnableVertexAttribArray(kColor);
+        if (frame_.hasCamera) Submit(frame_.world);
+        for (size_t i = 0; i < frame_.layerCount; ++i) Submit(frame_.layers[i]);
+        glDisable(GL_SCISSOR_TEST);
     }
+
     bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) override {
         w = width_;
         h = height_;
+        if (w <= 0 || h <= 0) return false;
         rgba.resize(size_t(w) * size_t(h) * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         // GL rows start at the bottom.
-        for (int y = 0; y < h / 2; ++y)
-            for (int x = 0; x < w * 4; ++x) std::swap(rgba[size_t(y) * w * 4 + x], rgba[size_t(h - 1 - y) * w * 4 + x]);
-        return w > 0 && h > 0;
+        size_t row = size_t(w) * 4;
+        std::vector<uint8_t> tmp(row);
+        for (int y = 0; y < h / 2; ++y) {
+            uint8_t* a = rgba.data() + size_t(y) * row;
+            uint8_t* b = rgba.data() + size_t(h - 1 - y) * row;
+            std::copy(a, a + row, tmp.data());
+            std::copy(b, b + row, a);
+            std::copy(tmp.data(), tmp.data() + row, b);
+        }
+        return true;
     }
 
+    const FrameLists* LastFrame() const override { return &frame_; }
+
   private:
+    struct GLTexture {
+        GLuint id = 0;
+        uint32_t version = 0;
+    };
+
+    bool Create(std::string& error) {
+        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+        if (!vs) return false;
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+        if (!fs) {
+            glDeleteShader(vs);
+            return false;
+        }
+        GLuint p = glCreateProgram();
+        glAttachShader(p, vs);
+        glAttachShader(p, fs);
+        glBindAttribLocation(p, kPos, "a_pos");
+        glBindAttribLocation(p, kUV, "a_uv");
+        glBindAttribLocation(p, kColor, "a_color");
+        glLinkProgram(p);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
+            error = std::string("shader did not link: ") + log;
+            glDeleteProgram(p);
+            return false;
+        }
+        program_ = p;
+        locView_ = glGetUniformLocation(p, "u_view");
+        locTex_ = glGetUniformLocation(p, "u_tex");
+        glGenBuffers(1, &vbo_);
+        glGenBuffers(1, &ibo_);
+        vboBytes_ = iboBytes_ = 0;
+        return true;
+    }
+
+    // With `deleteObjects` false the context is already gone: only forget the names.
+    void Release(bool deleteObjects) {
+        if (deleteObjects) {
+            for (auto& t : textures_)
+                if (t.id) glDeleteTextures(1, &t.id);
+            if (vbo_) glDeleteBuffers(1, &vbo_);
+            if (ibo_) glDeleteBuffers(1, &ibo_);
+            if (program_) glDeleteProgram(program_);
+        }
+        textures_.clear();
+        vbo_ = ibo_ = program_ = 0;
+        vboBytes_ = iboBytes_ = 0;
+    }
+
+    void DropStaleTextures() {
+        size_t n = TextureStore::Count();
+        while (textures_.size() > n) {
+            if (textures_.back().id) glDeleteTextures(1, &textures_.back().id);
+            textures_.pop_back();
+        }
+    }
+
+    void Bind(TextureId id) {
+        const TextureInfo* info = TextureStore::Info(id);
+        if (!info) {
+            id = kWhiteTexture;
+            info = TextureStore::Info(id);
+        }
+        if (textures_.size() <= id) textures_.resize(size_t(id) + 1);
+        GLTexture& t = textures_[id];
+        if (!t.id) glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        if (t.version == info->version) return;
+        t.version = info->version;
+        Upload(*info);
+    }
+
+    void Upload(const TextureInfo& info) {
+        // Premultiplied pixels filter cleanly: a transparent texel adds nothing, whatever colour it had.
+        premultiplied_.resize(info.rgba.size());
+        for (size_t i = 0; i + 3 < info.rgba.size(); i += 4) {
+            unsigned a = info.rgba[i + 3];
+            premultiplied_[i] = uint8_t((info.rgba[i] * a + 127) / 255);
+            premultiplied_[i + 1] = uint8_t((info.rgba[i + 1] * a + 127) / 255);
+            premultiplied_[i + 2] = uint8_t((info.rgba[i + 2] * a + 127) / 255);
+            premultiplied_[i + 3] = uint8_t(a);
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, info.width, info.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     premultiplied_.data());
+        // WebGL 1 allows mipmaps (and repeat) only for power-of-two sizes; sprites never rely on repeat.
+        bool mips = info.smooth && PowerOfTwo(info.width) && PowerOfTwo(info.height) && info.width > 1;
+        if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+        GLint mag = info.smooth ? GL_LINEAR : GL_NEAREST;
+        GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    void Submit(const DrawList& list) {
+        const auto& verts = list.Vertices();
+        const auto& idx = list.Indices();
+        if (verts.empty() || idx.empty() || list.Commands().empty()) return;
+        size_t vb = verts.size() * sizeof(Vertex2D), ib = idx.size() * sizeof(uint16_t);
+        if (vb > vboBytes_) {
+            vboBytes_ = vb * 3 / 2;
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboBytes_), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vb), verts.data());
+        if (ib > iboBytes_) {
+            iboBytes_ = ib * 3 / 2;
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(iboBytes_), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), idx.data());
+        glUniformMatrix4fv(locView_, 1, GL_FALSE, list.view.m);
+
+        uint32_t boundBase = ~0u;
+        bool scissor = false;
+        for (const auto& cmd : list.Commands()) {
+            if (cmd.indexCount == 0) continue;
+            if (cmd.baseVertex != boundBase) {
+                boundBase = cmd.baseVertex;
+                const char* base = reinterpret_cast<const char*>(size_t(boundBase) * sizeof(Vertex2D));
+                glVertexAttribPointer(kPos, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), base + offsetof(Vertex2D, x));
+                glVertexAttribPointer(kUV, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), base + offsetof(Vertex2D, u));
+                glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
+                                      base + offsetof(Vertex2D, r));
+            }
+            if (cmd.hasClip) {
+                if (!scissor) glEnable(GL_SCISSOR_TEST);
+                scissor = true;
+                Scissor(list.view, cmd.clip);
+            } else if (scissor) {
+                glDisable(GL_SCISSOR_TEST);
+                scissor = false;
+            }
+            Bind(cmd.texture);
+            glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(size_t(cmd.firstIndex) * sizeof(uint16_t)));
+        }
+        if (scissor) glDisable(GL_SCISSOR_TEST);
+    }
+
+    // A clip rectangle of the list's space as drawable pixels.
+    void Scissor(const ViewMatrix& view, const Rect& r) {
+        Vec2 a = view.Apply({r.x, r.y}), b = view.Apply({r.XMax(), r.YMax()});
+        auto px = [](float ndc, int size) { return (ndc + 1) * 0.5f * float(size); };
+        float x0 = px(std::fmin(a.x, b.x), width_), x1 = px(std::fmax(a.x, b.x), width_);
+        float y0 = px(std::fmin(a.y, b.y), height_), y1 = px(std::fmax(a.y, b.y), height_);
+        GLint ix = GLint(std::floor(x0)), iy = GLint(std::floor(y0));
+        glScissor(ix, iy, std::max(0, GLint(std::ceil(x1)) - ix), std::max(0, GLint(std::ceil(y1)) - iy));
+    }
+
+    FrameLists frame_;
+    std::vector<GLTexture> textures_;
+    std::vector<uint8_t> premultiplied_;
+    GLuint program_ = 0, vbo_ = 0, ibo_ = 0;
+    GLint locView_ = -1, locTex_ = -1;
+    size_t vboBytes_ = 0, iboBytes_ = 0;
     int width_ = 0, height_ = 0;
 };
+
 }  // namespace
 
 std::unique_ptr<Renderer> CreateGLRenderer() {
