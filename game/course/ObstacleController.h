@@ -1,0 +1,35 @@
+// The obstacles of the course. The plain obstacle is a pillar stretched to the height the generator gives;
+// every kind removes itself once it is far enough behind the bird, and shatters with a sound when smashed.
+#pragma once
+
+#include "engine/physics/Collider2D.h"
+#include "engine/scene/World.h"
+
+class Boom_Action;
+
+class ObstacleController : public fw::Behaviour {
+    FW_COMPONENT(ObstacleController)
+    ObstacleController() = default;
+
+    float Height = 1;
+    float Width = 1;
+    float recycleOffset = 20;
+    fw::Ref<fw::Transform> player;
+    fw::Ref<Boom_Action> boom;
+    // A box collider on the plain obstacle, a circle collider on the water wheel.
+    fw::Ref<fw::Collider2D> colide;
+    fw::Ref<fw::Transform> model;
+
+    // The start step: takes the bird's transform. Overrides run this first.
+    void OnFirstFrame() override;
+    // Smashed by a body at world position `point`: no further contacts, the picture shatters, a sound plays.
+    virtual void Hit_Obstacle(fw::Vec3 point);
+    // Stretches the obstacle to `height`, standing on its own origin and growing along its local +y.
+    virtual void Set_Obstacle_Height(float height);
+    // The frame step: recycling behind the bird. Overrides run this first.
+    void OnFrame() override;
+
+  protected:
+    // True once this object has been handed to destruction (by recycling or otherwise).
+    bool Recycled() const { return Owner().PendingDestroy(); }
+};

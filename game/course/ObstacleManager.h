@@ -1,0 +1,78 @@
+// Lays out the course ahead of the followed body: an invisible corridor whose two edges wander up and down,
+// with coins and skill items inside it and obstacles above and below it.
+#pragma once
+
+#include <vector>
+
+#include "engine/render/LineRenderer.h"
+#include "engine/scene/World.h"
+#include "game/core/SigleManger.h"
+
+class ObstacleController;
+
+class ObstacleManager : public SigleManger_Mono<ObstacleManager> {
+    FW_COMPONENT(ObstacleManager)
+    ObstacleManager() = default;
+
+    fw::Ref<fw::Transform> _player;
+    int _maxSegments = 50;
+    float _segmentLength = 10;
+    float _topY = 7;
+    float _bottomY = -7;
+    float _minWidth = 4;
+    float _maxWidth = 10;
+    float _offsetRange = 3.3f;
+    std::vector<fw::Vec2> lowerPoints;
+    std::vector<fw::Vec2> upperPoints;
+    float _a = -5;
+    float _b = 5;
+    float _x = 0;
+    fw::Ref<fw::SceneObject> _coinPrefab;
+    float _coinSpawnChance = 0.5f;
+    std::vector<fw::Ref<fw::SceneObject>> _itemPrefabs;
+    float itemSpawnChance = 0.5f;
+    // Position 2 is the full-height obstacle; positions 2 and 3 take the stage weights below.
+    std::vector<fw::Ref<fw::SceneObject>> obstaclePrefabs;
+    std::vector<fw::Rect> spawnedObstacles;
+    float obstacleSpawnChance = 0.6f;
+    float obstacleXOffset = 2;
+    float topObstacleY = 9;
+    float bottomObstacleY = -9;
+    bool Stop_spawn = false;
+    bool IsStopSpawnCoin = false;
+    bool IsStopSpawnItme = false;
+    bool IsStopSpawnObstacle = false;
+    float totalDistance = 3000;
+    float obstacle2Weight_early = 0;
+    float obstacle2Weight_mid = 0.15f;
+    float obstacle2Weight_late = 0.25f;
+    float obstacle3Weight_early = 0;
+    float obstacle3Weight_mid = 0.15f;
+    float obstacle3Weight_late = 0.25f;
+
+    // Shows the corridor's edges (lower red, upper green) as two lines on child objects.
+    bool debugDraw = false;
+
+    // Takes the target, lays the first five segments, then reads the course length from the run manager.
+    void Inite_Obastacle(fw::Transform* target);
+    void Set_Player_Target(fw::Transform* target);
+
+    void OnFrame() override;
+
+    // The weight of each obstacle template at a given progress (followed x / totalDistance), as the template
+    // roll uses them.
+    std::vector<float> ObstacleWeights(float progress) const;
+
+  private:
+    void GenerateNextSegment();
+    void SpawnCoin(float xPos, float lowerY, float upperY);
+    void SpawnItem(float xPos, float lowerY, float upperY);
+    void SpawnObstacles(float xPos, float lowerY, float upperY);
+    void TrySpawnObstacleInRegion(float xPos, float regionMinY, float regionMaxY, float fixedY, bool flip);
+    void UpdateDebugLines();
+    fw::LineRenderer* DebugLine(fw::Ref<fw::LineRenderer>& line, const char* name, fw::Color color);
+
+    fw::Ref<fw::LineRenderer> lowerLine_;
+    fw::Ref<fw::LineRenderer> upperLine_;
+    bool linesDirty_ = true;
+};
