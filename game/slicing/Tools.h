@@ -1,0 +1,24 @@
+// The 2D geometry tests of the mesh cut.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/scene/Math.h"
+
+class Tools {
+  public:
+    Tools() = delete;
+
+    // True, with the crossing point in `result`, when segment a–b crosses segment c–d (ends included).
+    // `result` is (0, 0) otherwise.
+    static bool GetCrossPoint(fw::Vec2 a, fw::Vec2 b, fw::Vec2 c, fw::Vec2 d, fw::Vec2& result);
+    // True when `point` lies inside the polygon or on one of its edges (not on a vertex): the angles it sees
+    // between consecutive vertices add up to a full turn.
+    static bool InnerGraphByAngle(fw::Vec2 point, const fw::Vec2* polygon, size_t count);
+    template <size_t N>
+    static bool InnerGraphByAngle(fw::Vec2 point, const fw::Vec2 (&polygon)[N]) {
+        return InnerGraphByAngle(point, polygon, N);
+    }
+    // True when c lies strictly to the left of the directed line from a to b.
+    static bool LeftOfLine(fw::Vec2 a, fw::Vec2 b, fw::Vec2 c);
+};
