@@ -394,14 +394,17 @@ void PhysicsWorld::WriteBack() {
         if (b->type_ == BodyType::Static) continue;
         b2Vec2 p = b->body_->GetPosition();
         float angle = b->body_->GetAngle();
-        Transform& t = b->GetTransform();
         bool moved = p.x != b->syncedPosition_.x || p.y != b->syncedPosition_.y;
         bool turned = angle != b->syncedAngle_;
+        // A body that stood still keeps its old stamp: if a parent body carries its object along in this
+        // write-back, the next step pushes the new place to it.
+        if (!moved && !turned) continue;
+        Transform& t = b->GetTransform();
         if (moved) t.SetPosition({p.x, p.y, t.Position().z});
         if (turned) t.SetRotation((Quat::EulerZ((angle - b->syncedAngle_) * kRad2Deg) * t.Rotation()).Normalized());
         b->syncedPosition_ = {p.x, p.y};
         b->syncedAngle_ = angle;
-        // Recorded per body: a parent written after its child moves the child, which is then pushed next step.
+        // Taken per body: a parent written after this one moves it again, and the next step pushes that.
         b->stamp_ = t.Stamp();
     }
 }

@@ -225,6 +225,22 @@ TEST(RigidBody, FollowsItsTransformWhenMovedAndStaysIndependentOfCopies) {
     EXPECT_EQ(physics->NativeBodyCount(), 0u);
 }
 
+TEST(RigidBody, ABodyAtRestIsCarriedByAMovingParentBody) {
+    // The bird rides the projectile with a body of its own that does not move by itself.
+    fw::World w;
+    auto& projectile = w.Create("projectile");
+    Float(projectile).SetVelocity({1, 0});
+    auto& bird = w.Create("bird", &projectile.GetTransform());
+    auto& birdBody = Float(bird);
+    Steps(w, 10);
+    EXPECT_NEAR(bird.GetTransform().Position().x, 0.2f, 1e-5f);
+    // Once it moves by itself, it moves on from where it was carried to, not from where it was put first.
+    birdBody.SetVelocity({0, 1});
+    Steps(w);
+    EXPECT_NEAR(bird.GetTransform().Position().x, 0.2f, 1e-5f);
+    EXPECT_NEAR(bird.GetTransform().Position().y, kDt, 1e-5f);
+}
+
 TEST(RigidBody, TemplatesNeverReachTheSimulation) {
     fw::World w;
     auto& t = w.CreateTemplate("tpl");
