@@ -9,14 +9,14 @@ namespace fw {
 
 // Receives an element's quads in its layout coordinates (canvas pixels, before the Transform's effects).
 class UIQuadSink {
-public:
+  public:
     virtual ~UIQuadSink() = default;
     // uv: (x, y) the top-left texture coordinate, then width and height, as in Sprite::region.
     virtual void Quad(TextureId texture, const Rect& position, const Rect& uv, Color color) = 0;
 };
 
 class Graphic : public Component, public Tintable {
-public:
+  public:
     Color color = Color::White();
     // The pointer stops at this element (and its widgets get the press); false lets it through.
     bool raycastTarget = true;
@@ -28,7 +28,7 @@ public:
     // is how many screen pixels one canvas pixel covers (text is rasterised to match).
     virtual void Populate(UIQuadSink& sink, const Rect& rect, Color tint, float pixelsPerCanvasPixel) = 0;
 
-protected:
+  protected:
     Graphic() = default;
     Graphic(const Graphic&) = default;
 };

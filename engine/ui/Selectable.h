@@ -10,14 +10,14 @@ class UIRect;
 
 // A pointer press, drag or release as a widget sees it.
 struct PointerEvent {
-    Vec2 screen;  // screen pixels, origin bottom-left
-    Vec2 local;   // in the widget's layout coordinates (canvas pixels, the Transform's effects undone)
-    Rect rect;    // the widget's laid-out rectangle
+    Vec2 screen;       // screen pixels, origin bottom-left
+    Vec2 local;        // in the widget's layout coordinates (canvas pixels, the Transform's effects undone)
+    Rect rect;         // the widget's laid-out rectangle
     bool over = true;  // the pointer is over the widget (for releases: whether the release counts as a click)
 };
 
 class Selectable : public Component {
-public:
+  public:
     // False greys the widget out and ignores the pointer.
     bool interactable = true;
     // Tinted when pressed or not interactable; when unset, the first Graphic on the same object.
@@ -43,7 +43,7 @@ public:
 
     void Deactivated() override;
 
-protected:
+  protected:
     Selectable() = default;
     Selectable(const Selectable& o) : Component(o), interactable(o.interactable), targetGraphic(o.targetGraphic) {}
 

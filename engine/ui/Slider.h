@@ -36,7 +36,7 @@ class Slider final : public Selectable {
     void BeforeLayout() override { UpdateVisuals(); }
     float LookScale() const override { return 1; }
 
-private:
+  private:
     void Set(float v, bool notify);
     void UpdateVisuals();
     float ValueAt(const PointerEvent& e) const;

@@ -10,7 +10,7 @@ namespace fw {
 
 template <class... Args>
 class UIEvent {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     // Returns an id that RemoveListener takes.
@@ -37,7 +37,7 @@ public:
         for (auto& e : copy) e.fn(args...);
     }
 
-private:
+  private:
     struct Entry {
         int id;
         Handler fn;

@@ -1,0 +1,17 @@
+#include "engine/ui/Button.h"
+
+namespace fw {
+
+bool Button::Click() {
+    if (!IsInteractable()) return false;
+    onClick.Invoke();
+    return true;
+}
+
+void Button::PointerUp(const PointerEvent& e) {
+    bool was = pressed_;
+    Selectable::PointerUp(e);
+    if (was && e.over) Click();
+}
+
+}  // namespace fw

@@ -1,0 +1,519 @@
+#include "engine/ui/UI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/input/Input.h"
+#include "engine/ui/Font.h"
+
+namespace fw {
+
+// --- Affine2 ---------------------------------------------------------------------------------------------------
+
+Affine2 Affine2::operator*(const Affine2& o) const {
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+}
+
+Affine2 Affine2::Inverse() const {
+    float det = a * d - b * c;
+    if (std::fabs(det) < 1e-12f) return {0, 0, 0, 0, 0, 0};
+    float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+}
+
+Affine2 Affine2::ScaleRotate(Vec2 s, float degrees) {
+    float r = degrees * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
+    return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, 0, 0};
+}
+
+// --- the system ------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kRepeatDelay = 0.45f;
+constexpr float kRepeatEvery = 0.04f;
+
+bool Graphics(const SceneObject& o, bool raycastOnly) {
+    for (Graphic* g : o.GetComponents<Graphic>())
+        if (g->Enabled() && (!raycastOnly || g->raycastTarget)) return true;
+    return false;
+}
+
+Rect Bounds(const Affine2& m, const Rect& r) {
+    Vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.XMax(), r.y}), m.Apply({r.XMax(), r.YMax()}),
+                 m.Apply({r.x, r.YMax()})};
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (auto& q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), x1 = std::min(a.XMax(), b.XMax());
+    float y0 = std::max(a.y, b.y), y1 = std::min(a.YMax(), b.YMax());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// Turns an element's quads into draw-list quads in screen pixels.
+class ListSink final : public UIQuadSink {
+  public:
+    ListSink(DrawList& list) : list_(list) {}
+    void Quad(TextureId texture, const Rect& p, const Rect& uv, Color color) override {
+        if (color.a <= 0.0f) return;
+        Vec2 corners[4] = {Map({p.x, p.y}), Map({p.XMax(), p.y}), Map({p.XMax(), p.YMax()}), Map({p.x, p.YMax()})};
+        Vec2 uvs[4] = {
+            {uv.x, uv.y + uv.height}, {uv.x + uv.width, uv.y + uv.height}, {uv.x + uv.width, uv.y}, {uv.x, uv.y}};
+        list_.AddQuad(texture, corners, uvs, color);
+    }
+    Affine2 toCanvas;
+    float scale = 1;
+
+  private:
+    Vec2 Map(Vec2 p) const { return toCanvas.Apply(p) * scale; }
+    DrawList& list_;
+};
+
+}  // namespace
+
+Vec2 UISystem::ScreenSize() {
+    return {float(std::max(1, Input::ScreenWidth())), float(std::max(1, Input::ScreenHeight()))};
+}
+
+void UISystem::AddCanvas(Canvas& c) {
+    for (auto& r : canvases_)
+        if (r.Get() == &c) return;
+    canvases_.push_back(Ref<Canvas>(&c));
+    nodesFrame_ = ~0ull;
+}
+
+void UISystem::RemoveCanvas(const Canvas& c) {
+    std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r || r.Get() == &c; });
+    nodesFrame_ = ~0ull;
+}
+
+void UISystem::Build(bool force) {
+    if (!force && nodesFrame_ == world_.FrameCount()) return;
+    nodesFrame_ = world_.FrameCount();
+    nodes_.clear();
+    std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
+    std::vector<Canvas*> order;
+    for (auto& r : canvases_)
+        if (r->IsActiveAndEnabled() && r->IsRoot()) order.push_back(r.Get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    Vec2 screen = ScreenSize();
+    for (size_t i = 0; i < order.size(); ++i) {
+        Canvas* c = order[i];
+        Node root;
+        root.scale = Canvas::ScaleFor(c->referenceResolution, screen.x, screen.y);
+        root.canvas = int(i);
+        Visit(c->GetTransform(), root, true, {screen.x / root.scale, screen.y / root.scale});
+    }
+}
+
+void UISystem::Visit(Transform& t, const Node& parent, bool isRoot, Vec2 canvasSize) {
+    SceneObject& o = t.Owner();
+    if (!o.ActiveSelf() || o.PendingDestroy()) return;
+    Node n = parent;
+    n.object = &o;
+    for (Selectable* s : o.GetComponents<Selectable>())
+        if (s->Enabled()) s->BeforeLayout();
+    if (isRoot) {
+        n.rect = {0, 0, canvasSize.x, canvasSize.y};
+        n.toCanvas = {};
+    } else {
+        UIRect* r = o.GetComponent<UIRect>();
+        if (r && !r->Enabled()) r = nullptr;
+        n.rect = r ? r->Compute(parent.rect) : parent.rect;
+        Vec2 pivot = r ? r->pivot : Vec2{0.5f, 0.5f};
+        Vec2 at{n.rect.x + pivot.x * n.rect.width, n.rect.y + pivot.y * n.rect.height};
+        Vec3 lp = t.LocalPosition(), ls = t.LocalScale();
+        float angle = t.LocalRotation() == Quat{} ? 0.0f : t.LocalEulerZ();
+        float look = 1;
+        for (Selectable* s : o.GetComponents<Selectable>())
+            if (s->Enabled()) look *= s->LookScale();
+        if (lp.x != 0 || lp.y != 0 || ls.x != 1 || ls.y != 1 || angle != 0 || look != 1)
+            n.toCanvas = parent.toCanvas * Affine2::Translate(at + lp.XY()) *
+                         Affine2::ScaleRotate({ls.x * look, ls.y * look}, angle) * Affine2::Translate(-at);
+    }
+    if (auto* g = o.GetComponent<UIGroup>(); g && g->Enabled()) {
+        n.alpha *= std::isfinite(g->alpha) ? Clamp01(g->alpha) : 1.0f;
+        n.blocks = n.blocks && g->blocksRaycasts;
+    }
+    if (auto* m = o.GetComponent<RectMask>(); m && m->Enabled()) {
+        Rect b = Bounds(n.toCanvas, n.rect);
+        n.clip = n.hasClip ? Intersect(n.clip, b) : b;
+        n.hasClip = true;
+    }
+    n.raycast = Graphics(o, true);
+    nodes_.push_back(n);
+    for (size_t i = 0; i < t.ChildCount(); ++i) Visit(t.Child(i), n, false, canvasSize);
+}
+
+const std::vector<UISystem::Node>& UISystem::Nodes() {
+    Build(true);
+    return nodes_;
+}
+
+int UISystem::HitIndex(Vec2 screen) {
+    for (size_t i = nodes_.size(); i-- > 0;) {
+        const Node& n = nodes_[i];
+        if (!n.raycast || !n.blocks || !n.object) continue;
+        Vec2 q = screen / n.scale;
+        if (n.hasClip && !n.clip.Contains(q)) continue;
+        if (n.rect.Contains(n.toCanvas.Inverse().Apply(q))) return int(i);
+    }
+    return -1;
+}
+
+Selectable* UISystem::WidgetFor(int index) {
+    if (index < 0 || size_t(index) >= nodes_.size()) return nullptr;
+    SceneObject* o = nodes_[size_t(index)].object.Get();
+    for (Transform* t = o ? &o->GetTransform() : nullptr; t; t = t->Parent()) {
+        for (Selectable* s : t->Owner().GetComponents<Selectable>())
+            if (s->Enabled()) return s;
+        if (auto* c = t->Owner().GetComponent<Canvas>(); c && c->IsRoot()) break;
+    }
+    return nullptr;
+}
+
+SceneObject* UISystem::Raycast(Vec2 screen) {
+    Build(true);
+    int i = HitIndex(screen);
+    return i < 0 ? nullptr : nodes_[size_t(i)].object.Get();
+}
+
+Selectable* UISystem::WidgetAt(Vec2 screen) {
+    Build(true);
+    return WidgetFor(HitIndex(screen));
+}
+
+bool UISystem::PointerOverUI() {
+    Build(true);
+    return HitIndex(Input::MousePosition()) >= 0;
+}
+
+bool UISystem::PressStartedOnUI() {
+    // Input actions may ask before this system's own step of the frame: the press is judged on first asking.
+    if (Input::GetMouseButtonDown(0) && downFrame_ != world_.FrameCount()) {
+        downFrame_ = world_.FrameCount();
+        Build(true);
+        pressOnUI_ = HitIndex(Input::MousePosition()) >= 0;
+    }
+    return pressOnUI_ && (Input::GetMouseButton(0) || Input::GetMouseButtonUp(0) || Input::GetMouseButtonDown(0));
+}
+
+bool UISystem::NodeOf(const SceneObject& o, Node& out) {
+    for (const Node& n : nodes_)
+        if (n.object.Get() == &o) {
+            out = n;
+            return true;
+        }
+    return false;
+}
+
+bool UISystem::ScreenCentre(const SceneObject& o, Vec2& out) {
+    Build(true);
+    Node n;
+    if (!NodeOf(o, n)) return false;
+    Vec2 c{n.rect.x + n.rect.width * 0.5f, n.rect.y + n.rect.height * 0.5f};
+    out = n.toCanvas.Apply(c) * n.scale;
+    return true;
+}
+
+PointerEvent UISystem::EventFor(const Node& n, Vec2 screen) const {
+    PointerEvent e;
+    e.screen = screen;
+    e.local = n.toCanvas.Inverse().Apply(screen / n.scale);
+    e.rect = n.rect;
+    e.over = true;
+    return e;
+}
+
+void UISystem::Focus(InputField* field) {
+    if (focused_.Get() == field) {
+        if (field) field->BeginEdit();
+        return;
+    }
+    Ref<InputField> old = focused_;
+    focused_ = field;
+    if (old) old->EndEdit();
+    if (field && field->IsAlive()) field->BeginEdit();
+}
+
+void UISystem::QueueTap(Vec2 screen) {
+    taps_.push_back(screen);
+}
+
+void UISystem::RoutePointer(Vec2 p, bool down, bool held, bool up, Ref<Selectable>& pressed) {
+    auto press = [&] {
+        Selectable* w = WidgetFor(HitIndex(p));
+        Ref<Selectable> target(w);
+        // A press anywhere but on the field being edited ends its edit.
+        if (focused_ && focused_.Get() != w) Focus(nullptr);
+        if (!target || !target->IsInteractable()) return;
+        Node n;
+        if (!NodeOf(target->Owner(), n)) return;
+        pressed = target;
+        target->PointerDown(EventFor(n, p));
+    };
+    auto release = [&] {
+        if (!pressed) return;
+        Ref<Selectable> target = pressed;
+        pressed = nullptr;
+        Node n;
+        if (!NodeOf(target->Owner(), n) || !target->IsActiveAndEnabled()) {
+            target->Selectable::PointerUp(PointerEvent{});
+            return;
+        }
+        PointerEvent e = EventFor(n, p);
+        e.over = WidgetFor(HitIndex(p)) == target.Get();
+        target->PointerUp(e);
+    };
+    auto drag = [&] {
+        if (!pressed) return;
+        Node n;
+        if (!NodeOf(pressed->Owner(), n) || !pressed->IsInteractable()) {
+            Ref<Selectable> gone = pressed;
+            pressed = nullptr;
+            gone->Selectable::PointerUp(PointerEvent{});
+            return;
+        }
+        PointerEvent e = EventFor(n, p);
+        e.over = WidgetFor(HitIndex(p)) == pressed.Get();
+        pressed->PointerDrag(e);
+    };
+
+    if (down && up && held) {
+        // Released and pressed again within one frame.
+        drag();
+        release();
+        press();
+        return;
+    }
+    if (down) press();
+    if (held || down) drag();
+    if (up) release();
+}
+
+void UISystem::Typing(float dt) {
+    InputField* f = focused_.Get();
+    if (!f) return;
+    if (!f->IsActiveAndEnabled() || !f->IsFocused()) {
+        // Hidden or disabled while being edited: the edit ends with what was typed.
+        Ref<InputField> keep = focused_;
+        focused_ = nullptr;
+        if (keep) keep->EndEdit();
+        return;
+    }
+    Ref<InputField> keep = focused_;
+    if (!Input::TypedText().empty()) keep->Type(Input::TypedText());
+    if (!keep || !keep->IsFocused()) return;
+    if (Input::GetKeyDown(Key::Backspace)) {
+        keep->Backspace();
+        backspaceHeld_ = 0;
+        backspaceRepeat_ = 0;
+    } else if (Input::GetKey(Key::Backspace)) {
+        backspaceHeld_ += dt;
+        if (backspaceHeld_ >= kRepeatDelay) {
+            backspaceRepeat_ += dt;
+            while (backspaceRepeat_ >= kRepeatEvery && keep) {
+                backspaceRepeat_ -= kRepeatEvery;
+                keep->Backspace();
+            }
+        }
+    }
+    if (!keep) return;
+    if (Input::GetKeyDown(Key::Left)) keep->MoveCaret(-1);
+    if (Input::GetKeyDown(Key::Right)) keep->MoveCaret(1);
+    if (Input::GetKeyDown(Key::Enter)) keep->EndEdit();
+    if (keep && !keep->IsFocused() && focused_.Get() == keep.Get()) focused_ = nullptr;
+}
+
+void UISystem::TickWidgets(float dt) {
+    widgets_.clear();
+    for (const Node& n : nodes_)
+        if (SceneObject* o = n.object.Get())
+            for (Selectable* s : o->GetComponents<Selectable>()) widgets_.push_back(Ref<Selectable>(s));
+    for (auto& w : widgets_)
+        if (w) w->Tick(dt);
+}
+
+void UISystem::BeforeFrame(float unscaledDt) {
+    Build(true);
+    Vec2 p = Input::MousePosition();
+    bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0), held = Input::GetMouseButton(0);
+    if (down) PressStartedOnUI();
+    RoutePointer(p, down, held, up, pressed_);
+    std::vector<Vec2> taps;
+    taps.swap(taps_);
+    for (Vec2 t : taps) {
+        Ref<Selectable> tapped;
+        RoutePointer(t, true, false, true, tapped);
+    }
+    Typing(unscaledDt);
+    TickWidgets(unscaledDt);
+}
+
+void UISystem::SceneUnloading() {
+    pressed_ = nullptr;
+    focused_ = nullptr;
+    taps_.clear();
+    nodes_.clear();
+    nodesFrame_ = ~0ull;
+}
+
+void UISystem::DrawLayer(DrawList& list, int widthPx, int heightPx) {
+    Build(true);
+    Vec2 screen = ScreenSize();
+    list.view = ViewMatrix::Ortho(0, screen.x, 0, screen.y);
+    if (nodes_.empty()) return;
+    (void)heightPx;
+    // Text is rasterised for the drawable's pixels, which may be finer than pointer units (high-DPI screens).
+    float dpi = widthPx > 0 ? float(widthPx) / screen.x : 1.0f;
+
+    // Tints of pressed and disabled widgets, by the graphic they colour.
+    std::unordered_map<const Graphic*, Color> tints;
+    for (const Node& n : nodes_)
+        if (SceneObject* o = n.object.Get())
+            for (Selectable* s : o->GetComponents<Selectable>())
+                if (s->Enabled())
+                    if (Graphic* g = s->TargetGraphic()) tints[g] = s->LookTint();
+
+    // Lay out every label first, so a font atlas that fills up and starts over does so before anything is drawn.
+    UIFont& font = UIFont::Default();
+    for (int pass = 0; pass < 2; ++pass) {
+        unsigned gen = font.Generation();
+        for (const Node& n : nodes_)
+            if (SceneObject* o = n.object.Get())
+                for (Text* t : o->GetComponents<Text>())
+                    if (t->Enabled()) t->Layout(n.rect, n.scale * dpi);
+        if (font.Generation() == gen) break;
+    }
+    font.Flush();
+
+    ListSink sink(list);
+    InputField* editing = focused_.Get();
+    for (const Node& n : nodes_) {
+        SceneObject* o = n.object.Get();
+        if (!o || n.alpha <= 0) continue;
+        if (n.hasClip)
+            list.SetClip({n.clip.x * n.scale, n.clip.y * n.scale, n.clip.width * n.scale, n.clip.height * n.scale});
+        else
+            list.NoClip();
+        sink.toCanvas = n.toCanvas;
+        sink.scale = n.scale;
+        for (Graphic* g : o->GetComponents<Graphic>()) {
+            if (!g->Enabled()) continue;
+            Color tint{1, 1, 1, n.alpha};
+            if (auto it = tints.find(g); it != tints.end())
+                tint = {it->second.r, it->second.g, it->second.b, it->second.a * n.alpha};
+            g->Populate(sink, n.rect, tint, n.scale * dpi);
+        }
+        // The caret of the field being edited, over its label.
+        if (editing && editing->CaretVisible() && editing->textComponent && &editing->textComponent->Owner() == o) {
+            Text& t = *editing->textComponent;
+            const TextLayout& L = t.Layout(n.rect, n.scale * dpi);
+            const TextLayout::Caret* at = nullptr;
+            for (const auto& c : L.carets)
+                if (c.byte <= editing->CaretByte()) at = &c;
+            float x = at ? at->x : 0;
+            float base = at && size_t(at->line) < L.baselines.size() ? L.baselines[size_t(at->line)]
+                                                                     : (n.rect.height - L.ascent + L.descent) * 0.5f;
+            float cw = editing->caretWidth;
+            Color cc = editing->caretColor;
+            cc.a *= n.alpha;
+            sink.Quad(kWhiteTexture, {n.rect.x + x - cw * 0.5f, n.rect.y + base + L.descent, cw, L.ascent - L.descent},
+                      {0, 0, 1, 1}, cc);
+        }
+    }
+    list.NoClip();
+}
+
+UISystem& EnsureUI(World& world) {
+    if (auto* s = world.GetSystem<UISystem>()) return *s;
+    return world.AddSystem<UISystem>(world);
+}
+
+// --- script and game queries -------------------------------------------------------------------------------
+
+namespace {
+UISystem* CurrentUI() {
+    World* w = World::CurrentOrNull();
+    return w ? w->GetSystem<UISystem>() : nullptr;
+}
+}  // namespace
+
+bool UI::PointerOverUI() {
+    UISystem* ui = CurrentUI();
+    return ui && ui->PointerOverUI();
+}
+
+bool UI::PressStartedOnUI() {
+    UISystem* ui = CurrentUI();
+    return ui && ui->PressStartedOnUI();
+}
+
+InputField* UI::FocusedInputField() {
+    UISystem* ui = CurrentUI();
+    InputField* f = ui ? ui->Focused() : nullptr;
+    return f && f->IsFocused() && f->IsActiveAndEnabled() ? f : nullptr;
+}
+
+bool UI::WantsTextInput() {
+    return FocusedInputField() != nullptr;
+}
+
+bool UI::ScreenCentre(World& world, std::string_view name, Vec2& out, std::string& error) {
+    std::string quoted = "\"" + std::string(name) + "\"";
+    SceneObject* o = world.Find(name);
+    if (!o) {
+        error = world.FindIncludingInactive(name) ? quoted + " is hidden" : "no object named " + quoted;
+        return false;
+    }
+    UISystem* ui = world.GetSystem<UISystem>();
+    if (!ui || !ui->ScreenCentre(*o, out)) {
+        error = quoted + " is not on a canvas";
+        return false;
+    }
+    return true;
+}
+
+bool UI::ClickButton(World& world, std::string_view name, std::string& error) {
+    Vec2 at;
+    if (!ScreenCentre(world, name, at, error)) return false;
+    std::string quoted = "\"" + std::string(name) + "\"";
+    SceneObject* o = world.Find(name);
+    Selectable* s = nullptr;
+    for (Selectable* c : o->GetComponents<Selectable>())
+        if (c->Enabled()) s = c;
+    if (!s) {
+        error = quoted + " has no button";
+        return false;
+    }
+    if (!s->IsInteractable()) {
+        error = quoted + " is not interactable";
+        return false;
+    }
+    Vec2 screen = UISystem::ScreenSize();
+    if (at.x < 0 || at.y < 0 || at.x > screen.x || at.y > screen.y) {
+        error = quoted + " is off the screen";
+        return false;
+    }
+    UISystem& ui = *world.GetSystem<UISystem>();
+    if (ui.WidgetAt(at) != s) {
+        SceneObject* top = ui.Raycast(at);
+        error = top ? quoted + " is covered by \"" + top->Name() + "\"" : quoted + " has nothing that catches a tap";
+        return false;
+    }
+    ui.QueueTap(at);
+    return true;
+}
+
+}  // namespace fw

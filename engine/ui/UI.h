@@ -1,0 +1,125 @@
+// The UI system: lays out and draws every canvas on top of the world, and routes the pointer to the topmost
+// widget. It runs on unscaled time, so menus work while the game is paused.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
+
+namespace fw {
+
+// A 2D affine map: x' = a·x + c·y + tx, y' = b·x + d·y + ty.
+struct Affine2 {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    Affine2 operator*(const Affine2& o) const;
+    Affine2 Inverse() const;
+    static Affine2 Translate(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
+    static Affine2 ScaleRotate(Vec2 s, float degrees);
+};
+
+class UISystem final : public System, public ScreenLayer {
+  public:
+    // One laid-out UI object of this frame, in drawing order.
+    struct Node {
+        Ref<SceneObject> object;
+        Rect rect;         // layout rectangle, canvas pixels
+        Affine2 toCanvas;  // layout coordinates to canvas pixels (the Transform's effects)
+        float scale = 1;   // screen pixels per canvas pixel
+        float alpha = 1;   // group alpha
+        bool blocks = true;
+        bool raycast = false;  // a Graphic here catches the pointer
+        bool hasClip = false;
+        Rect clip;  // canvas pixels
+        int canvas = 0;
+    };
+
+    explicit UISystem(World& world) : world_(world) {}
+
+    void BeforeFrame(float unscaledDt) override;
+    void SceneUnloading() override;
+    int LayerOrder() const override { return 100; }
+    void DrawLayer(DrawList& list, int widthPx, int heightPx) override;
+
+    void AddCanvas(Canvas& c);
+    void RemoveCanvas(const Canvas& c);
+
+    // --- queries -------------------------------------------------------------------------------------------------
+    // The laid-out objects of the current frame (rebuilt when a new frame has begun).
+    const std::vector<Node>& Nodes();
+    // The object of the topmost element that catches the pointer at a screen point, or null.
+    SceneObject* Raycast(Vec2 screen);
+    // The widget that would take a press at a screen point (null when none, or when the element on top belongs to
+    // no widget).
+    Selectable* WidgetAt(Vec2 screen);
+    bool PointerOverUI();
+    bool PressStartedOnUI();
+    // The centre of an object's laid-out rectangle in screen pixels; false when it is not laid out this frame.
+    bool ScreenCentre(const SceneObject& o, Vec2& out);
+
+    InputField* Focused() const { return focused_.Get(); }
+    // Ends the edit of the field that had focus (its end-of-edit handlers run) and focuses this one (or none).
+    void Focus(InputField* field);
+
+    // A press and release at a screen point, handled at the start of the next frame as a real tap would be, but
+    // without touching the pointer device (game input does not see it).
+    void QueueTap(Vec2 screen);
+
+    // Screen size used for layout and hit tests (fw::Input's, in pointer coordinates).
+    static Vec2 ScreenSize();
+
+  private:
+    void Build(bool force);
+    void Visit(Transform& t, const Node& parent, bool isRoot, Vec2 canvasSize);
+    int HitIndex(Vec2 screen);
+    Selectable* WidgetFor(int nodeIndex);
+    bool NodeOf(const SceneObject& o, Node& out);
+    PointerEvent EventFor(const Node& n, Vec2 screen) const;
+    void RoutePointer(Vec2 screen, bool down, bool held, bool up, Ref<Selectable>& pressed);
+    void Typing(float unscaledDt);
+    void TickWidgets(float unscaledDt);
+
+    World& world_;
+    std::vector<Ref<Canvas>> canvases_;
+    std::vector<Node> nodes_;
+    unsigned long long nodesFrame_ = ~0ull;
+    unsigned long long downFrame_ = ~0ull;
+    bool pressOnUI_ = false;
+    Ref<Selectable> pressed_;
+    Ref<InputField> focused_;
+    std::vector<Vec2> taps_;
+    float backspaceHeld_ = 0, backspaceRepeat_ = 0;
+    std::vector<Ref<Selectable>> widgets_;  // seen in the last layout, for their look animation
+};
+
+UISystem& EnsureUI(World& world);
+
+// Queries and script hooks on the current world's UI.
+class UI {
+  public:
+    // The primary pointer is over a UI element that catches it (a HUD button, a panel).
+    static bool PointerOverUI();
+    // The press of button 0 that is going on (or ended this frame) began on the UI: game input should leave it be.
+    static bool PressStartedOnUI();
+    // An input field has focus: keys and typed text are the field's.
+    static bool WantsTextInput();
+    static InputField* FocusedInputField();
+    // Press and release the widget on the named object at its centre, at the start of the next frame (a button
+    // clicks, an input field takes focus). False, with the reason in `error`, when there is no such active object,
+    // it has no widget, the widget is not interactable or something else covers its centre.
+    static bool ClickButton(World& world, std::string_view objectName, std::string& error);
+    // The screen point (pixels, origin bottom-left) at the centre of the named object's rectangle.
+    static bool ScreenCentre(World& world, std::string_view objectName, Vec2& out, std::string& error);
+};
+
+}  // namespace fw
