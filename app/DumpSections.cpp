@@ -2,6 +2,8 @@
 #include "app/Runner.h"
 #include "engine/input/Input.h"
 #include "engine/platform/StateDump.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 
 namespace app {
 
@@ -18,6 +20,15 @@ void RegisterDumpSections() {
                                       {"touch", fw::Input::TouchActive()},
                                       {"presses", fw::Input::PrimaryPressCount()},
                                       {"screen", {fw::Input::ScreenWidth(), fw::Input::ScreenHeight()}}};
+    });
+    // What the last frame drew: whether a camera looked at the world and how many renderers it showed.
+    fw::StateDump::Register("render", [](const fw::World& world) {
+        nlohmann::ordered_json j;
+        fw::Camera* camera = fw::Camera::Main(world);
+        j["camera"] = camera != nullptr;
+        auto* rs = world.GetSystem<fw::RenderSystem>();
+        j["drawn"] = rs ? rs->LastDrawn() : 0;
+        return j;
     });
 }
 

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <memory>
-#include <optional>
 #include <sstream>
 
 #include "content/Content.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputActions.h"
+#include "engine/input/ScriptHooks.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Script.h"
 #include "engine/platform/StateDump.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/Random.h"
 #include "engine/scene/World.h"
 
@@ -24,11 +25,11 @@ constexpr float kFixedFrame = 1.0f / 60.0f;
 constexpr long long kDefaultHeadlessFrames = 600;
 
 // Reads and checks the script before anything runs: a malformed line stops the program here.
-bool LoadScript(const Options& o, std::optional<fw::ScriptPlayer>& out) {
-    if (o.script.empty()) return true;
-    std::ifstream f(o.script, std::ios::binary);
+bool LoadScript(const std::string& path, std::unique_ptr<fw::ScriptPlayer>& out) {
+    if (path.empty()) return true;
+    std::ifstream f(path, std::ios::binary);
     if (!f) {
-        std::cerr << "featherway: cannot read the script " << o.script << "\n";
+        std::cerr << "featherway: cannot read the script " << path << "\n";
         return false;
     }
     std::stringstream text;
@@ -36,31 +37,62 @@ bool LoadScript(const Options& o, std::optional<fw::ScriptPlayer>& out) {
     fw::Script script;
     std::string error;
     if (!fw::ParseScript(text.str(), script, error)) {
-        std::cerr << "featherway: script " << o.script << " " << error << "\n";
+        std::cerr << "featherway: script " << path << " " << error << "\n";
         return false;
     }
-    out.emplace(std::move(script));
+    out = std::make_unique<fw::ScriptPlayer>(std::move(script));
     return true;
 }
 
 bool WriteDump(const fw::World& world, const std::string& path) {
     if (path.empty()) return true;
     std::ofstream f(path, std::ios::binary);
-    if (!f) {
-        std::cerr << "featherway: cannot write " << path << "\n";
-        return false;
-    }
-    f << DumpState(world) << "\n";
+    if (f) f << DumpState(world) << "\n";
     if (!f) std::cerr << "featherway: cannot write " << path << "\n";
     return bool(f);
 }
 
+// Scripts give points in world units through the main camera.
+void RegisterScriptHooks() {
+    if (fw::ScriptHooks::GetWorldToScreen()) return;
+    fw::ScriptHooks::SetWorldToScreen([](fw::World& world, fw::Vec2 p, fw::Vec2& screen, std::string& error) {
+        fw::Camera* camera = fw::Camera::Main(world);
+        if (!camera) {
+            error = "the scene has no active camera";
+            return false;
+        }
+        screen = camera->WorldToScreen(fw::Vec3(p, 0)).XY();
+        return true;
+    });
+}
+
 int Run(const Options& o, bool headless) {
-    std::optional<fw::ScriptPlayer> script;
-    if (!LoadScript(o, script)) return 2;
+    Session session;
     std::unique_ptr<fw::Platform> platform =
         headless ? fw::CreateHeadlessPlatform(o.width, o.height) : fw::CreateDesktopPlatform();
-    if (!platform) {
+    // A screenshot or a headless run is the same picture every time: fixed frame times, no waiting.
+    bool fixed = headless || !o.screenshot.empty();
+    if (int rc = session.Start(o, std::move(platform), fixed)) return rc;
+    float dt = kFixedFrame;
+    while (session.Step(dt)) dt = session.Platform().PaceFrame(fixed ? 0 : session.World().FrameRateCap());
+    return session.Finish();
+}
+
+}  // namespace
+
+std::string DumpState(const fw::World& world) {
+    return fw::StateDump::Text(world);
+}
+
+Session::Session() = default;
+Session::~Session() = default;
+
+int Session::Start(const Options& o, std::unique_ptr<fw::Platform> platform, bool fixedFrames) {
+    options_ = o;
+    fixed_ = fixedFrames;
+    if (!LoadScript(o.script, script_)) return 2;
+    platform_ = std::move(platform);
+    if (!platform_) {
         std::cerr << "featherway: this build has no desktop window; use --headless\n";
         return 1;
     }
@@ -70,52 +102,55 @@ int Run(const Options& o, bool headless) {
     wo.width = o.width;
     wo.height = o.height;
     wo.fullscreen = o.fullscreen;
-    if (!platform->Open(wo, error)) {
+    if (!platform_->Open(wo, error)) {
         std::cerr << "featherway: " << error << "\n";
         return 1;
     }
-
-    fw::World world;
+    world_ = std::make_unique<fw::World>();
     if (o.seed) fw::Random::Seed(*o.seed);
     RegisterDumpSections();
-    fw::EnsureInput(world);
-    content::RegisterScenes(world);
-    if (!world.HasScene(o.scene)) {
+    RegisterScriptHooks();
+    fw::EnsureInput(*world_);
+    render_ = &fw::EnsureRender(*world_);
+    content::RegisterScenes(*world_);
+    if (!world_->HasScene(o.scene)) {
         std::cerr << "featherway: no scene named '" << o.scene << "'\n";
         return 2;
     }
-    world.LoadSceneNow(o.scene);
-
-    std::optional<long long> frames = o.frames;
-    if (headless && !frames) frames = std::max(kDefaultHeadlessFrames, script ? script->LastFrame() + 1 : 0);
-    // A screenshot or a headless run is the same picture every time: fixed frame times, no waiting.
-    bool fixed = headless || !o.screenshot.empty();
-    int status = 0;
-    float dt = kFixedFrame;
-    for (long long frame = 0; !frames || frame < *frames; ++frame) {
-        if (!platform->PumpEvents(world)) break;
-        if (script) script->Feed(world, frame);
-        fw::Input::BeginFrame();
-        world.Frame(dt);
-        platform->Draw(world);
-        if (!o.screenshot.empty() && frames && frame + 1 == *frames && !platform->SaveScreenshot(o.screenshot, error)) {
-            std::cerr << "featherway: no screenshot: " << error << "\n";
-            status = 1;
-        }
-        platform->Show();
-        if (world.QuitRequested()) break;
-        float paced = platform->PaceFrame(fixed ? 0 : world.FrameRateCap());
-        dt = fixed ? kFixedFrame : paced;
-    }
-    if (script && script->Failures() > 0) status = 1;
-    if (!WriteDump(world, o.dumpState)) status = 1;
-    return status;
+    world_->LoadSceneNow(o.scene);
+    frames_ = o.frames;
+    if (fixed_ && !o.frames && o.headless)
+        frames_ = std::max(kDefaultHeadlessFrames, script_ ? script_->LastFrame() + 1 : 0);
+    return 0;
 }
 
-}  // namespace
+bool Session::Step(float dt) {
+    if (frames_ && frame_ >= *frames_) return false;
+    if (!platform_->PumpEvents(*world_)) return false;
+    // Cameras convert screen points with this frame's drawable size.
+    render_->SetScreenSize(fw::Input::ScreenWidth(), fw::Input::ScreenHeight());
+    if (script_) script_->Feed(*world_, frame_);
+    fw::Input::BeginFrame();
+    world_->Frame(fixed_ ? kFixedFrame : dt);
+    platform_->Draw(*world_);
+    ++frame_;
+    if (!options_.screenshot.empty() && frames_ && frame_ == *frames_) {
+        std::string error;
+        if (!platform_->SaveScreenshot(options_.screenshot, error)) {
+            std::cerr << "featherway: no screenshot: " << error << "\n";
+            status_ = 1;
+        }
+    }
+    platform_->Show();
+    if (world_->QuitRequested()) return false;
+    return !frames_ || frame_ < *frames_;
+}
 
-std::string DumpState(const fw::World& world) {
-    return fw::StateDump::Text(world);
+int Session::Finish() {
+    if (!world_) return status_;
+    if (script_ && script_->Failures() > 0) status_ = 1;
+    if (!WriteDump(*world_, options_.dumpState)) status_ = 1;
+    return status_;
 }
 
 int RunHeadless(const Options& o) {

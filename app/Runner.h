@@ -1,13 +1,19 @@
-// Runs the game: headless at a fixed frame time, or in a desktop window; both feed a --script if given.
+// Runs the game: headless at a fixed frame time, in a desktop window, or frame by frame from the browser's
+// animation frame. Every way feeds a --script if given and writes --dump-state when the run stops.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
 
 namespace fw {
 class World;
-}
+class Platform;
+class ScriptPlayer;
+class RenderSystem;
+}  // namespace fw
 
 namespace app {
 
@@ -17,9 +23,37 @@ std::string DumpState(const fw::World& world);
 // The sections the app itself adds to the dump (once per process; later calls do nothing).
 void RegisterDumpSections();
 
-// Returns the process exit code: 0, 1 when something failed while running (a scripted click that found no
-// button, a dump or screenshot that could not be written), 2 for a bad command line, script or scene.
+// Exit codes: 0; 1 when something failed while running (a scripted click that found no button, a dump or
+// screenshot that could not be written, no window); 2 for a bad command line, script or scene.
 int RunHeadless(const Options& options);
 int RunDesktop(const Options& options);
+
+// One run of the game on a platform, a frame at a time.
+class Session {
+  public:
+    Session();
+    ~Session();
+    // Reads the script, opens the platform and loads the start scene. Returns 0, or the exit code to stop with
+    // (after saying why on standard error).
+    int Start(const Options& options, std::unique_ptr<fw::Platform> platform, bool fixedFrames);
+    // Runs one frame with `dt` seconds (ignored with fixed frames); false once the run is over.
+    bool Step(float dt);
+    // Writes the dump; returns the exit code.
+    int Finish();
+    fw::World& World() { return *world_; }
+    fw::Platform& Platform() { return *platform_; }
+    long long FrameIndex() const { return frame_; }
+
+  private:
+    Options options_;
+    std::unique_ptr<fw::Platform> platform_;
+    std::unique_ptr<fw::World> world_;
+    std::unique_ptr<fw::ScriptPlayer> script_;
+    fw::RenderSystem* render_ = nullptr;
+    std::optional<long long> frames_;
+    bool fixed_ = false;
+    long long frame_ = 0;
+    int status_ = 0;
+};
 
 }  // namespace app

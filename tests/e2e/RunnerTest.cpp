@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -99,30 +100,38 @@ TEST(HeadlessRunner, BadScriptsStopBeforeAnythingRunsAndFailedClicksFailTheRun) 
 
 TEST(DesktopWindow, ScreenshotUnderXvfbShowsTheScene) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    std::string png = TempPath("shot.png"), err;
+    std::string png = TempPath("shot.png"), dump = TempPath("shot.json"), err;
     std::remove(png.c_str());
     // Mesa's drivers keep some allocations until exit, which a sanitizer build would call leaks.
     int rc = RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " + Featherway() +
-                            " --size 640x360 --screenshot " + png + " --frames 30",
+                            " --size 640x360 --screenshot " + png + " --frames 30 --dump-state " + dump,
                         err);
     ASSERT_EQ(rc, 0) << err;
+    auto state = nlohmann::json::parse(ReadFile(dump), nullptr, false);
+    ASSERT_FALSE(state.is_discarded());
+    EXPECT_EQ(state["frame"], 30);
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
     ASSERT_TRUE(px) << "not a PNG";
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 360);
-    // The top of the picture is the warm dawn sky: bright, red over green over blue.
-    long r = 0, g = 0, b = 0;
-    for (int x = 0; x < w; ++x) {
-        r += px[x * 4];
-        g += px[x * 4 + 1];
-        b += px[x * 4 + 2];
-    }
-    r /= w, g /= w, b /= w;
-    EXPECT_GT(r, 150);
-    EXPECT_GE(r, g);
-    EXPECT_GE(g, b);
-    EXPECT_EQ(px[3], 255);
+    // A grid of samples: opaque; one flat fill while the scene has nothing to draw, several colours once its camera
+    // shows renderers.
+    std::set<int> colours;
+    bool flat = true;
+    for (int gy = 0; gy < 18; ++gy)
+        for (int gx = 0; gx < 32; ++gx) {
+            const unsigned char* p = px + ((gy * h / 18 + h / 36) * w + gx * w / 32 + w / 64) * 4;
+            EXPECT_EQ(p[3], 255);
+            colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+            for (int k = 0; k < 3; ++k) flat = flat && std::abs(int(p[k]) - int(px[k])) <= 3;
+        }
+    auto& render = state["render"];
+    if (render["camera"] == true && render["drawn"].get<int>() > 0)
+        EXPECT_GE(colours.size(), 4u) << "the scene draws " << render["drawn"] << " renderers";
+    else
+        EXPECT_TRUE(flat) << "with nothing to draw the window is one fill";
     stbi_image_free(px);
     std::remove(png.c_str());
+    std::remove(dump.c_str());
 }

@@ -1,0 +1,76 @@
+// The browser build's entry: the same session as the desktop, one frame per animation frame of the page.
+#include <emscripten/emscripten.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Runner.h"
+#include "engine/platform/web/WebPlatform.h"
+#include "engine/scene/Log.h"
+#include "engine/scene/World.h"
+
+namespace {
+
+app::Session* gSession = nullptr;
+double gLastFrame = 0;
+bool gFirstFrame = true;
+
+void Frame() {
+    double now = emscripten_get_now();
+    if (!fw::WebFrameDue(now, gLastFrame, gSession->World().FrameRateCap())) return;
+    gLastFrame = now;
+    float dt = gSession->Platform().PaceFrame(0);
+    bool more = gSession->Step(dt);
+    if (gFirstFrame) {
+        gFirstFrame = false;
+        EM_ASM(if (Module.onFirstFrame) Module.onFirstFrame(););
+    }
+    if (!more) {
+        emscripten_cancel_main_loop();
+        gSession->Finish();
+        EM_ASM(if (Module.onGameEnded) Module.onGameEnded(););
+    }
+}
+
+void ShowFailure(const std::string& text) {
+    EM_ASM(
+        {
+            if (Module.onGameFailed) Module.onGameFailed(UTF8ToString($0));
+        },
+        text.c_str());
+}
+
+}  // namespace
+
+// The game's state as JSON for the page (and its tests): what --dump-state writes on the desktop.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fw_dump_state() {
+    static std::string text;
+    text = gSession ? app::DumpState(gSession->World()) : std::string("{}");
+    return text.c_str();
+}
+
+int main(int argc, char** argv) {
+    // Lines go to the browser console at their level.
+    fw::Log::SetEcho([](const fw::LogLine& l) {
+        int flags = EM_LOG_CONSOLE | (l.level == fw::LogLevel::Error     ? EM_LOG_ERROR
+                                      : l.level == fw::LogLevel::Warning ? EM_LOG_WARN
+                                                                         : 0);
+        emscripten_log(flags, "%s", l.text.c_str());
+    });
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = app::ParseCommandLine(args, error);
+    if (!options) {
+        fw::Log::Error("featherway: " + error);
+        ShowFailure(error);
+        return 2;
+    }
+    gSession = new app::Session();  // lives as long as the page
+    if (int rc = gSession->Start(*options, fw::CreateWebPlatform(), false)) {
+        ShowFailure("the game could not start (see the console)");
+        return rc;
+    }
+    emscripten_set_main_loop(Frame, 0, false);
+    return 0;
+}

@@ -1,0 +1,20 @@
+// The browser platform: a WebGL 1 context on the page's canvas, touch, mouse and key events from the page fed to
+// the devices (a touch that starts on the canvas never scrolls or zooms the page), the device-pixel ratio capped at
+// 2, focus loss when the tab is hidden or the window blurred, and a lost WebGL context recovered. Frames come from
+// the browser's animation frame: the app calls the session's step from emscripten_set_main_loop.
+#pragma once
+
+#include <memory>
+
+#include "engine/platform/Platform.h"
+
+namespace fw {
+
+// The canvas is the page's element with id "canvas".
+std::unique_ptr<Platform> CreateWebPlatform();
+
+// Whether a frame is due under the frame cap, given the browser's time in milliseconds (animation frames may come
+// faster than the cap on high-refresh screens).
+bool WebFrameDue(double nowMs, double lastFrameMs, int frameRateCap);
+
+}  // namespace fw
