@@ -46,9 +46,6 @@ class Renderable : public Component {
 
   private:
     friend class RenderSystem;
-
-    // One counter for renderers and cameras, taken when each is made (a copy takes a new one).
-    uint64_t NextRenderSerial();
     int sortingOrder_ = 0;
     uint64_t serial_ = 0;
     RenderSystem* system_ = nullptr;

@@ -97,8 +97,7 @@ int main(int argc, char** argv) {
         }
     }
     // Pages left over from a larger set of art would only confuse a reader of the folder.
-    for (size_t i = atlas.pages.size(); i < 64; ++i)
-        std::remove((out + "/atlas" + std::to_string(i) + ".png").c_str());
+    for (size_t i = atlas.pages.size(); i < 64; ++i) std::remove((out + "/atlas" + std::to_string(i) + ".png").c_str());
     std::ofstream index(out + "/art.json", std::ios::binary);
     index << fw::ArtIndexJson(atlas, "atlas") << "\n";
     if (!index) {

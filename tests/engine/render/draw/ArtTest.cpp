@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Fixtures.h"
+#include "engine/render/Art.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Log.h"
+
+using namespace fw;
+using namespace fwtest;
+
+namespace {
+
+ArtPicture Picture(const std::string& name, int w, int h, uint8_t shade, bool tileX = false) {
+    ArtPicture p;
+    p.info.name = name;
+    p.info.width = w;
+    p.info.height = h;
+    p.info.tileX = tileX;
+    p.rgba.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = &p.rgba[(size_t(y) * w + x) * 4];
+            // Column index in red, so gutters show which column they copied.
+            px[0] = uint8_t(x);
+            px[1] = shade;
+            px[2] = uint8_t(y);
+            px[3] = 255;
+        }
+    return p;
+}
+
+const uint8_t* PagePixel(const ArtAtlas::Page& page, int x, int y) {
+    return &page.rgba[(size_t(y) * page.width + x) * 4];
+}
+
+}  // namespace
+
+TEST(Art, ReadsSizePixelsPerUnitPivotAndTilingFromTheRootElement) {
+    struct Case {
+        const char* svg;
+        bool ok;
+        int w, h;
+        float ppu;
+        Vec2 pivot;
+        bool tileX, tileY;
+        bool warns;
+    } cases[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="300">)",
+         true,
+         600,
+         300,
+         200,
+         {0.5f, 0.5f},
+         false,
+         false,
+         false},
+        {R"(<?xml version="1.0"?><!-- <svg width="1" height="1"> --><svg width='64px' height="32px" data-ppu="100"
+             data-pivot="0.5 0" data-tile="x">)",
+         true,
+         64,
+         32,
+         100,
+         {0.5f, 0},
+         true,
+         false,
+         false},
+        {R"(<svg width="10" height="20" data-tile="xy" data-pivot="0,1" data-note="a > b">)",
+         true,
+         10,
+         20,
+         200,
+         {0, 1},
+         true,
+         true,
+         false},
+        {R"(<svg width="10" height="20" data-ppu="-3" data-pivot="left" data-tile="z">)",
+         true,
+         10,
+         20,
+         200,
+         {0.5f, 0.5f},
+         false,
+         false,
+         true},
+        {R"(<svg viewBox="0 0 10 10">)", false, 0, 0, 0, {}, false, false, false},
+        {R"(<svg width="50%" height="10">)", false, 0, 0, 0, {}, false, false, false},
+        {R"(<svgx width="10" height="10">)", false, 0, 0, 0, {}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.svg);
+        ArtInfo info;
+        std::string error, warning;
+        ASSERT_EQ(ParseArtSource(c.svg, info, error, warning), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(info.width, c.w);
+        EXPECT_EQ(info.height, c.h);
+        EXPECT_EQ(info.pixelsPerUnit, c.ppu);
+        EXPECT_EQ(info.pivot, c.pivot);
+        EXPECT_EQ(info.tileX, c.tileX);
+        EXPECT_EQ(info.tileY, c.tileY);
+        EXPECT_EQ(!warning.empty(), c.warns) << warning;
+    }
+}
+
+TEST(Art, PacksPicturesWithGuttersThatNeverMixNeighbours) {
+    ArtAtlas atlas = PackArt({Picture("a", 30, 20, 10), Picture("b", 16, 40, 20), Picture("strip", 12, 8, 30, true)});
+    ASSERT_EQ(atlas.pages.size(), 1u);
+    const auto& page = atlas.pages[0];
+    EXPECT_EQ(page.width & (page.width - 1), 0) << "power-of-two pages";
+    EXPECT_EQ(page.height & (page.height - 1), 0);
+    ASSERT_EQ(atlas.entries.size(), 3u);
+    for (const auto& e : atlas.entries) {
+        SCOPED_TRACE(e.info.name);
+        // Every pixel of the picture is where the entry says.
+        EXPECT_EQ(PagePixel(page, e.x + 5, e.y + 3)[0], 5);
+        EXPECT_EQ(PagePixel(page, e.x + 5, e.y + 3)[2], 3);
+        uint8_t shade = PagePixel(page, e.x, e.y)[1];
+        // The four pixels around the picture belong to it, never to a neighbour or to empty page.
+        for (int d = 1; d <= 4; ++d) {
+            EXPECT_EQ(PagePixel(page, e.x - d, e.y)[1], shade);
+            EXPECT_EQ(PagePixel(page, e.x + e.info.width - 1 + d, e.y + e.info.height - 1)[1], shade);
+            EXPECT_EQ(PagePixel(page, e.x, e.y - d)[3], 255);
+        }
+        int left = PagePixel(page, e.x - 1, e.y)[0];
+        // Beyond the left edge: the edge column repeated, or, for a picture that tiles, its right edge.
+        EXPECT_EQ(left, e.info.tileX ? e.info.width - 1 : 0);
+    }
+}
+
+TEST(Art, AnOversizedPictureIsHalvedAndKeepsItsWorldSize) {
+    ArtPicture big = Picture("sky", 300, 100, 1);
+    big.info.pixelsPerUnit = 40;
+    ArtAtlas atlas = PackArt({big}, 128);
+    ASSERT_EQ(atlas.entries.size(), 1u);
+    const ArtInfo& info = atlas.entries[0].info;
+    EXPECT_EQ(info.width, 75);
+    EXPECT_EQ(info.height, 25);
+    EXPECT_FLOAT_EQ(info.width / info.pixelsPerUnit, 7.5f);
+    EXPECT_TRUE(LogHas("larger than an atlas page"));
+}
+
+TEST(Art, TheIndexRoundTripsIntoSpritesWithOrWithoutPixels) {
+    TextureStore::Clear();
+    ArtPicture cloud = Picture("cloud", 60, 30, 5);
+    cloud.info.pivot = {0.5f, 0};
+    ArtAtlas atlas = PackArt({cloud, Picture("ground_strip", 80, 20, 9, true)});
+    std::string index = ArtIndexJson(atlas, "atlas");
+    std::vector<std::vector<uint8_t>> pngs;
+    for (const auto& p : atlas.pages) pngs.push_back(EncodePng(p.rgba, p.width, p.height));
+
+    for (bool pixels : {true, false}) {
+        SCOPED_TRACE(pixels ? "with pixels" : "sizes only");
+        ASSERT_TRUE(LoadArtFromMemory(index, pngs, pixels));
+        ASSERT_EQ(Art::Count(), 2u);
+        const Sprite& s = Art::Get("cloud");
+        ASSERT_TRUE(s.Valid());
+        EXPECT_EQ(s.sizePixels, Vec2(60, 30));
+        EXPECT_EQ(s.pixelsPerUnit, 200);
+        EXPECT_EQ(s.pivot, Vec2(0.5f, 0));
+        EXPECT_FLOAT_EQ(s.WorldSize().x, 0.3f);
+        EXPECT_TRUE(Art::Get("ground_strip").tileX);
+        const TextureInfo* t = TextureStore::Info(s.texture);
+        ASSERT_NE(t, nullptr);
+        if (pixels) {
+            EXPECT_EQ(t->width, atlas.pages[0].width);
+            EXPECT_EQ(t->rgba, atlas.pages[0].rgba);
+            EXPECT_FLOAT_EQ(s.region.width * float(t->width), 60);
+        } else {
+            EXPECT_EQ(t->rgba[3], 0) << "a transparent stand-in";
+        }
+    }
+}
+
+TEST(Art, MissingOrBrokenArtIsReportedAndChangesNothing) {
+    ASSERT_TRUE(LoadArtFromMemory(ArtIndexJson(PackArt({Picture("coin", 8, 8, 1)}), "atlas"), {}, false));
+    Log::Clear();
+    EXPECT_FALSE(LoadArt("/nonexistent/art"));
+    EXPECT_FALSE(LoadArtFromMemory("{not json", {}));
+    EXPECT_FALSE(LoadArtFromMemory(R"({"pages":[{"file":"atlas0.png","width":8,"height":8}],"sprites":[]})", {}));
+    EXPECT_GE(Log::Lines().size(), 3u);
+    EXPECT_TRUE(Art::Has("coin")) << "a failed load keeps what was there";
+
+    Log::Clear();
+    EXPECT_FALSE(Art::Get("no_such_picture").Valid());
+    EXPECT_FALSE(Art::Get("no_such_picture").Valid());
+    ASSERT_EQ(Log::Lines().size(), 1u) << "one warning per missing name";
+    EXPECT_EQ(Log::Lines()[0].level, LogLevel::Warning);
+}
+
+TEST(Art, TheBuiltArtHasEverySourceAsASprite) {
+    const char* bin = std::getenv("FW_BINARY_DIR");
+    if (!bin) GTEST_SKIP() << "run through CTest";
+    std::string dir = std::string(bin) + "/assets/art";
+    if (!LoadArt(dir, false)) GTEST_SKIP() << "the art has not been built in this tree";
+    for (const char* name : {"sky_backdrop", "cloud", "ground_strip"}) {
+        SCOPED_TRACE(name);
+        const Sprite* s = Art::Find(name);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->Valid());
+    }
+    EXPECT_TRUE(Art::Get("ground_strip").tileX);
+    EXPECT_FLOAT_EQ(Art::Get("cloud").WorldSize().x, 3.0f);
+    EXPECT_NEAR(Art::Get("sky_backdrop").WorldSize().x, 27.0f, 1e-3f);
+}

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "Fixtures.h"
+#include "engine/render/Renderer.h"
+
+using namespace fw;
+using namespace fwtest;
+
+namespace {
+
+DrawList Build(World& w) {
+    DrawList list;
+    Color clear;
+    EnsureRender(w).BuildWorld(list, clear);
+    return list;
+}
+
+// The x of each quad's centre, in drawing order.
+std::vector<float> QuadXs(const DrawList& l) {
+    std::vector<float> xs;
+    for (size_t i = 0; i + 3 < l.Vertices().size(); i += 4)
+        xs.push_back(std::round((l.Vertices()[i].x + l.Vertices()[i + 2].x) * 0.5f * 100) / 100);
+    return xs;
+}
+
+class Layer final : public System, public ScreenLayer {
+  public:
+    Layer(int order, std::vector<int>* seen) : order_(order), seen_(seen) {}
+    int LayerOrder() const override { return order_; }
+    void DrawLayer(DrawList& list, int w, int h) override {
+        seen_->push_back(order_);
+        Vec2 c[4] = {{0, 0}, {float(w), 0}, {float(w), float(h)}, {0, float(h)}};
+        Vec2 uv[4] = {};
+        list.AddQuad(kWhiteTexture, c, uv, Color::White());
+    }
+
+  private:
+    int order_;
+    std::vector<int>* seen_;
+};
+
+}  // namespace
+
+TEST(Batching, SpritesOfOneAtlasShareOneCommandInSortingThenCreationOrder) {
+    World w;
+    AddCamera(w);
+    TextureId atlas = SolidTexture("atlas", 4, 4, 255, 255, 255);
+    TextureId other = SolidTexture("other", 4, 4, 0, 0, 0);
+    Sprite left = MakeSprite(atlas, {50, 50}, 100, {0.5f, 0.5f}, {0, 0, 0.5f, 1});
+    Sprite right = MakeSprite(atlas, {50, 50}, 100, {0.5f, 0.5f}, {0.5f, 0, 0.5f, 1});
+    AddSprite(w, left, {1, 0, 0});
+    AddSprite(w, right, {2, 0, 0});
+    auto& between = AddSprite(w, MakeSprite(other, {50, 50}), {3, 0, 0});
+    AddSprite(w, left, {4, 0, 0});
+
+    DrawList l = Build(w);
+    ASSERT_EQ(l.Commands().size(), 3u) << "another texture in between breaks the batch";
+    EXPECT_EQ(QuadXs(l), (std::vector<float>{1, 2, 3, 4}));
+
+    between.SetSortingOrder(1);
+    l = Build(w);
+    ASSERT_EQ(l.Commands().size(), 2u);
+    EXPECT_EQ(l.Commands()[0].texture, atlas);
+    EXPECT_EQ(l.Commands()[0].indexCount, 18u);
+    EXPECT_EQ(QuadXs(l), (std::vector<float>{1, 2, 4, 3}));
+
+    // A lower order draws first whatever its creation; ties keep creation order.
+    AddSprite(w, left, {5, 0, 0}, -1);
+    EXPECT_EQ(QuadXs(Build(w)), (std::vector<float>{5, 1, 2, 4, 3}));
+}
+
+TEST(Batching, OutOfViewInactiveAndDestroyedSpritesAreNotDrawn) {
+    World w;
+    AddCamera(w);
+    TextureId tex = SolidTexture("t", 2, 2, 255, 255, 255);
+    Sprite s = MakeSprite(tex, {100, 100});
+    AddSprite(w, s, {0, 0, 0});
+    AddSprite(w, s, {40, 0, 0});  // far right of a view 17.8 units wide
+    auto& hidden = AddSprite(w, s, {1, 0, 0});
+    auto& gone = AddSprite(w, s, {2, 0, 0});
+    hidden.Owner().SetActive(false);
+    w.Destroy(gone.Owner());
+    w.Frame(0.016f);
+    EXPECT_EQ(QuadXs(Build(w)), std::vector<float>{0});
+    EXPECT_EQ(EnsureRender(w).LastCulled(), 1u);
+    hidden.Owner().SetActive(true);
+    EXPECT_EQ(QuadXs(Build(w)), (std::vector<float>{0, 1}));
+}
+
+TEST(Batching, RenderersMadeBeforeTheSystemJoinIt) {
+    World w;
+    AddCamera(w);
+    AddSprite(w, MakeSprite(SolidTexture("t", 2, 2, 1, 2, 3), {100, 100}));
+    ASSERT_EQ(w.GetSystem<RenderSystem>(), nullptr);
+    EXPECT_EQ(Build(w).Vertices().size(), 4u);
+}
+
+TEST(Batching, ALongBatchSplitsBefore16BitIndicesRunOut) {
+    DrawList l;
+    const size_t quads = 20000;  // 80,000 vertices
+    for (size_t i = 0; i < quads; ++i) {
+        Vec2 c[4] = {{float(i), 0}, {float(i) + 1, 0}, {float(i) + 1, 1}, {float(i), 1}};
+        Vec2 uv[4] = {};
+        l.AddQuad(7, c, uv, Color::White());
+    }
+    ASSERT_EQ(l.Commands().size(), 2u);
+    const auto& second = l.Commands()[1];
+    EXPECT_EQ(second.baseVertex, DrawList::kMaxBatchVertices);
+    // Every index of a command reaches a vertex of that command's own range.
+    for (const auto& cmd : l.Commands())
+        for (uint32_t i = 0; i < cmd.indexCount; ++i)
+            EXPECT_LT(cmd.baseVertex + l.Indices()[cmd.firstIndex + i], l.Vertices().size());
+    const Vertex2D& last = l.Vertices()[second.baseVertex + l.Indices()[second.firstIndex + second.indexCount - 1]];
+    EXPECT_EQ(last.x, float(quads - 1));
+}
+
+TEST(Batching, ScreenLayersDrawAfterTheWorldByLayerOrderInPixels) {
+    World w;
+    AddCamera(w);
+    std::vector<int> seen;
+    w.AddSystem<Layer>(5, &seen);
+    w.AddSystem<Layer>(-1, &seen);
+    auto renderer = CreateNullRenderer();
+    renderer->Render(w, 640, 360);
+    EXPECT_EQ(seen, (std::vector<int>{-1, 5}));
+    const FrameLists* f = renderer->LastFrame();
+    ASSERT_TRUE(f && f->hasCamera);
+    ASSERT_EQ(f->layerCount, 2u);
+    // The layer's pixel rectangle fills the clip square.
+    Vec2 top = f->layers[0].view.Apply({640, 360});
+    EXPECT_NEAR(top.x, 1, 1e-6f);
+    EXPECT_NEAR(top.y, 1, 1e-6f);
+    EXPECT_EQ(EnsureRender(w).ScreenWidth(), 640);
+}
