@@ -1,0 +1,149 @@
+// What --dump-state tells of a run: the run's numbers, the bird, the launcher and its projectile, the end panel,
+// the course, the background, the screens and every sound played.
+#include "content/Parts.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/platform/StateDump.h"
+#include "game/background/BackGrpund_Manager.h"
+#include "game/bird/PlayerDataController.h"
+#include "game/bird/PlayerStateMachine.h"
+#include "game/course/CoinController.h"
+#include "game/course/ItemController.h"
+#include "game/course/ObstacleController.h"
+#include "game/launch/Shoot_Item.h"
+#include "game/launch/Shooter_Control.h"
+#include "game/run/Game_Manager.h"
+#include "game/ui/EndPanel.h"
+#include "game/ui/ReadyPanel.h"
+#include "game/ui/UImanager.h"
+
+using json = nlohmann::ordered_json;
+
+namespace content {
+
+namespace {
+
+const char* Phase(const Game_Manager& g) {
+    if (g.read_panel && g.read_panel->Owner().ActiveSelf()) return "loadout";
+    auto* ui = UImanager::Instance.Get();
+    if (ui && ui->end_panel && ui->end_panel->IsEnd) return "end";
+    if (g.On_Car_State) return "finale";
+    if (!g.Cur_shoot) return g.Player && g.Player->Owner().ActiveSelf() ? "free_flight" : "loadout";
+    auto* item = g.Cur_shoot->Bird.Get();
+    if (item && item->Spawn_player) return "free_flight";
+    if (item && item->is_Enbale) return "projectile";
+    if (item && !item->is_Enbale && item->Max_Hit_Count > 0) return "lost";
+    return "launcher_ready";
+}
+
+json Vec(fw::Vec3 v) { return json{v.x, v.y, v.z}; }
+
+}  // namespace
+
+void RegisterDumpSections() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    using fw::StateDump;
+    StateDump::Register("run", [](const fw::World&) -> json {
+        auto* g = Game_Manager::Instance.Get();
+        if (!g) return nullptr;
+        return json{{"score", g->Cur_Scroe},       {"distance", g->Cur_Fly_Length}, {"on_fly", g->on_fly},
+                    {"max_length", g->Max_Length}, {"phase", Phase(*g)},            {"shown_score", g->LastScore()},
+                    {"finale_built", g->On_Spaw_trail}};
+    });
+    StateDump::Register("bird", [](const fw::World&) -> json {
+        auto* g = Game_Manager::Instance.Get();
+        if (!g || !g->Player) return nullptr;
+        PlayerDataController& d = *g->Player;
+        auto* m = d.GetComponent<PlayerStateMachine>();
+        fw::Vec3 p = d.GetTransform().Position();
+        fw::Vec2 v = d.Rb ? d.Rb->Velocity() : fw::Vec2{};
+        fw::SceneObject* pose = d.ShownPose();
+        return json{{"active", d.Owner().ActiveInHierarchy()},
+                    {"state", m ? m->CurrentStateName() : ""},
+                    {"x", p.x},
+                    {"y", p.y},
+                    {"vx", v.x},
+                    {"vy", v.y},
+                    {"gravity_scale", d.Rb ? d.Rb->GravityScale() : 0.0f},
+                    {"pose", pose ? pose->Name() : ""},
+                    {"skin", d.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
+                    {"hat", d.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
+                    {"dead", d.On_Dead},
+                    {"items", {{"孔明灯", d.Had_Item_孔明灯}, {"离人泪", d.Had_Item_离人泪}}}};
+    });
+    StateDump::Register("launcher", [](const fw::World&) -> json {
+        auto* g = Game_Manager::Instance.Get();
+        if (!g || !g->Cur_shoot) return nullptr;
+        Shooter_Control& s = *g->Cur_shoot;
+        return json{{"kind", s.Kind()},
+                    {"rest_point", Vec(s.shoot_point)},
+                    {"thrown", s.Shoot_Birde},
+                    {"state", s.State()},
+                    {"pull", s.Cur_Pull_Length},
+                    {"preview_points", s.shoot_line ? s.shoot_line->PositionCount() : 0}};
+    });
+    StateDump::Register("projectile", [](const fw::World&) -> json {
+        auto* g = Game_Manager::Instance.Get();
+        if (!g || !g->Cur_shoot || !g->Cur_shoot->Bird) return nullptr;
+        Shoot_Item& i = *g->Cur_shoot->Bird;
+        fw::Vec3 p = i.GetTransform().Position();
+        return json{{"x", p.x},          {"y", p.y},           {"phase", i.Phase()},
+                    {"time_left", i.Cur_Shoot_Time}, {"hits", i.Cur_Hit_Count}, {"hit_budget", i.Max_Hit_Count}};
+    });
+    StateDump::Register("end_panel", [](const fw::World&) -> json {
+        auto* ui = UImanager::Instance.Get();
+        if (!ui || !ui->end_panel) return nullptr;
+        EndPanel& e = *ui->end_panel;
+        return json{{"shown", e.Owner().ActiveInHierarchy()},
+                    {"variant", e.Variant()},
+                    {"score_text", e.TextScore ? e.TextScore->GetText() : ""},
+                    {"button_text", e.btn_text ? e.btn_text->GetText() : ""}};
+    });
+    StateDump::Register("course", [](const fw::World& w) -> json {
+        if (!Game_Manager::Instance) return nullptr;
+        return json{{"obstacles", w.FindComponents<ObstacleController>().size()},
+                    {"coins", w.FindComponents<CoinController>().size()},
+                    {"items", w.FindComponents<ItemController>().size()}};
+    });
+    StateDump::Register("background", [](const fw::World&) -> json {
+        auto* bg = BackGrpund_Manager::Instance.Get();
+        if (!bg) return nullptr;
+        auto first = [](auto& list) -> json {
+            for (auto& s : list)
+                if (s) return s->GetTransform().LocalPosition().x;
+            return nullptr;
+        };
+        return json{{"enabled", bg->on_enbale},
+                    {"screen_size", bg->Screen_size},
+                    {"screen_height", bg->Screen_Height},
+                    {"near_first_x", first(bg->Shor_Back_list)},
+                    {"middle_first_x", first(bg->Middle_Back_list)},
+                    {"far_first_x", first(bg->Far_Back_list)},
+                    {"near_speed", Vec(bg->Shor_Back_speed)},
+                    {"middle_speed", Vec(bg->middle_Back_speed)},
+                    {"far_speed", Vec(bg->far_Back_speed)}};
+    });
+    StateDump::Register("ui", [](const fw::World& w) -> json {
+        // Screens that are shown, each with the buttons a script can click on it.
+        json panels = json::array();
+        for (const char* name : {"MainMenu", "HUD", "ReadyPanel", "SettingPanel", "EndPanel", "PlayerDataSettings"}) {
+            fw::SceneObject* o = w.Find(name);
+            if (!o) continue;
+            json buttons = json::array();
+            for (fw::Button* b : o->GetComponentsInChildren<fw::Button>())
+                if (b->Owner().ActiveInHierarchy()) buttons.push_back(b->Owner().Name());
+            panels.push_back(json{{"name", name}, {"buttons", buttons}});
+        }
+        return panels;
+    });
+    StateDump::Register("sounds", [](const fw::World& w) -> json {
+        auto* audio = w.GetSystem<fw::AudioSystem>();
+        json plays = json::array();
+        if (!audio) return plays;
+        for (auto& p : audio->Plays()) plays.push_back(json{{"type", p.type}, {"name", p.name}, {"time", p.time}});
+        return plays;
+    });
+}
+
+}  // namespace content

@@ -1,0 +1,54 @@
+// The pieces the scenes are made of, shared by the menu, the run and the development scene.
+#pragma once
+
+#include "content/SceneKit.h"
+#include "content/Tuning.h"
+
+#include <memory>
+
+class PlayerDataController;
+class BackGrpund_Manager;
+class Game_Manager;
+class UImanager;
+class ReadyPanel;
+class Shooter_Control;
+class SettingPanel;
+class PlayerDataSettings;
+class Koming_light_control;
+class Trail_Line;
+class PlayerSOData;
+
+namespace content {
+
+// The bird, tagged "Player", with its body, collider, behaviours, two looks with four poses each, three hats
+// and three trails; hidden poses until the loadout shows one.
+PlayerDataController& BuildBird(fw::World& w, const Tuning& t, fw::Vec3 at);
+// The camera rig with the main camera at (0, 0, −10) inside it and the sky backdrop it carries.
+fw::Transform& BuildCameraRig(fw::World& w, fw::Transform*& backdrop);
+// Three layers of scenery with clouds, as children of the background manager.
+BackGrpund_Manager& BuildBackground(fw::World& w);
+// Sky, hills and town standing still behind a menu.
+void BuildMenuBackdrop(fw::World& w);
+
+// Screens on a canvas (their objects are named after the fields that reference them).
+UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPanel, PlayerDataController* bird);
+fw::SceneObject& BuildSettingsPanel(fw::World& w, fw::Canvas& canvas, bool inRun);
+ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherCount);
+PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDataController& bird);
+void BuildMainMenu(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPanel);
+
+// Templates.
+Shooter_Control& SlingshotTemplate(fw::World& w, const Tuning& t);
+fw::SceneObject& CoinTemplate(fw::World& w);
+fw::SceneObject& ItemTemplate(fw::World& w, bool lantern);
+fw::SceneObject& GroundTemplate(fw::World& w, const Tuning& t);
+Koming_light_control& LanternTemplate(fw::World& w);
+Trail_Line& FinaleTemplate(fw::World& w, const Tuning& t);
+
+// The tuning table the bird reads.
+std::shared_ptr<const PlayerSOData> BirdTable();
+
+// The game's sections of --dump-state.
+void RegisterDumpSections();
+
+}  // namespace content

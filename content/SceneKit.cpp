@@ -1,0 +1,141 @@
+#include "content/SceneKit.h"
+
+#include "engine/render/Art.h"
+
+using fw::Vec2;
+
+namespace content {
+
+fw::SceneObject& Child(fw::World& w, fw::Transform* parent, std::string name, fw::Vec3 localPosition) {
+    fw::SceneObject& o = w.Create(std::move(name), parent);
+    o.GetTransform().SetLocalPosition(localPosition);
+    return o;
+}
+
+fw::SpriteRenderer& AddSprite(fw::World& w, fw::Transform* parent, std::string name, std::string_view art,
+                              fw::Vec3 localPosition, int order) {
+    fw::SceneObject& o = Child(w, parent, std::move(name), localPosition);
+    auto& s = o.AddComponent<fw::SpriteRenderer>(fw::Art::Get(art));
+    s.SetSortingOrder(order);
+    return s;
+}
+
+fw::Canvas& AddCanvas(fw::World& w, std::string name, int sortingOrder) {
+    fw::SceneObject& o = w.Create(std::move(name));
+    auto& c = o.AddComponent<fw::Canvas>();
+    c.sortingOrder = sortingOrder;
+    fw::EnsureUI(w);
+    return c;
+}
+
+fw::UIRect& UIObject(fw::World& w, fw::Transform& parent, std::string name, Vec2 anchor, Vec2 size, Vec2 position) {
+    fw::SceneObject& o = w.Create(std::move(name), &parent);
+    auto& r = o.AddComponent<fw::UIRect>();
+    r.Place(anchor, size, position);
+    return r;
+}
+
+fw::UIRect& UIFill(fw::World& w, fw::Transform& parent, std::string name) {
+    fw::SceneObject& o = w.Create(std::move(name), &parent);
+    auto& r = o.AddComponent<fw::UIRect>();
+    r.Stretch();
+    return r;
+}
+
+fw::Image& UIImage(fw::World& w, fw::Transform& parent, std::string name, std::string_view art, Vec2 anchor,
+                   Vec2 size, Vec2 position) {
+    auto& r = UIObject(w, parent, std::move(name), anchor, size, position);
+    auto& img = r.Owner().AddComponent<fw::Image>();
+    img.sprite = fw::Art::Get(art);
+    img.raycastTarget = false;
+    return img;
+}
+
+fw::Image& UIColour(fw::World& w, fw::Transform& parent, std::string name, fw::Color colour, Vec2 anchor, Vec2 size,
+                    Vec2 position, float cornerRadius) {
+    auto& r = UIObject(w, parent, std::move(name), anchor, size, position);
+    auto& img = r.Owner().AddComponent<fw::Image>();
+    img.color = colour;
+    img.cornerRadius = cornerRadius;
+    img.raycastTarget = false;
+    return img;
+}
+
+fw::Image& UIPanel(fw::World& w, fw::Transform& parent, std::string name, Vec2 size, Vec2 position) {
+    auto& img = UIImage(w, parent, std::move(name), "ui_panel", {0.5f, 0.5f}, size, position);
+    img.type = fw::Image::Type::Sliced;
+    img.border = {110, 110, 110, 110};
+    // A panel catches taps, so that presses on it never reach the game behind.
+    img.raycastTarget = true;
+    return img;
+}
+
+fw::Text& UILabel(fw::World& w, fw::Transform& parent, std::string name, std::string text, float fontSize,
+                  Vec2 anchor, Vec2 size, Vec2 position, fw::Color colour, float outline) {
+    auto& r = UIObject(w, parent, std::move(name), anchor, size, position);
+    auto& t = r.Owner().AddComponent<fw::Text>();
+    t.SetText(std::move(text));
+    t.fontSize = fontSize;
+    t.color = colour;
+    t.outlineWidth = outline;
+    t.outlineColor = palette::Ink;
+    t.bestFit = true;
+    t.minFontSize = fontSize * 0.5f;
+    return t;
+}
+
+fw::Button& UIWideButton(fw::World& w, fw::Transform& parent, std::string name, std::string label, Vec2 anchor,
+                         Vec2 position, Vec2 size) {
+    auto& img = UIImage(w, parent, name, "ui_button_wide", anchor, size, position);
+    img.type = fw::Image::Type::Sliced;
+    img.border = {100, 90, 100, 90};
+    img.raycastTarget = true;
+    auto& b = img.Owner().AddComponent<fw::Button>();
+    auto& t = UILabel(w, img.GetTransform(), "Label", std::move(label), size.y * 0.42f, {0.5f, 0.5f},
+                      {size.x - 60, size.y - 24}, {0, 4}, palette::Ink, 0);
+    (void)t;
+    return b;
+}
+
+fw::Button& UIRoundButton(fw::World& w, fw::Transform& parent, std::string name, std::string_view icon, Vec2 anchor,
+                          Vec2 position, float size) {
+    auto& img = UIImage(w, parent, name, "ui_button_round", anchor, {size, size}, position);
+    img.raycastTarget = true;
+    auto& b = img.Owner().AddComponent<fw::Button>();
+    if (!icon.empty()) UIImage(w, img.GetTransform(), "Icon", icon, {0.5f, 0.5f}, {size * 0.62f, size * 0.62f});
+    return b;
+}
+
+fw::Slider& UISlider(fw::World& w, fw::Transform& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size) {
+    auto& track = UIImage(w, parent, std::move(name), "ui_slider_track", anchor, size, position);
+    track.type = fw::Image::Type::Sliced;
+    track.border = {24, 24, 24, 24};
+    track.raycastTarget = true;
+    auto& slider = track.Owner().AddComponent<fw::Slider>();
+    auto& fill = UIImage(w, track.GetTransform(), "Fill", "ui_slider_fill", {0, 0.5f}, size);
+    fill.type = fw::Image::Type::Sliced;
+    fill.border = {24, 24, 24, 24};
+    auto* fillRect = fill.GetComponent<fw::UIRect>();
+    fillRect->SetAnchors({0, 0}, {0, 1});
+    fillRect->pivot = {0, 0.5f};
+    fillRect->sizeDelta = {0, 0};
+    auto& handle = UIImage(w, track.GetTransform(), "Handle", "ui_slider_handle", {0, 0.5f},
+                           {size.y * 1.9f, size.y * 1.9f});
+    slider.fillRect = fillRect;
+    slider.handleRect = handle.GetComponent<fw::UIRect>();
+    return slider;
+}
+
+fw::InputField& UIInputField(fw::World& w, fw::Transform& parent, std::string name, Vec2 anchor, Vec2 position,
+                             Vec2 size) {
+    auto& bg = UIColour(w, parent, std::move(name), palette::Cream, anchor, size, position, 18);
+    bg.raycastTarget = true;
+    auto& field = bg.Owner().AddComponent<fw::InputField>();
+    auto& label = UILabel(w, bg.GetTransform(), "Text", "", size.y * 0.5f, {0.5f, 0.5f}, {size.x - 28, size.y - 8},
+                          {}, palette::Ink, 0);
+    label.alignment = fw::TextAnchor::MiddleLeft;
+    field.textComponent = &label;
+    return field;
+}
+
+}  // namespace content

@@ -1,0 +1,226 @@
+// The screens: HUD, end panel, settings, loadout, flight tuning and the main menu.
+#include "content/Parts.h"
+#include "engine/render/Art.h"
+#include "game/bird/PlayerDataController.h"
+#include "game/bird/PlayerInputController.h"
+#include "game/ui/EndPanel.h"
+#include "game/ui/MenuPanels.h"
+#include "game/ui/ReadyPanel.h"
+#include "game/ui/UImanager.h"
+
+using fw::Vec2;
+
+namespace content {
+
+namespace {
+constexpr Vec2 kCentre{0.5f, 0.5f};
+
+fw::SceneObject& ModalRoot(fw::World& w, fw::Canvas& canvas, std::string name, fw::Color mask) {
+    auto& root = UIFill(w, canvas.GetTransform(), std::move(name));
+    auto& m = root.Owner().AddComponent<fw::Image>();
+    m.color = mask;
+    m.raycastTarget = true;  // nothing behind a modal screen takes taps
+    return root.Owner();
+}
+}  // namespace
+
+UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPanel, PlayerDataController* bird) {
+    fw::Transform& c = canvas.GetTransform();
+    auto& hud = UIFill(w, c, "HUD");
+    auto& ui = hud.Owner().AddComponent<UImanager>();
+    auto& panel = hud.Owner().AddComponent<GamePlayPanel>();
+
+    auto& bar = UIImage(w, hud.GetTransform(), "Image_进度条", "ui_progress_bar", {0.5f, 1}, {640, 40}, {0, -70});
+    bar.type = fw::Image::Type::Sliced;
+    bar.border = {30, 30, 30, 30};
+    auto& fill = UIImage(w, bar.GetTransform(), "Game_slider_fill", "ui_progress_fill", kCentre, {632, 32});
+    fill.fillMethod = fw::Image::FillMethod::Horizontal;
+    fill.fillAmount = 0;
+    auto& sliderRect = UIFill(w, bar.GetTransform(), "Game_slider");
+    auto& slider = sliderRect.Owner().AddComponent<fw::Slider>();
+    slider.interactable = false;
+    auto& icon = UIImage(w, bar.GetTransform(), "Image_PlayerIcon", "bird_icon", kCentre, {96, 96});
+    ui.Game_slider = &slider;
+    ui.Game_slider_fill = &fill;
+    panel.Image_进度条 = &bar;
+    panel.Image_PlayerIcon = &icon;
+
+    auto& score = UILabel(w, hud.GetTransform(), "Scroe_txt", "0", 80, {1, 1}, {420, 100}, {-380, -80},
+                          palette::Gold, 6);
+    score.alignment = fw::TextAnchor::MiddleRight;
+    ui.Scroe_txt = &score;
+
+    auto& settings = UIRoundButton(w, hud.GetTransform(), "ButtonSetting", "ui_icon_settings", {1, 1}, {-90, -90});
+    panel.ButtonSetting = &settings;
+    panel.SettingPanel = &settingsPanel;
+
+    auto& lantern = UIRoundButton(w, hud.GetTransform(), "Komin_light_btn", "item_lantern", {1, 0}, {-130, 150}, 170);
+    auto& tear = UIRoundButton(w, hud.GetTransform(), "li_ren_lei_btn", "item_tear", {1, 0}, {-330, 150}, 170);
+    lantern.Owner().SetActive(false);
+    tear.Owner().SetActive(false);
+    ui.Komin_light_btn = &lantern.Owner();
+    ui.li_ren_lei_btn = &tear.Owner();
+    if (bird) {
+        fw::Ref<PlayerInputController> input = bird->GetComponent<PlayerInputController>();
+        lantern.onClick.AddListener([input] {
+            if (input) input->Skill_Trigger(1);
+        });
+        tear.onClick.AddListener([input] {
+            if (input) input->Skill_Trigger(2);
+        });
+    }
+
+    // The end panel, over everything of the run.
+    fw::SceneObject& end = Child(w, &c, "EndPanel");
+    end.AddComponent<fw::UIRect>().Stretch();
+    auto& ep = end.AddComponent<EndPanel>();
+    ep.WinPanelMack = &UIColour(w, end.GetTransform(), "WinPanelMack", fw::Color::Hex(0x2b1a40, 0.55f), kCentre,
+                                {1920, 1080})
+                           .Owner();
+    ep.FailedPanelMack = &UIColour(w, end.GetTransform(), "FailedPanelMack", fw::Color::Hex(0x14203a, 0.62f), kCentre,
+                                   {1920, 1080})
+                              .Owner();
+    for (auto* m : {ep.WinPanelMack.Get(), ep.FailedPanelMack.Get()}) {
+        auto* r = m->GetComponent<fw::UIRect>();
+        r->SetAnchors({0, 0}, {1, 1});
+        r->sizeDelta = {0, 0};
+        m->GetComponent<fw::Image>()->raycastTarget = true;
+    }
+    auto& card = UIPanel(w, end.GetTransform(), "Card", {860, 560}, {0, -40});
+    UILabel(w, card.GetTransform(), "ScoreTitle", "得分", 52, {0.5f, 1}, {600, 80}, {0, -120}, palette::Ink, 0);
+    ep.TextScore = &UILabel(w, card.GetTransform(), "TextScore", "0", 120, kCentre, {700, 150}, {0, 10},
+                            palette::Gold, 7);
+    auto& button = UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 120}, {420, 116});
+    ep.btn = &button;
+    ep.btn_text = button.Owner().GetTransform().Find("Label")->Owner().GetComponent<fw::Text>();
+    ep.WinPanel = &UIImage(w, end.GetTransform(), "WinPanel", "ui_banner_win", kCentre, {760, 228}, {0, 260}).Owner();
+    ep.FailedPanel =
+        &UIImage(w, end.GetTransform(), "FailedPanel", "ui_banner_fail", kCentre, {760, 228}, {0, 260}).Owner();
+    end.SetActive(false);
+    ui.end_panel = &ep;
+    return ui;
+}
+
+fw::SceneObject& BuildSettingsPanel(fw::World& w, fw::Canvas& canvas, bool inRun) {
+    fw::SceneObject& root = ModalRoot(w, canvas, "SettingPanel", palette::Mask);
+    auto& sp = root.AddComponent<SettingPanel>();
+    auto& card = UIPanel(w, root.GetTransform(), "Card", {900, 660});
+    UILabel(w, card.GetTransform(), "Title", inRun ? "暂停" : "设置", 64, {0.5f, 1}, {600, 90}, {0, -110},
+            palette::Ink, 0);
+    UIImage(w, card.GetTransform(), "MusicIcon", "ui_icon_music", kCentre, {88, 88}, {-320, 110});
+    sp.Slider_BGM = &UISlider(w, card.GetTransform(), "Slider_BGM", kCentre, {50, 110});
+    UIImage(w, card.GetTransform(), "SoundIcon", "ui_icon_sound", kCentre, {88, 88}, {-320, -10});
+    sp.Slider_VFX = &UISlider(w, card.GetTransform(), "Slider_VFX", kCentre, {50, -10});
+    sp.Button_返回游戏 = &UIWideButton(w, card.GetTransform(), "Button_返回游戏", "返回游戏", {0.5f, 0}, {-200, 130},
+                                       {340, 110});
+    sp.Button_回主菜单 = &UIWideButton(w, card.GetTransform(), "Button_回主菜单", "回主菜单", {0.5f, 0}, {200, 130},
+                                       {340, 110});
+    root.SetActive(false);
+    return root;
+}
+
+ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherCount) {
+    fw::SceneObject& root = ModalRoot(w, canvas, "ReadyPanel", fw::Color::Hex(0x2b1a40, 0.35f));
+    auto& rp = root.AddComponent<ReadyPanel>();
+    auto& card = UIPanel(w, root.GetTransform(), "Card", {1400, 820});
+    fw::Transform& ct = card.GetTransform();
+    UILabel(w, ct, "Title", "准备起飞", 72, {0.5f, 1}, {700, 100}, {0, -110}, palette::Ink, 0);
+
+    // The preview: the chosen bird, as drawn, on the left.
+    auto& stage = UIColour(w, ct, "Preview", fw::Color::Hex(0xffe7b8, 0.9f), {0, 0.5f}, {420, 420}, {310, -10}, 40);
+    fw::Transform& pt = stage.GetTransform();
+    auto piece = [&](const char* name, const char* art) -> fw::Ref<fw::SceneObject> {
+        return &UIImage(w, pt, name, art, kCentre, {384, 320}).Owner();
+    };
+    rp.G_羽体 = piece("G_羽体", "bird_feather_body");
+    rp.G_木体 = piece("G_木体", "bird_wood_body");
+    rp.G_羽体_翅膀 = piece("G_羽体_翅膀", "bird_feather_wings");
+    rp.G_木体_翅膀 = piece("G_木体_翅膀", "bird_wood_wings");
+    rp.G_草帽 = piece("G_草帽", "hat_straw");
+    rp.G_机关帽_羽体 = piece("G_机关帽_羽体", "hat_gadget_feather");
+    rp.G_机关帽_木体 = piece("G_机关帽_木体", "hat_gadget_wood");
+
+    // Three rows of choices on the right, each with arrows that wrap around.
+    auto row = [&](const char* title, float y, const char* down, const char* up, fw::Ref<fw::Button>& downRef,
+                   fw::Ref<fw::Button>& upRef, std::vector<fw::Ref<fw::SceneObject>>& markers,
+                   std::vector<std::pair<std::string, std::string>> entries) {
+        UILabel(w, ct, std::string("Row_") + title, title, 44, kCentre, {240, 70}, {-30, y}, palette::Wood, 0);
+        downRef = &UIRoundButton(w, ct, down, "ui_icon_left", kCentre, {150, y}, 120);
+        upRef = &UIRoundButton(w, ct, up, "ui_icon_right", kCentre, {570, y}, 120);
+        for (auto& [label, icon] : entries) {
+            auto& m = UIObject(w, ct, "Marker_" + label, kCentre, {300, 110}, {360, y});
+            if (!icon.empty()) UIImage(w, m.GetTransform(), "Icon", icon, {0, 0.5f}, {104, 104}, {52, 0});
+            UILabel(w, m.GetTransform(), "Label", label, 48, kCentre, {220, 90}, {icon.empty() ? 0.0f : 50.0f, 0},
+                    palette::Ink, 0);
+            markers.push_back(&m.Owner());
+        }
+    };
+    row("身体", 170, "Button_Down_身体", "Button_Up_身体", rp.Button_Down_身体, rp.Button_Up_身体, rp.SkinList,
+        {{"羽身", ""}, {"木身", ""}});
+    row("帽子", 30, "Button_Down_装备", "Button_Up_装备", rp.Button_Down_装备, rp.Button_Up_装备, rp.WeaponList,
+        {{"机关帽", ""}, {"草帽", ""}});
+    std::vector<std::pair<std::string, std::string>> launchers = {
+        {"弹弓", "icon_slingshot"}, {"弩床", "icon_crossbow"}, {"投弹器", "icon_catapult"}};
+    launchers.resize(std::min(launchers.size(), std::max<size_t>(launcherCount, 1)));
+    row("发射台", -110, "Button_Down_发射台", "Button_Up_发射台", rp.Button_Down_发射台, rp.Button_Up_发射台,
+        rp.FaSheTaiList, launchers);
+
+    auto& go = UIWideButton(w, ct, "Button_Complite_Read", "出发！", {0.5f, 0}, {0, 110}, {420, 120});
+    fw::Ref<ReadyPanel> panel = &rp;
+    go.onClick.AddListener([panel] {
+        if (panel) panel->Complite_Read();
+    });
+    root.SetActive(false);
+    return rp;
+}
+
+PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDataController& bird) {
+    auto& button = UIRoundButton(w, canvas.GetTransform(), "Button_Tuning", "ui_icon_settings", {0, 0}, {80, 80}, 104);
+    auto& root = UIObject(w, canvas.GetTransform(), "PlayerDataSettings", {0, 0}, {560, 600}, {320, 420});
+    auto& bg = root.Owner().AddComponent<fw::Image>();
+    bg.color = fw::Color::Hex(0x2b1a40, 0.78f);
+    bg.cornerRadius = 28;
+    auto& pds = root.Owner().AddComponent<PlayerDataSettings>();
+    pds.player = &bird;
+    const char* labels[] = {"前进速度", "拍翅力度", "下落速度", "滑翔时长", "滑翔速度"};
+    fw::Ref<fw::InputField>* fields[] = {&pds.forwardSpeedInput, &pds.riseForceInput, &pds.fallSpeedInput,
+                                         &pds.glideDurationInput, &pds.glideForwardSpeedInput};
+    const char* names[] = {"forwardSpeedInput", "riseForceInput", "fallSpeedInput", "glideDurationInput",
+                           "glideForwardSpeedInput"};
+    for (int i = 0; i < 5; ++i) {
+        float y = 220 - 105.0f * i;
+        UILabel(w, root.GetTransform(), std::string("Label_") + names[i], labels[i], 38, kCentre, {230, 70}, {-135, y},
+                palette::Cream, 3);
+        *fields[i] = &UIInputField(w, root.GetTransform(), names[i], kCentre, {125, y}, {240, 76});
+    }
+    root.Owner().SetActive(false);
+    fw::Ref<PlayerDataSettings> panel = &pds;
+    auto opened = std::make_shared<bool>(false);
+    button.onClick.AddListener([panel, opened] {
+        if (!panel) return;
+        bool show = !panel->Owner().ActiveSelf();
+        panel->Owner().SetActive(show);
+        if (!show) return;
+        // The fields connect once; each later opening shows the current values.
+        if (!*opened) {
+            *opened = true;
+            panel->InitData();
+        } else {
+            panel->Sync();
+        }
+    });
+    return pds;
+}
+
+void BuildMainMenu(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPanel) {
+    auto& root = UIFill(w, canvas.GetTransform(), "MainMenu");
+    auto& menu = root.Owner().AddComponent<MainMenuPanel>();
+    UIImage(w, root.GetTransform(), "Title", "ui_title", {0.5f, 1}, {1120, 320}, {0, -250});
+    menu.Button_Start = &UIWideButton(w, root.GetTransform(), "Button_Start", "开始游戏", kCentre, {0, -60}, {480, 136});
+    menu.Button_Setting = &UIWideButton(w, root.GetTransform(), "Button_Setting", "设置", kCentre, {-150, -230},
+                                        {280, 112});
+    menu.Button_Quit = &UIWideButton(w, root.GetTransform(), "Button_Quit", "退出", kCentre, {150, -230}, {280, 112});
+    menu.SettingPanel = &settingsPanel;
+}
+
+}  // namespace content

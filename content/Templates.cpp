@@ -1,0 +1,208 @@
+// The templates a run copies from: the slingshot with its projectile, pick-ups, ground, the lantern, the finale.
+#include "content/Parts.h"
+#include "engine/anim/Animator.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/RigidBody2D.h"
+#include "engine/render/Art.h"
+#include "engine/render/LineRenderer.h"
+#include "game/bird/Koming_light_control.h"
+#include "game/course/CoinController.h"
+#include "game/course/ItemController.h"
+#include "game/course/MapController.h"
+#include "game/launch/Finale.h"
+#include "game/launch/Shoot_Item.h"
+#include "game/launch/Shooter_Control.h"
+
+using fw::Color;
+using fw::Vec3;
+
+namespace content {
+
+namespace {
+
+fw::LineRenderer& Band(fw::World& w, fw::Transform& parent, std::string name, Vec3 anchor, int order) {
+    fw::SceneObject& o = Child(w, &parent, std::move(name), anchor);
+    auto& line = o.AddComponent<fw::LineRenderer>();
+    line.SetPositionCount(2);
+    line.SetPosition(0, {});
+    line.SetPosition(1, {});
+    line.SetUseWorldSpace(false);
+    line.SetWidth(0.13f, 0.11f);
+    line.SetColors(Color::Hex(0x9a3b2e), Color::Hex(0x7c2a22));
+    line.SetSortingOrder(order);
+    return line;
+}
+
+// A gentle looping bob (and a slow turn) for pick-ups, so they read as alive.
+void Bob(fw::World&, fw::SceneObject& o, const std::string& child, float height, float seconds) {
+    auto& an = o.AddComponent<fw::Animator>();
+    auto& clip = an.AddState("idle", true);
+    clip.Key(child, fw::AnimatedProperty::PositionY,
+             fw::AnimationCurve::SmoothThrough({{0, 0}, {seconds * 0.5f, height}, {seconds, 0}}));
+    an.SetDefaultState("idle");
+}
+
+}  // namespace
+
+Shooter_Control& SlingshotTemplate(fw::World& w, const Tuning& t) {
+    fw::SceneObject& root = w.CreateTemplate("Slingshot");
+    auto& sc = root.AddComponent<Shooter_Control>();
+    fw::Transform& rt = root.GetTransform();
+    AddSprite(w, &rt, "Frame", "slingshot_frame", {}, 8);
+    sc.Max_Pull_Length = t.Max_Pull_Length;
+    sc.shoot_root = &Child(w, &rt, "shoot_root", {0, 2.18f, 0});
+
+    auto& back = Band(w, rt, "Band_Back", {-0.39f, 2.27f, 0}, 7);
+    auto& front = Band(w, rt, "Band_Front", {0.38f, 2.27f, 0}, 12);
+    for (auto* line : {&back, &front}) {
+        auto& band = line->Owner().AddComponent<Line_Control>();
+        band.Push_Line = line;
+        band.Max_Lenght = t.bandMaxLength;
+        sc.line_Controls.push_back(&band);
+    }
+    // The front band throws: the one nearer the player is first in the list.
+    std::swap(sc.line_Controls[0], sc.line_Controls[1]);
+
+    auto& pouch = AddSprite(w, &rt, "Bullet_slot", "slingshot_pouch", {0, 2.18f, 0}, 11);
+    sc.Bullet_slot = &pouch.Owner();
+
+    fw::SceneObject& preview = Child(w, &rt, "Shoot_Line", {0, 2.18f, 0});
+    auto& arc = preview.AddComponent<fw::LineRenderer>();
+    arc.SetUseWorldSpace(false);
+    arc.SetWidth(0.16f, 0.06f);
+    arc.SetColors(Color::Hex(0xffffff, 0.95f), Color::Hex(0xffffff, 0.15f));
+    arc.SetSprite(fw::Art::Get("arc_dot"));
+    arc.SetTextureScale({12, 1});
+    arc.SetSortingOrder(13);
+    arc.SetPositionCount(0);
+    sc.shoot_line = &arc;
+
+    fw::SceneObject& pod = Child(w, &rt, "Projectile", {0, 2.18f, 0});
+    auto& rb = pod.AddComponent<fw::RigidBody2D>();
+    rb.SetMass(t.projectileMass);
+    rb.SetGravityScale(t.projectileGravity);
+    rb.SetFreezeRotation(true);
+    auto& col = pod.AddComponent<fw::CircleCollider2D>();
+    col.SetRadius(0.45f);
+    col.SetTrigger(true);
+    auto& item = pod.AddComponent<Shoot_Item>();
+    item.Max_Shoot_Time = t.Max_Shoot_Time;
+    item.Fly_Normal_velocity = t.Fly_Normal_velocity;
+    item.rb = &rb;
+    item.Collider = &col;
+    fw::SceneObject& model = Child(w, &pod.GetTransform(), "Modle");
+    AddSprite(w, &model.GetTransform(), "Pod", "projectile_pod", {0, -0.28f, 0}, 9);
+    item.Modle = &model.GetTransform();
+    sc.Bird = &item;
+    return sc;
+}
+
+fw::SceneObject& CoinTemplate(fw::World& w) {
+    fw::SceneObject& root = w.CreateTemplate("Coin");
+    root.SetTag("Coin");
+    auto& col = root.AddComponent<fw::CircleCollider2D>();
+    col.SetRadius(0.32f);
+    col.SetTrigger(true);
+    root.AddComponent<CoinController>();
+    AddSprite(w, &root.GetTransform(), "Picture", "coin", {}, 5);
+    Bob(w, root, "Picture", 0.12f, 1.2f);
+    return root;
+}
+
+fw::SceneObject& ItemTemplate(fw::World& w, bool lantern) {
+    fw::SceneObject& root = w.CreateTemplate(lantern ? "Item_孔明灯" : "Item_离人泪");
+    root.SetTag("Item");
+    auto& col = root.AddComponent<fw::CircleCollider2D>();
+    col.SetRadius(0.42f);
+    col.SetTrigger(true);
+    auto& item = root.AddComponent<ItemController>();
+    item.Koming_Light = lantern;
+    item.li_ren_lei = !lantern;
+    AddSprite(w, &root.GetTransform(), "Picture", lantern ? "item_lantern" : "item_tear", {}, 5);
+    Bob(w, root, "Picture", 0.18f, 1.6f);
+    return root;
+}
+
+fw::SceneObject& GroundTemplate(fw::World& w, const Tuning& t) {
+    fw::SceneObject& root = w.CreateTemplate("Ground");
+    root.AddComponent<MapController>();
+    const fw::Sprite& strip = fw::Art::Get("ground_strip");
+    float repeats = strip.Valid() ? t.groundTileLength / strip.WorldSize().x : 1;
+    auto& s = AddSprite(w, &root.GetTransform(), "Strip", "ground_strip", {t.groundTileLength * 0.5f, -4.35f, 0}, -10);
+    s.GetTransform().SetLocalScale({repeats, 1, 1});
+    s.SetTextureScale({repeats, 1});
+    return root;
+}
+
+Koming_light_control& LanternTemplate(fw::World& w) {
+    fw::SceneObject& root = w.CreateTemplate("Koming_light");
+    auto& k = root.AddComponent<Koming_light_control>();
+    auto& s = AddSprite(w, &root.GetTransform(), "Lantern", "lantern_big", {0, 0.35f, 0}, 12);
+    k.spirte = &s;
+    auto& an = root.AddComponent<fw::Animator>();
+    auto& clip = an.AddState("konmin_light", true);
+    clip.Key("Lantern", fw::AnimatedProperty::RotationZ,
+             fw::AnimationCurve::SmoothThrough({{0, -4}, {0.9f, 4}, {1.8f, -4}}));
+    k.an = &an;
+    return k;
+}
+
+Trail_Line& FinaleTemplate(fw::World& w, const Tuning& t) {
+    fw::SceneObject& root = w.CreateTemplate("Finale");
+    auto& line = root.AddComponent<fw::LineRenderer>();
+    line.SetUseWorldSpace(false);
+    line.SetWidth(0.5f, 0.5f);
+    line.SetSprite(fw::Art::Get("track_rail"));
+    line.SetSortingOrder(3);
+    auto& track = root.AddComponent<Trail_Line>();
+    track.lineRenderer = &line;
+    track.Angle = t.trackAngle;
+    track.start_lenght = t.trackStart;
+    track.end_lenght = t.trackEnd;
+    track.All_Length = t.trackAll;
+    track.Head = &Child(w, &root.GetTransform(), "Head");
+    track.End = &Child(w, &root.GetTransform(), "End");
+
+    fw::SceneObject& carObj = Child(w, &root.GetTransform(), "Car");
+    carObj.SetTag("Car");
+    auto& car = carObj.AddComponent<Car_Control>();
+    auto& carCol = carObj.AddComponent<fw::BoxCollider2D>();
+    carCol.SetSize({1.6f, 1.2f});
+    carCol.SetOffset({0, 0.45f});
+    carCol.SetTrigger(true);
+    car.Trail = &line;
+    car.Max_Speed = t.carMaxSpeed;
+    car.Add_Speed = t.carAddSpeed;
+    fw::SceneObject& model = Child(w, &carObj.GetTransform(), "Car_modle");
+    AddSprite(w, &model.GetTransform(), "Body", "coaster_car", {0, 0.45f, 0}, 9);
+    car.Car_modle = &model.GetTransform();
+    car.Rool = &AddSprite(w, &model.GetTransform(), "Rool", "coaster_wheel", {-0.45f, 0.02f, 0}, 10).GetTransform();
+    car.Player_Set = &Child(w, &model.GetTransform(), "Player_Set", {0, 0.75f, 0}).GetTransform();
+    track.car = &car;
+
+    // The city beyond the end of the track; its layers rise into place as the camera pulls back.
+    track.Creat_Trail();
+    fw::SceneObject& city = Child(w, &root.GetTransform(), "City", track.End->GetTransform().LocalPosition() + Vec3{10, -4, 0});
+    auto& mc = city.AddComponent<M_City_Control>();
+    const std::pair<const char*, float> layers[] = {{"city_back", 4.0f}, {"city_mid", 2.6f}, {"city_front", 1.2f}};
+    int order = -8;
+    for (auto& [layer, sink] : layers) {
+        auto& s = AddSprite(w, &city.GetTransform(), layer, layer, {0, -sink, 0}, order++);
+        mc.back_spirte.push_back(&s.GetTransform());
+    }
+    mc.Target_point = &Child(w, &city.GetTransform(), "Target_point", {2, 6, 0}).GetTransform();
+    mc.city_right = &Child(w, &city.GetTransform(), "city_right", {8, 0, 0}).GetTransform();
+    mc.Player_set = &Child(w, &city.GetTransform(), "Player_set", {-10, 4.75f, 0}).GetTransform();
+    mc.Camera_size = 8;
+    auto& an = city.AddComponent<fw::Animator>();
+    auto& clip = an.AddState("take_anim", false);
+    clip.Key("Player_set", fw::AnimatedProperty::PositionX, fw::AnimationCurve::EaseInOut(0, -10, 3.2f, 2.6f));
+    clip.Key("Player_set", fw::AnimatedProperty::PositionY,
+             fw::AnimationCurve::SmoothThrough({{0, 4.75f}, {1.6f, 8.2f}, {3.2f, 6.2f}}));
+    clip.AddEvent(0.05f, "Bird_Take_action");
+    mc.animator = &an;
+    car.m_city = &mc;
+    return track;
+}
+
+}  // namespace content

@@ -1,0 +1,330 @@
+#include "game/bird/PlayerStateMachine.h"
+
+#include "engine/physics/Collider2D.h"
+#include "engine/scene/Random.h"
+#include "game/audio/Audio_Manager.h"
+#include "game/background/BackGrpund_Manager.h"
+#include "game/bird/Koming_light_control.h"
+#include "game/run/Collider_Control.h"
+#include "game/run/Game_Manager.h"
+
+using fw::Vec2;
+using fw::Vec3;
+
+namespace {
+void PlaySound(Audio_Type type, std::string_view name) {
+    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(type, name);
+}
+Game_Manager* Manager() { return Game_Manager::Instance.Get(); }
+void SetOnFly(bool on) {
+    if (auto* g = Manager()) g->on_fly = on;
+}
+void TrailOff(const fw::Ref<fw::TrailRenderer>& t) {
+    if (!t) return;
+    t->SetEmitting(false);
+    t->Clear();
+}
+// The +x (or +y) direction turned about z by a random angle from −90° to 90°.
+Vec3 RandomTurn(Vec3 axis) {
+    float a = fw::Random::Range(-90, 90);
+    return fw::Quat::EulerZ(a) * axis;
+}
+}  // namespace
+
+// --- machine -----------------------------------------------------------------------------------------------
+
+void PlayerStateMachine::OnFirstFrame() {
+    _data = GetComponent<PlayerDataController>();
+    if (!_data) return;
+    StateTable.clear();
+    AddState<PlayerRiseState>(*this);
+    AddState<PlayerFallState>(*this);
+    AddState<PlayerGlideState>(*this);
+    AddState<PlayerDeadState>(*this);
+    AddState<Player_Koming_Light_State>(*this);
+    AddState<Player_Li_Ren_Lei_State>(*this);
+    AddState<PlayerIdleState>(*this);
+    SwitchState<PlayerIdleState>();
+}
+
+// --- base --------------------------------------------------------------------------------------------------
+
+PlayerBaseState::PlayerBaseState(PlayerStateMachine& machine)
+    : playerStateMachine_(&machine),
+      Rb(machine.Data()->Rb),
+      InitGravityScale(machine.Data()->FallSpeed * 0.1f),
+      GlideGravityScale(machine.Data()->GlideFallSpeed * 0.1f),
+      ForwardSpeed(machine.Data()->ForwardSpeed) {
+    if (Rb) Rb->SetGravityScale(InitGravityScale);
+}
+
+void PlayerBaseState::MoveForward() {
+    if (Rb) Rb->SetVelocity({ForwardSpeed, Rb->Velocity().y});
+}
+
+void PlayerBaseState::Update_modle_direct() {
+    auto& d = Data();
+    if (!d.Modle || !Rb) return;
+    Vec3 r = d.Modle->Right();
+    Vec2 v2 = Rb->Velocity();
+    Vec3 v{v2.x, v2.y, 0};
+    float t = fw::Clamp01(5.0f * fw::Time::FrameTime());
+    d.Modle->SetRight(r + (v - r) * t);
+}
+
+void PlayerBaseState::OnFixedUpdate() {
+    MoveForward();
+    Update_modle_direct();
+}
+
+void PlayerBaseState::OnLateUpdate() {
+    auto& d = Data();
+    if (d.On_State_孔明灯)
+        Machine().SwitchState<Player_Koming_Light_State>();
+    else if (d.On_State_离人泪)
+        Machine().SwitchState<Player_Li_Ren_Lei_State>();
+}
+
+// --- idle --------------------------------------------------------------------------------------------------
+
+void PlayerIdleState::OnEnter() {
+    PlayerBaseState::OnEnter();
+    SetOnFly(false);
+    if (Rb) Rb->SetGravityScale(0);
+    if (auto* c = Machine().GetComponent<fw::Collider2D>()) c->SetEnabled(false);
+}
+
+void PlayerIdleState::OnUpdate() { Machine().GetTransform().SetLocalPosition({0, 0, 0}); }
+
+void PlayerIdleState::OnExit() {
+    auto& d = Data();
+    TrailOff(d.trail_Shoot);
+    TrailOff(d.trail_glide_1);
+    TrailOff(d.trail_glide_2);
+    SetOnFly(true);
+    if (Rb) Rb->SetGravityScale(InitGravityScale);
+    if (auto* c = Machine().GetComponent<fw::Collider2D>()) c->SetEnabled(true);
+}
+
+// --- rise --------------------------------------------------------------------------------------------------
+
+PlayerRiseState::PlayerRiseState(PlayerStateMachine& machine)
+    : PlayerBaseState(machine), _riseForce(machine.Data()->RiseForce), _riseInterval(machine.Data()->RiseInterval) {}
+
+void PlayerRiseState::OnEnter() {
+    PlayerBaseState::OnEnter();
+    Data().ChangePlayerAnimation(PlayerStateType::Rise);
+    Flap();
+}
+
+void PlayerRiseState::Flap() {
+    _releasedSinceFlap = false;
+    if (Rb) {
+        Rb->SetVelocity({0, 0});
+        Rb->AddImpulse({0, _riseForce});
+    }
+    switch (Data().SkinType) {
+        case PlayerSkinType::S_羽身: PlaySound(Audio_Type::角色, "燕叽-拍打翅膀（羽）"); break;
+        case PlayerSkinType::S_木身: PlaySound(Audio_Type::角色, "燕叽-拍打翅膀（木）"); break;
+    }
+}
+
+void PlayerRiseState::OnUpdate() {
+    auto& d = Data();
+    // A fresh tap while still climbing flaps again: players tap in quick bursts and expect each tap to count.
+    if (!d.IsRise) _releasedSinceFlap = true;
+    if (d.IsRise && _releasedSinceFlap && StateDuration() >= 0.08f) {
+        _stateStartTime = float(fw::Time::GameTime());
+        Flap();
+        return;
+    }
+    if (Rb && Rb->Velocity().y <= 0) {
+        if (d.IsGlide)
+            Machine().SwitchState<PlayerGlideState>();
+        else
+            Machine().SwitchState<PlayerFallState>();
+    }
+}
+
+void PlayerRiseState::OnExit() { Data().IsRise = false; }
+
+// --- fall --------------------------------------------------------------------------------------------------
+
+PlayerFallState::PlayerFallState(PlayerStateMachine& machine)
+    : PlayerBaseState(machine), _fallSpeed(machine.Data()->FallSpeed) {}
+
+void PlayerFallState::OnEnter() {
+    PlayerBaseState::OnEnter();
+    Data().ChangePlayerAnimation(PlayerStateType::Fall);
+}
+
+void PlayerFallState::OnUpdate() {
+    if (Data().IsRise) Machine().SwitchState<PlayerRiseState>();
+}
+
+// --- glide -------------------------------------------------------------------------------------------------
+
+PlayerGlideState::PlayerGlideState(PlayerStateMachine& machine)
+    : PlayerBaseState(machine),
+      _glideDuration(machine.Data()->GlideDuration),
+      _glideFallSpeed(machine.Data()->GlideFallSpeed) {}
+
+void PlayerGlideState::OnEnter() {
+    PlayerBaseState::OnEnter();
+    auto& d = Data();
+    if (Rb) Rb->SetVelocity({0, 0});
+    d.Cur_Fall_Speed = d.GlideFallSpeed * d.Fall_Speed_Precent;
+    if (Rb) Rb->SetGravityScale(d.Cur_Fall_Speed);
+    for (auto* t : {&d.trail_glide_1, &d.trail_glide_2})
+        if (*t) {
+            (*t)->Clear();
+            (*t)->SetEmitting(true);
+        }
+}
+
+void PlayerGlideState::OnFixedUpdate() {
+    MoveForward();
+    Update_modle_direct();
+    Data().ChangePlayerAnimation(PlayerStateType::Glide);
+}
+
+void PlayerGlideState::OnUpdate() {
+    if (StateDuration() >= _glideDuration || !Data().IsGlide) Machine().SwitchState<PlayerFallState>();
+}
+
+void PlayerGlideState::OnExit() {
+    auto& d = Data();
+    TrailOff(d.trail_glide_1);
+    TrailOff(d.trail_glide_2);
+    d.IsGlide = false;
+    d.Cur_Fall_Speed = d.FallSpeed * d.Fall_Speed_Precent;
+    if (Rb) Rb->SetGravityScale(d.Cur_Fall_Speed);
+}
+
+// --- dead --------------------------------------------------------------------------------------------------
+
+void PlayerDeadState::OnEnter() {
+    PlayerBaseState::OnEnter();
+    SetOnFly(false);
+    PlaySound(Audio_Type::角色, "燕叽-撞击后坠落");
+    ForwardSpeed = 0;
+    stop_time = 0;
+}
+
+void PlayerDeadState::OnUpdate() {
+    stop_time += fw::Time::FrameTime();
+    if (stop_time < 0.3f) {
+        if (Rb) Rb->SetVelocity({0, 0});
+    } else if (!on_stop) {
+        on_stop = true;
+        if (Rb) {
+            Rb->AddImpulse({0, 6});
+            Rb->SetGravityScale(2);
+        }
+    }
+}
+
+// --- lantern -----------------------------------------------------------------------------------------------
+
+void Player_Koming_Light_State::OnEnter() {
+    PlayerBaseState::OnEnter();
+    auto& d = Data();
+    Cur_Duration = d.State_Duration_孔明灯;
+    if (Rb) {
+        Rb->SetVelocity({Rb->Velocity().x, 0});
+        Rb->SetGravityScale(0);
+    }
+    auto* g = Manager();
+    if (g && g->koming_prefab) d.konmin_item = &Machine().GetWorld().Instantiate(*g->koming_prefab);
+}
+
+void Player_Koming_Light_State::OnUpdate() {
+    Cur_Duration -= fw::Time::FrameTime();
+    if (Cur_Duration <= 0)
+        Machine().SwitchState<PlayerFallState>();
+    else if (Data().IsRise)
+        Machine().SwitchState<PlayerRiseState>();
+}
+
+void Player_Koming_Light_State::OnExit() {
+    auto& d = Data();
+    if (Rb) Rb->SetGravityScale(d.Cur_Fall_Speed);
+    d.On_State_孔明灯 = false;
+    if (d.konmin_item) d.konmin_item->Exit_Player();
+}
+
+// --- rampage -----------------------------------------------------------------------------------------------
+
+void Player_Li_Ren_Lei_State::OnEnter() {
+    PlayerBaseState::OnEnter();
+    auto& d = Data();
+    SetOnFly(false);
+    Cur_Duration = d.State_Duration_离人泪;
+    if (auto* g = Manager()) g->stop_follow = true;
+    Vec2 p = fw::Random::InsideUnitCircle();
+    Cur_Direct = p.Length() > 0.00001f ? Vec3(p.Normalized(), 0) : Vec3{};
+    on_back = false;
+    if (auto* c = Machine().GetComponent<Collider_Control>()) c->Can_Hit = true;
+    if (Rb) Rb->SetGravityScale(0);
+}
+
+void Player_Li_Ren_Lei_State::OnFixedUpdate() {
+    auto& d = Data();
+    if (Rb) Rb->SetVelocity(Vec2{Cur_Direct.x, Cur_Direct.y} * (d.ForwardSpeed * 5));
+    auto* g = Manager();
+    auto* bg = BackGrpund_Manager::Instance.Get();
+    Vec3 pos = Machine().GetTransform().Position();
+    if (g && g->Camera_Root && bg) {
+        float cx = g->Camera_Root->Position().x;
+        float w = bg->Screen_size;
+        if (pos.x < cx - 0.5f * w)
+            Cur_Direct = RandomTurn({1, 0, 0});
+        else if (pos.x > cx + 0.5f * w)
+            Cur_Direct = RandomTurn({-1, 0, 0});
+    }
+    if (bg) {
+        float h = bg->Screen_Height;
+        if (pos.y < -h)
+            Cur_Direct = RandomTurn({0, 1, 0});
+        else if (pos.y > h)
+            Cur_Direct = RandomTurn({0, -1, 0});
+    }
+    if (!on_back && d.Modle) d.Modle->SetRight(Cur_Direct);
+}
+
+void Player_Li_Ren_Lei_State::OnUpdate() {
+    auto& d = Data();
+    Cur_Duration -= fw::Time::FrameTime();
+    if (Cur_Duration <= 1) {
+        fw::Transform& t = Machine().GetTransform();
+        if (!on_back) {
+            on_back = true;
+            Cur_point = t.Position();
+        }
+        float k = fw::Clamp01(1 - Cur_Duration);
+        if (d.Modle) d.Modle->SetRight(Cur_Direct + (Vec3{1, 0, 0} - Cur_Direct) * k);
+        auto* g = Manager();
+        if (g && g->Camera_Root) t.SetPosition(Cur_point + (g->Camera_Root->Position() - Cur_point) * k);
+        if (Cur_Duration <= 0) {
+            Machine().SwitchState<PlayerFallState>();
+            return;
+        }
+    }
+    _sfxTimer -= fw::Time::FrameTime();
+    if (_sfxTimer <= 0) {
+        _sfxTimer = 1.0f;
+        PlaySound(Audio_Type::其它, "通用-破风声");
+    }
+}
+
+void Player_Li_Ren_Lei_State::OnExit() {
+    auto& d = Data();
+    SetOnFly(true);
+    if (Rb) {
+        Rb->SetVelocity({0, 0});
+        Rb->SetGravityScale(1);
+    }
+    if (auto* g = Manager()) g->stop_follow = false;
+    if (auto* c = Machine().GetComponent<Collider_Control>()) c->Can_Hit = false;
+    d.On_State_离人泪 = false;
+}

@@ -1,0 +1,117 @@
+#include "game/launch/Shoot_Item.h"
+
+#include "engine/scene/Log.h"
+#include "engine/scene/Text.h"
+#include "game/audio/Audio_Manager.h"
+#include "game/background/BackGrpund_Manager.h"
+#include "game/bird/PlayerDataController.h"
+#include "game/course/CoinController.h"
+#include "game/course/ItemController.h"
+#include "game/course/ObstacleController.h"
+#include "game/run/Game_Manager.h"
+#include "game/run/Input_Manager.h"
+#include "game/ui/UImanager.h"
+
+namespace {
+void PlaySound(std::string_view name) {
+    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(Audio_Type::其它, name);
+}
+}  // namespace
+
+const char* Shoot_Item::Phase() const {
+    if (!is_Enbale) return Shoot_State || Spawn_player ? "lost" : (Max_Hit_Count > 0 ? "lost" : "seated");
+    if (Spawn_player) return "handed_over";
+    return Shoot_State ? "flying" : "coasting";
+}
+
+void Shoot_Item::Enbale_Collider_trigger(int Cur_hit_Count, float Fly_Time_Percent) {
+    fw::Vec2 v = rb ? rb->Velocity() : fw::Vec2{};
+    fw::Log::Info("Enbale_Collider_trigger" + fw::FormatVec(v.x, v.y));
+    Shoot_State = true;
+    is_Enbale = true;
+    if (Collider) Collider->SetTrigger(true);
+    shoot_Normal_velocity = v.x;
+    Max_Hit_Count = Cur_hit_Count;
+    Cur_Shoot_Time = Max_Shoot_Time * Fly_Time_Percent;
+}
+
+void Shoot_Item::Update_Modle_Rotate(fw::Vec3 direct) {
+    if (Modle) Modle->SetRight(direct);
+}
+
+void Shoot_Item::OnFrame() {
+    if (!is_Enbale) return;
+    fw::Vec2 v = rb ? rb->Velocity() : fw::Vec2{};
+    Update_Modle_Rotate({v.x, v.y, 0});
+    fw::Vec3 p = GetTransform().Position();
+    auto* g = Game_Manager::Instance.Get();
+    if (!Spawn_player && (p.y > 7 || p.y < -7 || p.x < -10)) {
+        if (g) g->Game_Over(false, true);
+        is_Enbale = false;
+        return;
+    }
+    if (!Shoot_State) return;
+    if (g && g->Player) g->Player->GetTransform().SetPosition(p);
+    auto* input = Input_Manager::Instance.Get();
+    if (Cur_Shoot_Time < Max_Shoot_Time - 0.1f && input && input->Is_Rise) {
+        Exit_Shoot_State();
+        return;
+    }
+    if (Cur_Shoot_Time > 0) {
+        Cur_Shoot_Time -= GetWorld().FrameTime();
+        if (Cur_Shoot_Time <= 0) {
+            Cur_Shoot_Time = 0;
+            Shoot_State = false;
+        }
+    }
+    v = rb ? rb->Velocity() : fw::Vec2{};
+    Cur_Velocity = {v.x, v.y, 0};
+    if (v.x < 0) return;
+    float k = Max_Shoot_Time > 0 ? fw::Clamp01(1 - Cur_Shoot_Time / Max_Shoot_Time) : 1.0f;
+    float vx = shoot_Normal_velocity + (Fly_Normal_velocity - shoot_Normal_velocity) * k;
+    float vy = fw::Clamp(v.y, -2 * Fly_Normal_velocity, 2 * Fly_Normal_velocity);
+    if (rb) rb->SetVelocity({vx, vy});
+    if (!Shoot_State) Exit_Shoot_State();
+}
+
+void Shoot_Item::OnTriggerContact(fw::Collider2D& other) {
+    if (Cur_Hit_Count >= Max_Hit_Count) return;
+    auto* g = Game_Manager::Instance.Get();
+    PlayerDataController* bird = g ? g->Player.Get() : nullptr;
+    auto* ui = UImanager::Instance.Get();
+    if (other.CompareTag("Item")) {
+        auto* item = other.GetComponent<ItemController>();
+        if (!item) return;
+        if (item->Koming_Light) {
+            if (bird) bird->Had_Item_孔明灯 = true;
+            if (ui && ui->Komin_light_btn) ui->Komin_light_btn->SetActive(true);
+            PlaySound("孔明灯");
+        } else if (item->li_ren_lei) {
+            PlaySound("离人泪");
+            if (bird) bird->Had_Item_离人泪 = true;
+            if (ui && ui->li_ren_lei_btn) ui->li_ren_lei_btn->SetActive(true);
+        }
+        item->Get_Acrion();
+    } else if (other.CompareTag("Coin")) {
+        PlaySound("康陶");
+        if (auto* coin = other.GetComponent<CoinController>()) coin->Get_acion();
+    } else if (other.CompareTag("Obstacle")) {
+        if (g) g->Shack_Camear(0.3f, 0.3f);
+        if (auto* o = other.GetComponent<ObstacleController>()) o->Hit_Obstacle(GetTransform().Position());
+        ++Cur_Hit_Count;
+        if (Cur_Hit_Count >= Max_Hit_Count) Exit_Shoot_State();
+    }
+}
+
+void Shoot_Item::Exit_Shoot_State() {
+    fw::Log::Info("Exit_Shoot_State");
+    Spawn_player = true;
+    Shoot_State = false;
+    if (Collider) Collider->SetEnabled(false);
+    Cur_Hit_Count = Max_Hit_Count;
+    auto* g = Game_Manager::Instance.Get();
+    if (!g) return;
+    g->Awake_Player(GetTransform().Position(), GetTransform().Rotation());
+    if (g->Player) g->Set_Camera_Follow_Target(&g->Player->GetTransform());
+    if (auto* bg = BackGrpund_Manager::Instance.Get()) bg->Set_Player_point();
+}

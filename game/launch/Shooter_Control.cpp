@@ -1,0 +1,206 @@
+#include "game/launch/Shooter_Control.h"
+
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Log.h"
+#include "game/audio/Audio_Manager.h"
+#include "game/background/BackGrpund_Manager.h"
+#include "game/bird/PlayerDataController.h"
+#include "game/launch/Shoot_Item.h"
+#include "game/run/Game_Manager.h"
+
+using fw::Vec3;
+
+namespace {
+void PlaySound(std::string_view name) {
+    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(Audio_Type::场景, name);
+}
+float PlanarDistance(Vec3 a, Vec3 b) { return fw::Distance(a.XY(), b.XY()); }
+fw::Camera* MainCamera() {
+    if (auto* g = Game_Manager::Instance.Get())
+        if (auto* c = g->MainCamera()) return c;
+    return fw::Camera::Main();
+}
+Vec3 ScreenPointerToWorld(float z) {
+    fw::Vec2 s = fw::Input::MousePosition();
+    fw::Camera* cam = MainCamera();
+    Vec3 w = cam ? cam->ScreenToWorld({s.x, s.y, -10}) : Vec3{s.x, s.y, 0};
+    return {w.x, w.y, z};
+}
+}  // namespace
+
+// --- band --------------------------------------------------------------------------------------------------
+
+Vec3 Line_Control::End() const { return Push_Line ? Push_Line->GetPosition(1) : Vec3{}; }
+void Line_Control::SetEnd(Vec3 p) {
+    if (Push_Line) Push_Line->SetPosition(1, p);
+}
+Vec3 Line_Control::EndWorld() const { return GetTransform().Position() + End(); }
+
+void Line_Control::Set_Normal_Point(Vec3 World_point) {
+    Nomarl_point = World_point - GetTransform().Position();
+    if (Push_Line && Push_Line->PositionCount() < 2) Push_Line->SetPositionCount(2);
+    SetEnd(Nomarl_point);
+}
+
+void Line_Control::Set_Point(Vec3 point) {
+    Push_point = point;
+    Push_State = true;
+    Cur_Lenght = fw::Distance(point, Nomarl_point);
+    if (Cur_Lenght >= Max_Lenght) {
+        Vec3 d = point - Nomarl_point;
+        float len = d.Length();
+        Vec3 dir = len < 0.00001f ? Vec3{} : d / len;
+        point = Nomarl_point + dir * Max_Lenght;
+    }
+    SetEnd(point);
+}
+
+void Line_Control::Pull_Trigger() {
+    if (!Push_State) return;
+    Push_State = false;
+    Pull_State = true;
+    Vec3 p = End();
+    Base_Velocity = Cur_Velocity = Nomarl_point - p;
+    Max_Back_Length = fw::Distance(p, SwingTarget());
+}
+
+void Line_Control::Pull_Action() {
+    Vec3 p = End();
+    Cur_Lenght = fw::Distance(p, SwingTarget());
+    Vec3 step = Base_Velocity * (5 * GetWorld().FrameTime());
+    bool turn = Cur_Lenght <= 0.1f;
+    if (!turn) {
+        // A long swing can carry the end past its target within one frame; the band turns where it passes.
+        Vec3 toTarget = SwingTarget() - p;
+        float s2 = step.SqrLength();
+        if (s2 > 0) {
+            float u = fw::Dot(toTarget, step) / s2;
+            if (u >= 0 && u <= 1 && fw::Distance(p + step * u, SwingTarget()) <= 0.1f) {
+                p = p + step * u;
+                turn = true;
+            }
+        }
+    }
+    if (turn) {
+        if (ower && ower->on_Pull && !ower->Shoot_Birde) ower->Pull_Action(Base_Velocity, 5.0f);
+        onback = true;
+        Base_Velocity = Nomarl_point - p;
+        Max_Back_Length = fw::Distance(p, SwingTarget());
+        step = Base_Velocity * (5 * GetWorld().FrameTime());
+    }
+    SetEnd(p + step);
+    if (ower && ower->on_Pull && Base_Velocity.Length() < 0.01f) ower->on_Pull = false;
+}
+
+// --- slingshot ---------------------------------------------------------------------------------------------
+
+Vec3 Shooter_Control::PointerToWorld(float z) const { return ScreenPointerToWorld(z); }
+
+const char* Shooter_Control::State() const {
+    if (Click_down) return "dragging";
+    if (on_Pull) return "springing";
+    return Shoot_Birde ? "settled" : "waiting";
+}
+
+void Shooter_Control::OnFirstFrame() {
+    if (shoot_root) shoot_point = shoot_root->GetTransform().Position();
+    for (auto& b : line_Controls) {
+        if (!b) continue;
+        b->Set_Normal_Point(shoot_point);
+        b->ower = this;
+        b->Max_Back_Length = Max_Pull_Length;
+    }
+}
+
+void Shooter_Control::OnFrame() {
+    Vec3 sum{};
+    int n = 0;
+    for (auto& b : line_Controls)
+        if (b) {
+            sum += b->EndWorld();
+            ++n;
+        }
+    Line_center = n ? sum / float(n) : sum;
+    if (Bullet_slot) Bullet_slot->GetTransform().SetPosition(Line_center);
+
+    if (!Shoot_Birde && !on_Pull && fw::Input::GetMouseButtonDown(0)) {
+        mous_point = PointerToWorld(shoot_point.z);
+        if (PlanarDistance(shoot_point, mous_point) < 1.0f) {
+            PlaySound("弹弓-瞄准拉伸");
+            Click_down = true;
+        }
+    }
+    Control_Line();
+    bool springBack = on_Pull;
+    if (!springBack && Click_down && fw::Input::GetMouseButtonUp(0)) {
+        Click_down = false;
+        PlaySound("弹弓-发射");
+        if (shoot_line) shoot_line->SetPositionCount(0);
+        fw::Log::Info("GetMouseButtonUp");
+        for (auto& b : line_Controls)
+            if (b) b->Pull_Trigger();
+        on_Pull = true;
+        if (!line_Controls.empty() && line_Controls[0])
+            Cur_Pull_Length = fw::Clamp(line_Controls[0]->Cur_Lenght, 0, Max_Pull_Length);
+        springBack = true;
+    }
+    if (springBack) {
+        for (auto& b : line_Controls)
+            if (b) b->Pull_Action();
+        if (PlanarDistance(shoot_point, Line_center) < 0.1f)
+            if (auto* bg = BackGrpund_Manager::Instance.Get()) bg->Enbale_Background();
+    }
+    if (!Shoot_Birde && Bird) Bird->GetTransform().SetPosition(Line_center);
+}
+
+void Shooter_Control::Control_Line() {
+    if (!Click_down || on_Pull) return;
+    if (Bullet_slot) Bullet_slot->GetTransform().SetRight(shoot_point - Line_center);
+    mous_point = PointerToWorld(shoot_point.z);
+    for (auto& b : line_Controls)
+        if (b) b->Set_Point(mous_point - b->GetTransform().Position());
+    Update_Shoot_Line((shoot_point - Line_center) * 5.0f);
+}
+
+void Shooter_Control::Update_Shoot_Line(Vec3 v) {
+    if (Bird) Bird->Update_Modle_Rotate(v);
+    shoot_velocity = v;
+    if (!shoot_line) return;
+    shoot_line->SetPositionCount(11);
+    shoot_line->GetTransform().SetPosition(Line_center);
+    Vec3 p1 = (shoot_point - Line_center) * 1.5f;
+    shoot_line->SetPosition(1, p1);
+    for (int i = 2; i <= 10; ++i) {
+        float t = 0.1f * float(i - 2);
+        shoot_line->SetPosition(i, p1 + Vec3{v.x * t, v.y * t - 4.905f * t * t, 0});
+    }
+}
+
+void Shooter_Control::Pull_Action(Vec3 shoot_direct, float velocity) {
+    if (Shoot_Birde) return;
+    Shoot_Birde = true;
+    if (!Bird) return;
+    Bird->GetTransform().SetPosition(Line_center);
+    if (Bird->rb) {
+        Bird->rb->SetGravityScale(1);
+        Bird->rb->AddImpulse({shoot_direct.x * velocity, shoot_direct.y * velocity});
+    }
+    auto* g = Game_Manager::Instance.Get();
+    if (g && g->Player && g->Player->trail_Shoot) g->Player->trail_Shoot->SetEmitting(true);
+    if (g) g->Set_Camera_Follow_Target(&Bird->GetTransform());
+    Bird->Enbale_Collider_trigger(3, Max_Pull_Length > 0 ? Cur_Pull_Length / Max_Pull_Length : 0);
+}
+
+// --- joint line --------------------------------------------------------------------------------------------
+
+void joint_line::OnFrame() {
+    if (fw::Input::GetMouseButton(0)) {
+        mous_point = ScreenPointerToWorld(GetTransform().Position().z);
+        if (target) target->SetPosition(mous_point);
+    }
+    if (lineRenderer && target) {
+        if (lineRenderer->PositionCount() < 2) lineRenderer->SetPositionCount(2);
+        lineRenderer->SetPosition(1, target->Position() - GetTransform().Position());
+    }
+}

@@ -1,0 +1,90 @@
+// The slingshot, and the base of every launcher: pressed near its rest point, dragged to stretch its bands while
+// a preview shows the arc, released to spring back and throw the projectile.
+#pragma once
+
+#include "engine/render/LineRenderer.h"
+#include "engine/scene/World.h"
+
+class Shoot_Item;
+class Shooter_Control;
+
+// One elastic band, drawn from its anchor (line point 0) to its end (line point 1).
+class Line_Control : public fw::Behaviour {
+    FW_COMPONENT(Line_Control)
+    Line_Control() = default;
+
+    bool Push_State = false;
+    bool Pull_State = false;
+    fw::Vec3 Push_point;
+    fw::Vec3 Nomarl_point;
+    fw::Ref<fw::LineRenderer> Push_Line;
+    fw::Ref<Shooter_Control> ower;
+    float Max_Lenght = 1.6f;
+    float Cur_Lenght = 0;
+    float Pull_Velocity = 0;
+    float Max_Back_Length = 0;
+    float Cur_Pull_Time = 0;
+    fw::Vec3 Base_Velocity;
+    fw::Vec3 Cur_Velocity;
+    bool onback = false;
+
+    void Set_Normal_Point(fw::Vec3 World_point);
+    void Set_Point(fw::Vec3 point);
+    void Pull_Trigger();
+    void Pull_Action();
+
+    // The band end in world units (its object's position plus line point 1).
+    fw::Vec3 EndWorld() const;
+    fw::Vec3 SwingTarget() const { return Nomarl_point + Base_Velocity * 0.5f; }
+
+private:
+    fw::Vec3 End() const;
+    void SetEnd(fw::Vec3 p);
+};
+
+class Shooter_Control : public fw::Behaviour {
+    FW_COMPONENT(Shooter_Control)
+    Shooter_Control() = default;
+
+    fw::Ref<fw::LineRenderer> shoot_line;
+    fw::Ref<fw::SceneObject> shoot_root;
+    fw::Ref<fw::SceneObject> Bullet_slot;
+    std::vector<fw::Ref<Line_Control>> line_Controls;
+    fw::Vec3 mous_point;
+    fw::Vec3 shoot_point;
+    fw::Vec3 Line_center;
+    fw::Vec3 shoot_velocity;
+    fw::Ref<Shoot_Item> Bird;
+    float Max_Pull_Length = 1.6f;
+    float Cur_Pull_Length = 0;
+    bool on_Pull = false;
+    bool Click_down = false;
+    bool Shoot_Birde = false;
+
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    virtual void Control_Line();
+    virtual void Update_Shoot_Line(fw::Vec3 velocity);
+    virtual void Pull_Action(fw::Vec3 shoot_direct, float velocity);
+
+    // "waiting", "dragging", "springing" or "settled" (for dumps).
+    const char* State() const;
+    // The kind of launcher, for dumps and the loadout.
+    virtual const char* Kind() const { return "slingshot"; }
+
+protected:
+    // The pointer's screen position through the main camera, at depth z.
+    fw::Vec3 PointerToWorld(float z) const;
+};
+
+// Draws a line from its own object to a target that follows the held pointer.
+class joint_line : public fw::Behaviour {
+    FW_COMPONENT(joint_line)
+    joint_line() = default;
+
+    fw::Ref<fw::Transform> target;
+    fw::Ref<fw::LineRenderer> lineRenderer;
+    fw::Vec3 mous_point;
+
+    void OnFrame() override;
+};

@@ -1,0 +1,90 @@
+#include "game/run/Collider_Control.h"
+
+#include "engine/scene/Log.h"
+#include "engine/scene/Text.h"
+#include "game/audio/Audio_Manager.h"
+#include "game/background/BackGrpund_Manager.h"
+#include "game/bird/PlayerStateMachine.h"
+#include "game/course/CoinController.h"
+#include "game/course/ItemController.h"
+#include "game/course/ObstacleController.h"
+#include "game/run/Game_Manager.h"
+#include "game/ui/UImanager.h"
+
+namespace {
+void PlaySound(Audio_Type type, std::string_view name) {
+    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(type, name);
+}
+}  // namespace
+
+void Collider_Control::OnFirstFrame() {
+    if (colider) colider->SetTrigger(true);
+}
+
+void Collider_Control::OnFrame() {
+    if (ondead || Un_dead) return;
+    PlayerDataController* data = playerStateMachine ? playerStateMachine->Data() : nullptr;
+    if (data && data->On_State_离人泪) return;
+    auto* bg = BackGrpund_Manager::Instance.Get();
+    if (!bg) return;
+    float y = GetTransform().Position().y;
+    float h = bg->Screen_Height;
+    if (y > h + 2 || y < -2 - h) {
+        fw::Log::Info("debug_" + fw::FormatFloat(y));
+        Player_Dead();
+    }
+}
+
+void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
+    if (ondead) return;
+    auto* g = Game_Manager::Instance.Get();
+    PlayerDataController* data = playerStateMachine ? playerStateMachine->Data() : nullptr;
+    if (other.CompareTag("Obstacle")) {
+        PlaySound(Audio_Type::角色, "燕叽-撞墙");
+        if (Can_Hit || Un_dead) {
+            if (g) g->Shack_Camear(0.3f, 0.3f);
+            if (auto* o = other.GetComponent<ObstacleController>()) o->Hit_Obstacle(GetTransform().Position());
+        } else {
+            if (g) g->Shack_Camear(0.3f, 0.5f);
+            Player_Dead();
+        }
+    } else if (other.CompareTag("Car")) {
+        PlaySound(Audio_Type::角色, "燕叽-降落巢中");
+        PlaySound(Audio_Type::场景, "云霄飞车-行驶");
+        Un_dead = true;
+        if (g) g->On_Car_State = true;
+        if (playerStateMachine) playerStateMachine->SwitchState<PlayerIdleState>();
+        if (data) data->ChangePlayerAnimation(PlayerStateType::Sleep);
+        if (g) g->Set_Car();
+    } else if (other.CompareTag("Item")) {
+        auto* item = other.GetComponent<ItemController>();
+        if (!item) return;
+        auto* ui = UImanager::Instance.Get();
+        if (item->Koming_Light) {
+            if (data) data->Had_Item_孔明灯 = true;
+            if (ui && ui->Komin_light_btn) ui->Komin_light_btn->SetActive(true);
+            PlaySound(Audio_Type::其它, "孔明灯");
+        } else if (item->li_ren_lei) {
+            if (data) data->Had_Item_离人泪 = true;
+            if (ui && ui->li_ren_lei_btn) ui->li_ren_lei_btn->SetActive(true);
+            PlaySound(Audio_Type::其它, "离人泪");
+        }
+        item->Get_Acrion();
+    } else if (other.CompareTag("Coin")) {
+        if (auto* coin = other.GetComponent<CoinController>()) coin->Get_acion();
+        PlaySound(Audio_Type::其它, "康陶");
+    }
+}
+
+void Collider_Control::Player_Dead() {
+    ondead = true;
+    if (playerStateMachine && playerStateMachine->Data()) playerStateMachine->Data()->On_Dead = true;
+    if (playerStateMachine) playerStateMachine->SwitchState<PlayerDeadState>();
+    fw::SceneObject& marker = GetWorld().Create("DeathPoint");
+    marker.GetTransform().SetPosition(GetTransform().Position());
+    if (auto* g = Game_Manager::Instance.Get()) {
+        g->Set_Camera_Follow_Target(&marker.GetTransform());
+        g->Game_Over(false, true);
+    }
+    if (colider) colider->SetEnabled(false);
+}

@@ -1,0 +1,44 @@
+// The end of a run: the win or fail variant with the final score and one button that starts again.
+#pragma once
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
+#include "engine/ui/Image.h"
+#include "engine/scene/World.h"
+
+class EndPanel : public fw::Behaviour {
+    FW_COMPONENT(EndPanel)
+    EndPanel() = default;
+
+    fw::Ref<fw::Text> TextScore;
+    fw::Ref<fw::Button> btn;
+    fw::Ref<fw::Text> btn_text;
+    fw::Ref<fw::SceneObject> WinPanel, WinPanelMack;
+    fw::Ref<fw::SceneObject> FailedPanel, FailedPanelMack;
+    bool IsEnd = false;
+
+    void Win(int score);
+    void Failed(int score);
+    // "win", "fail" or "" while not filled (for dumps).
+    const char* Variant() const { return variant_; }
+
+private:
+    const char* variant_ = "";
+};
+
+// Moves the bird's icon along the progress bar and opens the settings.
+class GamePlayPanel : public fw::Behaviour {
+    FW_COMPONENT(GamePlayPanel)
+    GamePlayPanel() = default;
+
+    fw::Ref<fw::Image> Image_进度条;
+    fw::Ref<fw::Image> Image_PlayerIcon;
+    fw::Ref<fw::UIRect> progressRect;
+    fw::Ref<fw::UIRect> iconRect;
+    fw::Ref<fw::Button> ButtonSetting;
+    fw::Ref<fw::SceneObject> SettingPanel;
+
+    void OnFirstFrame() override;
+    void OnFrame() override;
+};

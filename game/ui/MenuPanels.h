@@ -1,0 +1,53 @@
+// The main menu and the settings panel (music and effects volumes; shown means paused).
+#pragma once
+
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/scene/World.h"
+
+class PlayerDataController;
+
+class MainMenuPanel : public fw::Behaviour {
+    FW_COMPONENT(MainMenuPanel)
+    MainMenuPanel() = default;
+
+    fw::Ref<fw::Button> Button_Start;
+    fw::Ref<fw::Button> Button_Quit;
+    fw::Ref<fw::Button> Button_Setting;
+    fw::Ref<fw::SceneObject> SettingPanel;
+
+    void OnFirstFrame() override;
+};
+
+class SettingPanel : public fw::Behaviour {
+    FW_COMPONENT(SettingPanel)
+    SettingPanel() = default;
+
+    fw::Ref<fw::Slider> Slider_BGM;
+    fw::Ref<fw::Slider> Slider_VFX;
+    fw::Ref<fw::Button> Button_返回游戏;
+    fw::Ref<fw::Button> Button_回主菜单;
+
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnFirstFrame() override;
+};
+
+// Five fields for editing the bird's flight values while playing.
+class PlayerDataSettings : public fw::Behaviour {
+    FW_COMPONENT(PlayerDataSettings)
+    PlayerDataSettings() = default;
+
+    fw::Ref<PlayerDataController> player;
+    fw::Ref<fw::InputField> forwardSpeedInput;
+    fw::Ref<fw::InputField> riseForceInput;
+    fw::Ref<fw::InputField> fallSpeedInput;
+    fw::Ref<fw::InputField> glideDurationInput;
+    fw::Ref<fw::InputField> glideForwardSpeedInput;
+
+    // Connects the fields to the bird's values and fills them.
+    void InitData();
+    // Each field shows its value in the float text form.
+    void Sync();
+};

@@ -1,0 +1,107 @@
+#include "game/ui/ReadyPanel.h"
+
+#include "game/audio/Audio_Manager.h"
+#include "game/run/Game_Manager.h"
+#include "game/run/Temp_Data.h"
+
+namespace {
+void Click() {
+    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(Audio_Type::UI, "UI-按钮通用");
+}
+int Wrap(int index, int direction, size_t count) {
+    if (count == 0) return 0;
+    int n = int(count);
+    return ((index + direction) % n + n) % n;
+}
+void ShowOnly(std::vector<fw::Ref<fw::SceneObject>>& list, int index) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]) list[i]->SetActive(int(i) == index);
+}
+void Show(const fw::Ref<fw::SceneObject>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+}  // namespace
+
+void ReadyPanel::StepSkin(int direction) {
+    skinIndex = Wrap(skinIndex, direction, SkinList.size());
+    Click();
+    UpdateSkins();
+    UpdatePreview();
+}
+
+void ReadyPanel::StepWeapon(int direction) {
+    Click();
+    weaponIndex = Wrap(weaponIndex, direction, WeaponList.size());
+    UpdateWeapons();
+    UpdatePreview();
+}
+
+void ReadyPanel::StepLauncher(int direction) {
+    faSheTaiIndex = Wrap(faSheTaiIndex, direction, FaSheTaiList.size());
+    UpdateLaunchers();
+}
+
+void ReadyPanel::UpdateSkins() {
+    ShowOnly(SkinList, skinIndex);
+    SkinType = PlayerSkinType(skinIndex);
+}
+
+void ReadyPanel::UpdateWeapons() {
+    ShowOnly(WeaponList, weaponIndex);
+    WeaponryType = PlayerWeaponryType(weaponIndex);
+}
+
+void ReadyPanel::UpdateLaunchers() {
+    Click();
+    ShowOnly(FaSheTaiList, faSheTaiIndex);
+    I_FaSheTai = faSheTaiIndex;
+}
+
+void ReadyPanel::UpdatePreview() {
+    bool feather = SkinType == PlayerSkinType::S_羽身, wood = SkinType == PlayerSkinType::S_木身;
+    bool straw = WeaponryType == PlayerWeaponryType::W_草帽, gadget = WeaponryType == PlayerWeaponryType::W_机关帽;
+    Show(G_羽体, feather);
+    Show(G_木体, wood);
+    Show(G_羽体_翅膀, feather);
+    Show(G_木体_翅膀, wood);
+    Show(G_草帽, straw);
+    Show(G_机关帽_羽体, gadget && feather);
+    Show(G_机关帽_木体, gadget && wood);
+}
+
+void ReadyPanel::OnFirstFrame() {
+    StepSkin(0);
+    StepWeapon(0);
+    StepLauncher(0);
+    fw::Ref<ReadyPanel> self = this;
+    auto bind = [&](fw::Ref<fw::Button>& b, void (ReadyPanel::*step)(int), int direction) {
+        if (b) b->onClick.AddListener([self, step, direction] {
+            if (self) (self.Get()->*step)(direction);
+        });
+    };
+    bind(Button_Up_身体, &ReadyPanel::StepSkin, 1);
+    bind(Button_Down_身体, &ReadyPanel::StepSkin, -1);
+    bind(Button_Up_装备, &ReadyPanel::StepWeapon, 1);
+    bind(Button_Down_装备, &ReadyPanel::StepWeapon, -1);
+    bind(Button_Up_发射台, &ReadyPanel::StepLauncher, 1);
+    bind(Button_Down_发射台, &ReadyPanel::StepLauncher, -1);
+    if (auto* t = Temp_Data::Instance.Get()) {
+        StepSkin(int(t->skin));
+        StepWeapon(int(t->weapon));
+        StepLauncher(t->shooter_id);
+    } else {
+        UpdateSkins();
+        UpdateWeapons();
+        UpdateLaunchers();
+    }
+}
+
+void ReadyPanel::Complite_Read() {
+    if (auto* g = Game_Manager::Instance.Get()) g->Set_Player_Equipment(SkinType, WeaponryType, I_FaSheTai);
+    if (auto* t = Temp_Data::Instance.Get()) {
+        t->skin = SkinType;
+        t->weapon = WeaponryType;
+        t->shooter_id = I_FaSheTai;
+    }
+    Owner().SetActive(false);
+}

@@ -1,0 +1,101 @@
+#include "game/ui/UImanager.h"
+
+#include "engine/scene/Log.h"
+#include "engine/scene/Text.h"
+#include "game/audio/Audio_Manager.h"
+#include "game/run/Game_Manager.h"
+#include "game/ui/EndPanel.h"
+
+namespace {
+void PlaySound(Audio_Type type, std::string_view name) {
+    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(type, name);
+}
+void Show(const fw::Ref<fw::SceneObject>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+}  // namespace
+
+void UImanager::OnFrame() {
+    auto* g = Game_Manager::Instance.Get();
+    if (!g) return;
+    float fraction = g->Max_Length != 0 ? g->Cur_Fly_Length / g->Max_Length : 0;
+    if (Game_slider) Game_slider->SetValueWithoutNotify(fraction);
+    if (Game_slider_fill) Game_slider_fill->fillAmount = fraction;
+}
+
+void UImanager::Open_Over_panel(bool is_wine) {
+    if (!end_panel) return;
+    end_panel->Owner().SetActive(true);
+    int score = Game_Manager::Instance ? int(Game_Manager::Instance->Cur_Scroe) : 0;
+    if (is_wine)
+        end_panel->Win(score);
+    else
+        end_panel->Failed(score);
+}
+
+void EndPanel::Win(int) {
+    if (IsEnd) return;
+    fw::Log::Info("wINE");
+    IsEnd = true;
+    variant_ = "win";
+    PlaySound(Audio_Type::其它, "游戏胜利-叽");
+    if (btn) {
+        btn->onClick.RemoveAllListeners();
+        fw::World* w = &GetWorld();
+        btn->onClick.AddListener([w] {
+            w->LoadScene("Test_Game");
+            PlaySound(Audio_Type::UI, "UI-按钮通用");
+        });
+    }
+    if (btn_text) btn_text->SetText("重新开始");
+    float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
+    if (TextScore) TextScore->SetText(std::to_string((long long)s));
+    Show(WinPanel, true);
+    Show(WinPanelMack, true);
+    Show(FailedPanel, false);
+    Show(FailedPanelMack, false);
+}
+
+void EndPanel::Failed(int) {
+    if (IsEnd) return;
+    fw::Log::Info("Failed");
+    IsEnd = true;
+    variant_ = "fail";
+    PlaySound(Audio_Type::其它, "游戏失败-滴卟");
+    if (btn) {
+        btn->onClick.RemoveAllListeners();
+        fw::World* w = &GetWorld();
+        btn->onClick.AddListener([w] {
+            w->LoadScene(w->ActiveSceneName());
+            PlaySound(Audio_Type::UI, "UI-按钮通用");
+        });
+    }
+    if (btn_text) btn_text->SetText("返回界面");
+    float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
+    if (TextScore) TextScore->SetText(fw::FormatFloat(s));
+    Show(WinPanel, false);
+    Show(WinPanelMack, false);
+    Show(FailedPanel, true);
+    Show(FailedPanelMack, true);
+}
+
+void GamePlayPanel::OnFirstFrame() {
+    if (Image_进度条) progressRect = Image_进度条->GetComponent<fw::UIRect>();
+    if (Image_PlayerIcon) iconRect = Image_PlayerIcon->GetComponent<fw::UIRect>();
+    if (ButtonSetting) {
+        fw::Ref<fw::SceneObject> panel = SettingPanel;
+        ButtonSetting->onClick.AddListener([panel] {
+            PlaySound(Audio_Type::UI, "UI-按钮通用");
+            if (panel) panel->SetActive(true);
+        });
+    }
+}
+
+void GamePlayPanel::OnFrame() {
+    auto* g = Game_Manager::Instance.Get();
+    if (!g || !progressRect || !iconRect) return;
+    if (g->Max_Length <= 0) return;
+    float t = fw::Clamp01(g->Cur_Fly_Length / g->Max_Length);
+    float w = progressRect->Width();
+    iconRect->anchoredPosition.x = t * w - 0.5f * w;
+}
