@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Random.h"
+#include "engine/ui/UI.h"
 #include "engine/scene/World.h"
 
 namespace app {
@@ -52,8 +53,13 @@ bool WriteDump(const fw::World& world, const std::string& path) {
     return bool(f);
 }
 
-// Scripts give points in world units through the main camera.
+// Scripts click UI buttons by their object's name and give points in world units through the main camera.
 void RegisterScriptHooks() {
+    if (!fw::ScriptHooks::GetClick())
+        fw::ScriptHooks::SetClick(
+            [](fw::World& world, std::string_view name, std::optional<fw::Vec2>&, std::string& error) {
+                return fw::UI::ClickButton(world, name, error);  // the UI taps it at the start of the frame
+            });
     if (fw::ScriptHooks::GetWorldToScreen()) return;
     fw::ScriptHooks::SetWorldToScreen([](fw::World& world, fw::Vec2 p, fw::Vec2& screen, std::string& error) {
         fw::Camera* camera = fw::Camera::Main(world);
