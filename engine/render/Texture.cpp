@@ -10,13 +10,11 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
 #if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
+// stb_image's own code, inlined into this file's functions, trips these in optimised builds.
 #pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include <stb_image.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace fw {
 
