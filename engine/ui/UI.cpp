@@ -351,6 +351,7 @@ void UISystem::BeforeFrame(float unscaledDt) {
     bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0), held = Input::GetMouseButton(0);
     if (down) PressStartedOnUI();
     RoutePointer(p, down, held, up, pressed_);
+    ExtraTouches();
     std::vector<Vec2> taps;
     taps.swap(taps_);
     for (Vec2 t : taps) {
@@ -361,7 +362,36 @@ void UISystem::BeforeFrame(float unscaledDt) {
     TickWidgets(unscaledDt);
 }
 
+void UISystem::ExtraTouches() {
+    std::vector<Input::TouchPoint> now = Input::Touches();
+    // The primary touch is the pointer of button 0; the others are seen only as positions, so their presses and
+    // releases are found by comparing the fingers of this frame with the last one's.
+    bool primaryHeld = Input::GetMouseButton(0) && Input::TouchActive();
+    Vec2 primaryAt = Input::MousePosition();
+    std::vector<ExtraTouch> next;
+    for (const auto& t : now) {
+        if (primaryHeld && t.position == primaryAt) continue;
+        auto it =
+            std::find_if(extraTouches_.begin(), extraTouches_.end(), [&](const ExtraTouch& e) { return e.id == t.id; });
+        if (it == extraTouches_.end()) {
+            ExtraTouch e{t.id, t.position, {}};
+            RoutePointer(t.position, true, true, false, e.pressed);
+            next.push_back(e);
+        } else {
+            it->last = t.position;
+            RoutePointer(t.position, false, true, false, it->pressed);
+            next.push_back(*it);
+            it->id = -1;
+        }
+    }
+    for (auto& e : extraTouches_)
+        if (e.id != -1 && std::none_of(next.begin(), next.end(), [&](const ExtraTouch& n) { return n.id == e.id; }))
+            RoutePointer(e.last, false, false, true, e.pressed);
+    extraTouches_ = std::move(next);
+}
+
 void UISystem::SceneUnloading() {
+    extraTouches_.clear();
     pressed_ = nullptr;
     focused_ = nullptr;
     taps_.clear();

@@ -98,6 +98,15 @@ class UISystem final : public System, public ScreenLayer {
     Ref<Selectable> pressed_;
     Ref<InputField> focused_;
     std::vector<Vec2> taps_;
+    // Fingers other than the primary one: each presses widgets on its own (a skill button tapped while the
+    // first finger holds the glide).
+    struct ExtraTouch {
+        int id;
+        Vec2 last;
+        Ref<Selectable> pressed;
+    };
+    std::vector<ExtraTouch> extraTouches_;
+    void ExtraTouches();
     float backspaceHeld_ = 0, backspaceRepeat_ = 0;
     std::vector<Ref<Selectable>> widgets_;  // seen in the last layout, for their look animation
 };

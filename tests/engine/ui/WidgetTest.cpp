@@ -66,6 +66,34 @@ TEST(UIPointer, AClickNeedsTheReleaseOverTheSameButton) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST(UIPointer, ASecondFingerTapsAButtonWhileTheFirstHolds) {
+    int clicks = 0;
+    World w;
+    uitest::Canvas ui(w);
+    Button& b = uitest::AddButton(w, *ui.root, "skill", {1700, 200}, {160, 160});
+    b.onClick.AddListener([&] { ++clicks; });
+    Input::TouchDown(1, {400, 500});  // holding the glide, off the UI
+    Frame(w);
+    Input::TouchDown(2, {1700, 210});
+    Frame(w);
+    EXPECT_TRUE(b.IsPressed());
+    EXPECT_FALSE(UI::PressStartedOnUI());  // the primary press is the game's
+    Input::TouchUp(2, {1700, 210});
+    Frame(w);
+    EXPECT_EQ(clicks, 1);
+    // A second finger that slides off before lifting does not click.
+    Input::TouchDown(3, {1700, 210});
+    Frame(w);
+    Input::TouchMove(3, {1000, 210});
+    Frame(w);
+    Input::TouchUp(3, {1000, 210});
+    Frame(w);
+    EXPECT_EQ(clicks, 1);
+    Input::TouchUp(1, {400, 500});
+    Frame(w);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST(UIPointer, GameInputCanTellAPressThatLandedOnTheUI) {
     World w;
     uitest::Canvas ui(w);
