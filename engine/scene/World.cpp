@@ -338,7 +338,7 @@ void World::LoadScene(std::string name) {
 }
 
 void World::UnloadScene() {
-    for (auto& s : systems_) s->SceneUnloading();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading();
     for (auto& o : objects_)
         if (o && !o->parent_ && !o->surviveLoads_) MarkDestroy(*o);
     ProcessDestroyQueue();
@@ -367,7 +367,7 @@ void World::LoadSceneNow(const std::string& name) {
     BeginBatch();
     it->second(*this);
     EndBatch();
-    for (auto& s : systems_) s->SceneLoaded();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneLoaded();
 }
 
 // --- delayed calls and routines ----------------------------------------------------------------------------
@@ -513,7 +513,8 @@ void World::Frame(float realDeltaSeconds) {
     gameTime_ += scaled;
 
     // 1. Input actions dispatch (devices were fed by the platform).
-    for (auto& s : systems_) s->BeforeFrame(realDeltaSeconds);
+    // Systems are walked by index: a handler may add one (say, physics on its first body).
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeFrame(realDeltaSeconds);
 
     // 2. Fixed physics steps.
     if (scaled > 0) {
@@ -526,7 +527,7 @@ void World::Frame(float realDeltaSeconds) {
             inPhysics_ = true;
             frameTime_ = kFixedStep;
             Pass(true, [](Behaviour& b) { b.OnPhysicsStep(); });
-            for (auto& s : systems_) s->PhysicsStep(kFixedStep);
+            for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(kFixedStep);
             inPhysics_ = false;
         }
         if (steps == maxSteps && physicsAccumulator_ > kFixedStep) physicsAccumulator_ = 0;
@@ -540,7 +541,7 @@ void World::Frame(float realDeltaSeconds) {
     RunDelayedCalls();
     RunRoutines();
     // 5. Tweens and animation.
-    for (auto& s : systems_) s->Advance(scaled, realDeltaSeconds);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Advance(scaled, realDeltaSeconds);
     // 6. After-frame steps.
     Pass(false, [](Behaviour& b) { b.AfterFrame(); });
     // 7. Destruction, then a requested scene load.

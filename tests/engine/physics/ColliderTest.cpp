@@ -153,3 +153,31 @@ TEST(Collider, InactiveAndDisabledCollidersLeaveTheSimulation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another engine system (a tween's completion, an input handler) makes the first collider of the world.
+class LateSpawner : public fw::System {
+  public:
+    explicit LateSpawner(fw::World& w) : world(w) {}
+    void Advance(float, float) override {
+        if (done) return;
+        done = true;
+        world.Create("late").AddComponent<fw::CircleCollider2D>();
+    }
+    fw::World& world;
+    bool done = false;
+};
+
+TEST(Collider, TheFirstColliderMayComeFromAnotherSystemsStep) {
+    fw::World w;
+    w.AddSystem<LateSpawner>(w);
+    w.AddSystem<fw::System>();  // walked after the new one was added
+    w.Frame(fw::World::kFixedStep);
+    auto* physics = w.GetSystem<fw::PhysicsWorld>();
+    ASSERT_NE(physics, nullptr);
+    Steps(w);
+    EXPECT_EQ(physics->NativeShapeCount(), 1u);
+}
+
+}  // namespace
