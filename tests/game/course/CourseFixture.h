@@ -22,8 +22,8 @@ inline fw::AudioClipRef Clip(std::string name) {
     return fw::AudioClip::FromFloat(std::move(name), 1, 1000, std::vector<float>(50, 0.0f));
 }
 
-struct Run {
-    explicit Run(fw::World& w) : world(w) {
+struct TestRun {
+    explicit TestRun(fw::World& w) : world(w) {
         fw::SceneObject& managers = w.Create("Game_Manager");
         gm = &managers.AddComponent<Game_Manager>();
         gm->Get_item_score = 10;

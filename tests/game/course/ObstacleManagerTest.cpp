@@ -284,7 +284,7 @@ TEST(ObstacleManager, PickUpsAndSwitches) {
 TEST(ObstacleManager, StartLaysFiveSegmentsAndThenReadsTheCourseLength) {
     Random::Seed(9);
     World w;
-    course_test::Run run(w);
+    course_test::TestRun run(w);
     run.gm->Max_Length = 500;
     Generator g(w);
     g.Templates(4, 2, 0.3f);
