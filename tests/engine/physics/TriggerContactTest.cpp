@@ -142,6 +142,7 @@ TEST(TriggerContact, HandlersMayDestroyDeactivateAndAddBodies) {
     ASSERT_NE(rb, nullptr);
     EXPECT_EQ(rock.AttachedBody(), rb);
     Steps(w, 5);
+    EXPECT_EQ(Count(log, "bird<rock"), 1);  // moving onto its new body is no new overlap
     EXPECT_GT(rock.GetTransform().Position().y, 3);
     EXPECT_LT(bird.GetTransform().Position().x, 0);
 }
