@@ -66,11 +66,15 @@ int main(int argc, char** argv) {
          "{";
     for (size_t i = 0; i < cut.font.size(); ++i) o << (i % 24 ? "" : "\n") << unsigned(cut.font[i]) << ',';
     o << "\n};\nconst size_t kBuiltInFontSize = sizeof(kBuiltInFont);\n}  // namespace fw\n";
-    std::ofstream out(argv[2], std::ios::binary);
-    out << o.str();
-    if (!out) {
-        std::fprintf(stderr, "fw_fontcut: cannot write %s\n", argv[2]);
-        return 1;
+    std::string text = o.str(), old;
+    // An unchanged file keeps its time, so editing a source without new letters rebuilds nothing.
+    if (!ReadFile(argv[2], old) || old != text) {
+        std::ofstream out(argv[2], std::ios::binary);
+        out << text;
+        if (!out) {
+            std::fprintf(stderr, "fw_fontcut: cannot write %s\n", argv[2]);
+            return 1;
+        }
     }
     std::printf("fw_fontcut: %zu characters, %zu glyphs, %zu bytes\n", chars.size(), cut.glyphs, cut.font.size());
     for (uint32_t cp : cut.missing) std::printf("fw_fontcut: the font has no glyph for U+%04X\n", unsigned(cp));
