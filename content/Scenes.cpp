@@ -104,8 +104,11 @@ void BuildRunScene(fw::World& w, bool flightTest) {
     om.IsStopSpawnObstacle = true;
     gm.obstacleManager = &om;
 
+    fw::SceneObject& ground = GroundTemplate(w, t);
+    // Ground under the launch site, left of where the tiles begin.
+    w.Instantiate(ground, fw::Vec3{-t.groundTileLength, 0, 0}, fw::Quat::Identity()).SetName("LaunchGround");
     auto& map = w.Create("MapManager").AddComponent<MapManager>();
-    map._mapPrefab = &GroundTemplate(w, t);
+    map._mapPrefab = &ground;
     map._groundLenght = t.groundTileLength;
 
     auto& canvas = AddCanvas(w, "Canvas", 0);

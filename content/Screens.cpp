@@ -127,7 +127,7 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
     UILabel(w, ct, "Title", "准备起飞", 72, {0.5f, 1}, {700, 100}, {0, -110}, palette::Ink, 0);
 
     // The preview: the chosen bird, as drawn, on the left.
-    auto& stage = UIColour(w, ct, "Preview", fw::Color::Hex(0xffe7b8, 0.9f), {0, 0.5f}, {420, 420}, {310, -10}, 40);
+    auto& stage = UIColour(w, ct, "Preview", fw::Color::Hex(0xffe7b8, 0.9f), {0, 0.5f}, {440, 440}, {110, -10}, 40);
     fw::Transform& pt = stage.GetTransform();
     auto piece = [&](const char* name, const char* art) -> fw::Ref<fw::SceneObject> {
         return &UIImage(w, pt, name, art, kCentre, {384, 320}).Owner();
@@ -144,11 +144,11 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
     auto row = [&](const char* title, float y, const char* down, const char* up, fw::Ref<fw::Button>& downRef,
                    fw::Ref<fw::Button>& upRef, std::vector<fw::Ref<fw::SceneObject>>& markers,
                    std::vector<std::pair<std::string, std::string>> entries) {
-        UILabel(w, ct, std::string("Row_") + title, title, 44, kCentre, {240, 70}, {-30, y}, palette::Wood, 0);
-        downRef = &UIRoundButton(w, ct, down, "ui_icon_left", kCentre, {150, y}, 120);
-        upRef = &UIRoundButton(w, ct, up, "ui_icon_right", kCentre, {570, y}, 120);
+        UILabel(w, ct, std::string("Row_") + title, title, 44, kCentre, {200, 70}, {-50, y}, palette::Wood, 0);
+        downRef = &UIRoundButton(w, ct, down, "ui_icon_left", kCentre, {120, y}, 120);
+        upRef = &UIRoundButton(w, ct, up, "ui_icon_right", kCentre, {520, y}, 120);
         for (auto& [label, icon] : entries) {
-            auto& m = UIObject(w, ct, "Marker_" + label, kCentre, {300, 110}, {360, y});
+            auto& m = UIObject(w, ct, "Marker_" + label, kCentre, {260, 110}, {320, y});
             if (!icon.empty()) UIImage(w, m.GetTransform(), "Icon", icon, {0, 0.5f}, {104, 104}, {52, 0});
             UILabel(w, m.GetTransform(), "Label", label, 48, kCentre, {220, 90}, {icon.empty() ? 0.0f : 50.0f, 0},
                     palette::Ink, 0);
@@ -175,8 +175,10 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
 }
 
 PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDataController& bird) {
-    auto& button = UIRoundButton(w, canvas.GetTransform(), "Button_Tuning", "ui_icon_settings", {0, 0}, {80, 80}, 104);
-    auto& root = UIObject(w, canvas.GetTransform(), "PlayerDataSettings", {0, 0}, {560, 600}, {320, 420});
+    // A small button in the top-left corner, away from the launcher and the flight.
+    auto& button = UIRoundButton(w, canvas.GetTransform(), "Button_Tuning", "", {0, 1}, {36, -36}, 92);
+    UILabel(w, button.GetTransform(), "Label", "调", 44, kCentre, {80, 80}, {}, palette::Ink, 0);
+    auto& root = UIObject(w, canvas.GetTransform(), "PlayerDataSettings", {0, 1}, {560, 600}, {30, -150});
     auto& bg = root.Owner().AddComponent<fw::Image>();
     bg.color = fw::Color::Hex(0x2b1a40, 0.78f);
     bg.cornerRadius = 28;

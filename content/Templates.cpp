@@ -8,7 +8,7 @@
 #include "game/bird/Koming_light_control.h"
 #include "game/course/CoinController.h"
 #include "game/course/ItemController.h"
-#include "game/course/MapController.h"
+#include "game/course/MapManager.h"
 #include "game/launch/Finale.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
