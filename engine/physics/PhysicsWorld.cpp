@@ -282,7 +282,7 @@ void PhysicsWorld::PlaceCollider(Collider2D& c, bool force) {
 
     Vec3 hostPos = host.Position();
     if (!Finite(g.center.x) || !Finite(g.center.y) || !Finite(g.angle) || !Finite(g.half.x) || !Finite(g.half.y) ||
-        !Finite(g.radius) || !Finite(hostPos) || !Finite(hostAngle)) {
+        !Finite(g.radius) || (!carrier && !Finite(hostPos))) {
         if (!c.badPoseLogged_)
             Log::Error(std::string(c.ClassName()) + " on '" + c.Owner().Path() +
                        "' has a non-finite transform; its shape stays where it was");

@@ -180,6 +180,30 @@ TEST(RigidBody, RefusesNonFiniteNumbersAndBadMasses) {
     EXPECT_TRUE(fw::Log::Contains("RigidBody2D on 'bird' refused the mass 0 (it must be positive)"));
 }
 
+TEST(RigidBody, ANonFiniteTransformIsReportedOnceAndNeverReachesTheSimulation) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    fw::World w;
+    auto& o = w.Create("bird");
+    auto& rb = Float(o);
+    auto& box = o.AddComponent<fw::BoxCollider2D>();
+    auto& other = w.Create("coin").AddComponent<fw::CircleCollider2D>();
+    Steps(w);
+    fw::Log::Clear();
+    o.GetTransform().SetPosition({nan, 1, 0});
+    other.GetTransform().SetPosition({2, nan, 0});
+    Steps(w, 3);
+    EXPECT_EQ(fw::Log::Lines().size(), 2u);  // one line for the body, one for the lone collider
+    for (auto& l : fw::Log::Lines()) EXPECT_EQ(l.level, fw::LogLevel::Error);
+    EXPECT_TRUE(std::isfinite(rb.Position().x));
+    EXPECT_TRUE(std::isfinite(other.Bounds().y));
+    o.GetTransform().SetPosition({4, 1, 0});
+    other.GetTransform().SetPosition({2, 2, 0});
+    Steps(w);
+    EXPECT_FLOAT_EQ(rb.Position().x, 4);
+    EXPECT_NEAR(box.Bounds().x, 3.5f, 1e-5f);
+    EXPECT_NEAR(other.Bounds().y, 1.5f, 1e-5f);
+}
+
 TEST(RigidBody, ABodyLongAtRestStillWakesWhenGravityReturns) {
     fw::World w;
     auto& o = w.Create("bird");
