@@ -13,7 +13,9 @@
 #include "engine/scene/Log.h"
 #include "engine/scene/Text.h"
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+#elif defined(__linux__)
 #include <unistd.h>
 #endif
 
@@ -600,3 +602,48 @@ bool LoadDefaultArt(bool withPixels) {
 }
 
 }  // namespace fw
+
+#if defined(__EMSCRIPTEN__)
+// The page rasterises the art sources (engine/render/web/art.js) and hands each picture over here; they live in
+// this file, which every game links, so the exports are never dropped from the archive.
+namespace {
+std::vector<fw::ArtPicture>& Pending() {
+    static std::vector<fw::ArtPicture> p;
+    return p;
+}
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void fw_art_begin() {
+    Pending().clear();
+}
+
+// One picture: its name, its source (for pixels per unit, pivot and tiling) and its straight-alpha pixels.
+EMSCRIPTEN_KEEPALIVE int fw_art_add(const char* name, const char* svg, const uint8_t* rgba, int width, int height) {
+    fw::ArtPicture p;
+    std::string error, warning;
+    if (!name || !svg || !rgba || width <= 0 || height <= 0 || !fw::ParseArtSource(svg, p.info, error, warning)) {
+        fw::Log::Warning(std::string("art: ") + (name ? name : "?") +
+                         " left out: " + (error.empty() ? "no pixels" : error));
+        return 0;
+    }
+    if (!warning.empty()) fw::Log::Warning(std::string("art: ") + name + ": " + warning);
+    p.info.name = name;
+    if (width != p.info.width) p.info.pixelsPerUnit *= float(width) / float(p.info.width);
+    p.info.width = width;
+    p.info.height = height;
+    p.rgba.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    Pending().push_back(std::move(p));
+    return 1;
+}
+
+// Packs what was handed over and registers it; returns how many pictures there are now.
+EMSCRIPTEN_KEEPALIVE int fw_art_end() {
+    fw::AddArtPictures(std::move(Pending()));
+    Pending().clear();
+    return int(fw::Art::Count());
+}
+
+}  // extern "C"
+#endif

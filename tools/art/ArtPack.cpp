@@ -1,5 +1,7 @@
 // Packs the rasterised art into atlas pages with a JSON index:
-//   fw_artpack --out DIR [--max-page N] SOURCE.svg PICTURE.png [SOURCE.svg PICTURE.png ...]
+//   fw_artpack --out DIR [--max-page N] [--bundle FILE] SOURCE.svg PICTURE.png [SOURCE.svg PICTURE.png ...]
+// --bundle also writes every readable source into one JSON object (name -> SVG text), which the browser build
+// rasterises in the page instead of downloading the much larger atlas pages.
 // Each picture takes its name from its source's file name and its pixels per unit, pivot and tiling from the
 // source's root <svg>. A source or picture that cannot be read is left out with a warning, so one broken drawing
 // never stops the build; the index then simply lacks it.
@@ -9,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/render/Art.h"
 #include "engine/render/Renderer.h"
@@ -33,20 +37,22 @@ std::string Stem(const std::string& path) {
 }
 
 int Usage() {
-    std::cerr << "usage: fw_artpack --out DIR [--max-page N] SOURCE.svg PICTURE.png ...\n";
+    std::cerr << "usage: fw_artpack --out DIR [--max-page N] [--bundle FILE] SOURCE.svg PICTURE.png ...\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out;
+    std::string out, bundlePath;
     int maxPage = 2048;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc) {
             out = argv[++i];
+        } else if (a == "--bundle" && i + 1 < argc) {
+            bundlePath = argv[++i];
         } else if (a == "--max-page" && i + 1 < argc) {
             maxPage = std::atoi(argv[++i]);
         } else {
@@ -56,6 +62,7 @@ int main(int argc, char** argv) {
     if (out.empty() || files.size() % 2 != 0) return Usage();
 
     std::vector<fw::ArtPicture> pictures;
+    nlohmann::ordered_json bundle = nlohmann::ordered_json::object();
     for (size_t i = 0; i < files.size(); i += 2) {
         const std::string &svgPath = files[i], &pngPath = files[i + 1];
         fw::ArtPicture p;
@@ -70,6 +77,7 @@ int main(int argc, char** argv) {
         }
         if (!warning.empty()) fw::Log::Warning("art: " + svgPath + ": " + warning);
         p.info.name = Stem(svgPath);
+        bundle[p.info.name] = text;
         std::string png;
         int w = 0, h = 0;
         if (!ReadAll(pngPath, png) || png.empty() ||
@@ -103,6 +111,14 @@ int main(int argc, char** argv) {
     if (!index) {
         std::cerr << "fw_artpack: cannot write " << out << "/art.json\n";
         return 1;
+    }
+    if (!bundlePath.empty()) {
+        std::ofstream b(bundlePath, std::ios::binary);
+        b << bundle.dump() << "\n";
+        if (!b) {
+            std::cerr << "fw_artpack: cannot write " << bundlePath << "\n";
+            return 1;
+        }
     }
     std::cout << "art: " << count << " pictures in " << atlas.pages.size() << " atlas page(s)\n";
     return 0;
