@@ -35,7 +35,7 @@ class Collider2D : public Component {
     // The shape is in the simulation (the collider is enabled, its object active, and physics has it).
     bool Simulated() const;
     // The rigid body whose shape this is, or null when the collider has a static body of its own.
-    RigidBody2D* AttachedBody() const { return body_; }
+    RigidBody2D* AttachedBody() const { return fixture_ ? body_ : nullptr; }
     // The world box around the shape as last simulated (zero size when not simulated).
     Rect Bounds() const;
     // Whether a world point lies inside the shape as last simulated.
