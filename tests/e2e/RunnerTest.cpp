@@ -71,6 +71,19 @@ TEST(HeadlessRunner, AScriptedTouchReachesTheGameAsThePrimaryPointer) {
     std::remove(dump.c_str());
 }
 
+TEST(HeadlessRunner, AScriptedClickOnTheMenuStartsTheRun) {
+    std::string script = TempPath("start.txt"), dump = TempPath("start.json"), err;
+    WriteFile(script, "5 click Button_Start\n");
+    int rc = RunCommand(Featherway() + " --headless --frames 12 --script " + script + " --dump-state " + dump, err);
+    ASSERT_EQ(rc, 0) << err;
+    auto j = nlohmann::json::parse(ReadFile(dump), nullptr, false);
+    ASSERT_FALSE(j.is_discarded());
+    EXPECT_EQ(j["scene"], "Test_Game");
+    EXPECT_EQ(j["frame"], 12);  // frames go on counting across the scene load
+    std::remove(script.c_str());
+    std::remove(dump.c_str());
+}
+
 TEST(HeadlessRunner, BadScriptsStopBeforeAnythingRunsAndFailedClicksFailTheRun) {
     std::string script = TempPath("bad.txt"), dump = TempPath("bad.json"), err;
     WriteFile(script, "0 key-down space\n\n7 pointer-down 10\n");
