@@ -113,7 +113,8 @@ bool RenderSystem::BuildWorld(DrawList& list, Color& clearColor) {
     ctx.view = cam->ViewRect();
     ctx.gameTime = world_.GameTime();
     for (Renderable* r : DrawOrder()) {
-        if (r->OutsideView(ctx.view)) {
+        // Destroyed this frame (its removal comes at the end of the frame) or culled.
+        if (!r->IsAlive() || r->OutsideView(ctx.view)) {
             ++culled_;
             continue;
         }

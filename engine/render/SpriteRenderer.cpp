@@ -1,5 +1,6 @@
 #include "engine/render/SpriteRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/TextureCells.h"
@@ -62,9 +63,14 @@ bool SpriteRenderer::OutsideView(const Rect& view) const {
 }
 
 void SpriteRenderer::Draw(DrawList& list, const DrawContext&) {
+    bool fresh = cornersFresh_;
+    cornersFresh_ = false;
     if (!sprite_.Valid() || color_.a <= 0) return;
     Vec2 c[4];
-    Corners(c);
+    if (fresh)
+        std::copy(corners_, corners_ + 4, c);
+    else
+        Corners(c);
     if (!AllFinite(c[0]) || !AllFinite(c[2])) return;
     Vertex2D proto{};
     DrawList::PackColor(color_, proto);

@@ -47,6 +47,9 @@ class SpriteRenderer final : public Renderable, public Tintable {
     void Corners(Vec2 out[4]) const;
     Sprite sprite_;
     Color color_ = Color::White();
+    // The corners OutsideView worked out, reused by the Draw that follows it.
+    mutable Vec2 corners_[4];
+    mutable bool cornersFresh_ = false;
     bool flipX_ = false, flipY_ = false;
     Vec2 textureScale_{1, 1};
 };
