@@ -6,9 +6,7 @@
 #include "engine/scene/Random.h"
 #include "game/run/Temp_Data.h"
 
-#ifdef FW_HAVE_SLIDER
 #include "engine/ui/Slider.h"
-#endif
 
 const Audio_Item* Audio_Manager::Find_Item(Audio_Type type, std::string_view audio_name) const {
     if (!Audio_Table) return nullptr;
@@ -145,14 +143,9 @@ void Audio_Manager::UnPasue_Bgm() {
 }
 
 void Audio_Manager::Show_On_Sliders(float sfx, float bgm) {
-#ifdef FW_HAVE_SLIDER
     // The sliders only show the volumes here: their change handlers would write them back and click.
     if (sxf_slider) sxf_slider->SetValueWithoutNotify(sfx);
     if (bgm_slider) bgm_slider->SetValueWithoutNotify(bgm);
-#else
-    (void)sfx;
-    (void)bgm;
-#endif
 }
 
 void Audio_Manager::OnFirstFrame() {

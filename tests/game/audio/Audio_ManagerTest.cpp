@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/scene/Random.h"
+#include "engine/ui/Slider.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/run/Temp_Data.h"
 
@@ -56,6 +57,8 @@ void Register(World& w, const SceneSetup& s) {
         m.Boss_bgm = Clip("boss", 8.0f);
         m.stop_bgm = s.stopBgm;
         m.audio_data_list = {{"chirps", {Clip("c1", 0.1f), Clip("c2", 0.1f)}}, {"empty", {}}};
+        m.sxf_slider = &world.Create("Slider_VFX").AddComponent<Slider>();
+        m.bgm_slider = &world.Create("Slider_BGM").AddComponent<Slider>();
     });
 }
 
@@ -213,8 +216,17 @@ TEST(Audio_Manager, VolumesAtStartComeFromTemp_DataOrTheDefaults) {
         {{true, 0.3f, 0.6f, false}, 0.3f, 0.6f},
     };
     for (auto& c : cases) {
+        int handlerCalls = 0;  // outlives the world
         World w;
-        Audio_Manager& m = Start(w, c.s);
+        Register(w, c.s);
+        w.LoadSceneNow("Run");
+        Audio_Manager& m = *Audio_Manager::Instance;
+        m.sxf_slider->onValueChanged.AddListener([&](float) { ++handlerCalls; });
+        m.bgm_slider->onValueChanged.AddListener([&](float) { ++handlerCalls; });
+        w.Frame(kDt);
+        EXPECT_FLOAT_EQ(m.bgm_slider->Value(), c.bgm);
+        EXPECT_FLOAT_EQ(m.sxf_slider->Value(), c.sfx);
+        EXPECT_EQ(handlerCalls, 0) << "the sliders only show the volumes";
         EXPECT_FLOAT_EQ(m.Bgm_Audio_source->Volume(), c.bgm);
         EXPECT_FLOAT_EQ(m.Sxf_Audio_source->Volume(), c.sfx);
         EXPECT_FLOAT_EQ(m.sigle_Audio_source->Volume(), c.sfx);
@@ -232,6 +244,8 @@ TEST(Audio_Manager, VolumeChangesReachTheSourcesAndSurviveASceneLoad) {
     EXPECT_FLOAT_EQ(m.sigle_Audio_source->Volume(), 0.5f);
     EXPECT_FLOAT_EQ(temp->sfx_volum, 0.5f);
     EXPECT_FLOAT_EQ(temp->bgm_volum, 0.25f);
+    EXPECT_FLOAT_EQ(m.sxf_slider->Value(), 1.0f) << "a volume change leaves the slider where it was";
+    EXPECT_FLOAT_EQ(m.bgm_slider->Value(), 1.0f);
     m.Change_Bgm_volume(NAN);
     EXPECT_FLOAT_EQ(temp->bgm_volum, 0.25f);
 
