@@ -1,7 +1,8 @@
 // The game's pictures: every content/art/NAME.svg becomes the sprite "NAME". The build rasterises the sources
 // and packs them into atlas PNGs with a JSON index (assets/art/art.json); LoadArt registers one sprite per
-// picture. The browser may instead rasterise the sources itself and hand the pixels to AddArtPictures, which
-// packs them the same way.
+// picture. The browser build may instead ship assets/art/sources.json (every source in one small JSON object)
+// and rasterise it in the page: engine/render/web/art.js does that and hands the pixels to the engine, which packs
+// them the same way (AddArtPictures).
 #pragma once
 
 #include <string>
@@ -70,7 +71,8 @@ std::string ArtIndexJson(const ArtAtlas& atlas, std::string_view pagePrefix);
 // Registers the atlas's pages as textures ("art/<page>") and one sprite per picture.
 void RegisterArt(const ArtAtlas& atlas);
 // Loads dir/art.json and its pages. Without pixels, the sprites still get their sizes and pivots (the headless
-// runner measures pictures but never draws them). False with an error line when the index is missing or bad.
+// runner measures pictures but never draws them). False with an error line when the index is missing or bad;
+// what was loaded before stays.
 bool LoadArt(const std::string& dir, bool withPixels = true);
 // The same from text and PNG bytes already in memory (pages in index order).
 bool LoadArtFromMemory(std::string_view indexJson, const std::vector<std::vector<uint8_t>>& pagePngs,

@@ -16,7 +16,7 @@ class TextureCells {
         float f0, f1;  // the picture's coordinate (0..1) there
     };
     // Repeats beyond this many are not drawn (the last cell stretches to the end).
-    static constexpr size_t kMaxCells = 1024;
+    static constexpr size_t kMaxCells = 256;
 
     explicit TextureCells(float scale) : cells_(Split(0, std::isfinite(scale) ? scale : 0)) {}
     size_t Count() const { return cells_.size(); }
