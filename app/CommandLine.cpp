@@ -65,6 +65,14 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             auto v = value("a file name");
             if (!v) return std::nullopt;
             o.screenshot = *v;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--list-sounds") {
+            o.listSounds = true;
+        } else if (a == "--play-sound") {
+            auto v = value("a sound's name (see --list-sounds)");
+            if (!v) return std::nullopt;
+            o.playSound = *v;
         } else if (a == "--size") {
             auto v = value("WIDTHxHEIGHT");
             if (!v) return std::nullopt;
@@ -108,7 +116,10 @@ std::string HelpText() {
            "  --dump-state FILE      write the game's state as JSON when the run stops\n"
            "  --screenshot FILE      write a PNG of the last of --frames N frames (desktop window)\n"
            "  --size WxH             window size (default 1280x720)\n"
-           "  --fullscreen           fill the screen\n";
+           "  --fullscreen           fill the screen\n"
+           "  --autoplay             a pilot plays the run (loadout, launch, flight, landing)\n"
+           "  --list-sounds          list every sound: name, category, length\n"
+           "  --play-sound NAME      play one sound through the sound device\n";
 }
 
 std::string VersionText() {

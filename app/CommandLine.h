@@ -19,8 +19,11 @@ struct Options {
     std::string script;
     std::string screenshot;
     bool fullscreen = false;
+    bool autoplay = false;  // a pilot plays the run
     int width = 1280;
     int height = 720;
+    bool listSounds = false;
+    std::string playSound;  // a clip to play through the sound device, then exit
 };
 
 // Reads the arguments (without the program name); on a mistake returns nothing and says why in `error`.

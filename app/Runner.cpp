@@ -5,7 +5,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "content/Autopilot.h"
 #include "content/Content.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputActions.h"
 #include "engine/input/ScriptHooks.h"
@@ -112,6 +114,8 @@ int Session::Start(const Options& o, std::unique_ptr<fw::Platform> platform, boo
         std::cerr << "featherway: " << error << "\n";
         return 1;
     }
+    // The headless runner stays silent; a window plays through the sound device when there is one.
+    fw::SetAudioOutput(o.headless ? fw::AudioOutput::Silent : fw::AudioOutput::Device);
     world_ = std::make_unique<fw::World>();
     if (o.seed) fw::Random::Seed(*o.seed);
     RegisterDumpSections();
@@ -119,6 +123,7 @@ int Session::Start(const Options& o, std::unique_ptr<fw::Platform> platform, boo
     fw::EnsureInput(*world_);
     render_ = &fw::EnsureRender(*world_);
     content::RegisterScenes(*world_);
+    if (o.autoplay) content::EnableAutopilot(*world_);
     if (!world_->HasScene(o.scene)) {
         std::cerr << "featherway: no scene named '" << o.scene << "'\n";
         return 2;

@@ -94,8 +94,10 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
     ep.btn = &button;
     ep.btn_text = button.Owner().GetTransform().Find("Label")->Owner().GetComponent<fw::Text>();
     ep.WinPanel = &UIImage(w, end.GetTransform(), "WinPanel", "ui_banner_win", kCentre, {760, 228}, {0, 260}).Owner();
+    UILabel(w, ep.WinPanel->GetTransform(), "Title", "抵达终点！", 58, kCentre, {520, 90}, {0, 18}, palette::Cream, 5);
     ep.FailedPanel =
         &UIImage(w, end.GetTransform(), "FailedPanel", "ui_banner_fail", kCentre, {760, 228}, {0, 260}).Owner();
+    UILabel(w, ep.FailedPanel->GetTransform(), "Title", "飞行结束", 58, kCentre, {520, 90}, {0, 18}, palette::Cream, 5);
     end.SetActive(false);
     ui.end_panel = &ep;
     return ui;
@@ -108,9 +110,9 @@ fw::SceneObject& BuildSettingsPanel(fw::World& w, fw::Canvas& canvas, bool inRun
     UILabel(w, card.GetTransform(), "Title", inRun ? "暂停" : "设置", 64, {0.5f, 1}, {600, 90}, {0, -110},
             palette::Ink, 0);
     UIImage(w, card.GetTransform(), "MusicIcon", "ui_icon_music", kCentre, {88, 88}, {-320, 110});
-    sp.Slider_BGM = &UISlider(w, card.GetTransform(), "Slider_BGM", kCentre, {50, 110});
+    sp.Slider_BGM = &UISlider(w, card.GetTransform(), "Slider_BGM", kCentre, {40, 110}, {500, 44});
     UIImage(w, card.GetTransform(), "SoundIcon", "ui_icon_sound", kCentre, {88, 88}, {-320, -10});
-    sp.Slider_VFX = &UISlider(w, card.GetTransform(), "Slider_VFX", kCentre, {50, -10});
+    sp.Slider_VFX = &UISlider(w, card.GetTransform(), "Slider_VFX", kCentre, {40, -10}, {500, 44});
     sp.Button_返回游戏 = &UIWideButton(w, card.GetTransform(), "Button_返回游戏", "返回游戏", {0.5f, 0}, {-200, 130},
                                        {340, 110});
     sp.Button_回主菜单 = &UIWideButton(w, card.GetTransform(), "Button_回主菜单", "回主菜单", {0.5f, 0}, {200, 130},

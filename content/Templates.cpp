@@ -128,7 +128,8 @@ fw::SceneObject& GroundTemplate(fw::World& w, const Tuning& t) {
     root.AddComponent<MapController>();
     const fw::Sprite& strip = fw::Art::Get("ground_strip");
     float repeats = strip.Valid() ? t.groundTileLength / strip.WorldSize().x : 1;
-    auto& s = AddSprite(w, &root.GetTransform(), "Strip", "ground_strip", {t.groundTileLength * 0.5f, -4.35f, 0}, -10);
+    // A foreground strip that shows when the bird dives low (the scenery follows the camera, the ground does not).
+    auto& s = AddSprite(w, &root.GetTransform(), "Strip", "ground_strip", {t.groundTileLength * 0.5f, -6.15f, 0}, 4);
     s.GetTransform().SetLocalScale({repeats, 1, 1});
     s.SetTextureScale({repeats, 1});
     return root;
@@ -167,8 +168,9 @@ Trail_Line& FinaleTemplate(fw::World& w, const Tuning& t) {
     carObj.SetTag("Car");
     auto& car = carObj.AddComponent<Car_Control>();
     auto& carCol = carObj.AddComponent<fw::BoxCollider2D>();
-    carCol.SetSize({1.6f, 1.2f});
-    carCol.SetOffset({0, 0.45f});
+    // The nest catches a bird that comes by roughly at its height.
+    carCol.SetSize({1.6f, 4.0f});
+    carCol.SetOffset({0, 0.5f});
     carCol.SetTrigger(true);
     car.Trail = &line;
     car.Max_Speed = t.carMaxSpeed;

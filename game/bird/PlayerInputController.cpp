@@ -29,10 +29,14 @@ void PlayerInputController::OnDestroyed() {
     _subscriptions.clear();
 }
 
+namespace {
+// A tap on a HUD button is not a flap, and neither is a space typed into a text field.
+bool PressBelongsToUI() { return fw::UI::PressStartedOnUI() || fw::UI::WantsTextInput(); }
+}  // namespace
+
 void PlayerInputController::HandelRise(const fw::InputActionContext& context) {
     if (!_playerData) return;
-    // A tap on a HUD button is not a flap.
-    if (context.started() && fw::UI::PointerOverUI()) return;
+    if (context.started() && PressBelongsToUI()) return;
     if (context.started())
         _playerData->IsRise = true;
     else if (context.canceled())
@@ -41,7 +45,7 @@ void PlayerInputController::HandelRise(const fw::InputActionContext& context) {
 
 void PlayerInputController::HandelGlid(const fw::InputActionContext& context) {
     if (!_playerData) return;
-    if (context.started() && fw::UI::PointerOverUI()) return;
+    if ((context.started() || context.performed()) && PressBelongsToUI()) return;
     if (context.started() || context.performed())
         _playerData->IsGlide = true;
     else if (context.canceled())
