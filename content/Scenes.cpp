@@ -79,6 +79,8 @@ void BuildRunScene(fw::World& w, bool flightTest) {
 
     PlayerDataController& bird = BuildBird(w, t, flightTest ? fw::Vec3{0, 0.5f, 0} : fw::Vec3{});
     bird.IsTest = flightTest;
+    // Hidden until the loadout dresses it: its flight states copy the tuning values when it is first shown.
+    if (!flightTest) bird.Owner().SetActive(false);
 
     fw::SceneObject& gmObj = w.Create("Game_Manager");
     auto& gm = gmObj.AddComponent<Game_Manager>();
