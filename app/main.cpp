@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Runner.h"
+#include "app/Sounds.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,5 +22,7 @@ int main(int argc, char** argv) {
         std::cout << app::VersionText() << "\n";
         return 0;
     }
+    if (options->listSounds) return app::ListSounds(std::cout);
+    if (!options->playSound.empty()) return app::PlaySound(options->playSound, std::cout);
     return options->headless ? app::RunHeadless(*options) : app::RunDesktop(*options);
 }

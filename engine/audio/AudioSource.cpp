@@ -36,7 +36,11 @@ void AudioSource::SetVolume(float volume) {
     AudioSystem* a = Owner().GetWorld().GetSystem<AudioSystem>();
     if (!a) return;
     if (main_) a->SetGain(main_, volume_);
-    for (auto& s : shots_) a->SetGain(s.id, volume_ * s.scale);
+    for (auto& s : shots_) a->SetGain(s.id, ShotGain(s));
+}
+
+float AudioSource::ShotGain(const Shot& s) const {
+    return Clamp01(volume_ * s.scale) / float(s.stacked);
 }
 
 void AudioSource::Play(std::string_view type) {
@@ -66,7 +70,17 @@ void AudioSource::PlayOneShot(const AudioClipRef& clip, float volumeScale, std::
     Forget();
     float scale = std::max(0.0f, volumeScale);
     float gain = Clamp01(volume_ * scale);
-    if (AudioSystem::VoiceId id = a->Start(clip, gain, paused_)) shots_.push_back({id, scale});
+    unsigned long long frame = GetWorld().FrameCount();
+    int stacked = 1;
+    for (auto& s : shots_) stacked += s.clip == clip.get() && s.frame == frame;
+    if (AudioSystem::VoiceId id = a->Start(clip, gain / float(stacked), paused_)) {
+        shots_.push_back({id, scale, clip.get(), frame, 0});
+        for (auto& s : shots_)
+            if (s.clip == clip.get() && s.frame == frame) {
+                s.stacked = stacked;
+                a->SetGain(s.id, ShotGain(s));
+            }
+    }
     a->Record({std::string(type), clip->Name(), Owner().Name(), gain, GetWorld().GameTime(), true});
 }
 

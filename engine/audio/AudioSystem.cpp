@@ -60,7 +60,7 @@ AudioSystem::VoiceId AudioSystem::Start(const AudioClipRef& clip, float gain, bo
     if (next_ == 0) next_ = 1;
     if (!backend_->Start(id, clip, gain)) return 0;
     if (startPaused) backend_->Pause(id);
-    voices_[id] = Voice{clip, order_++};
+    voices_[id] = Voice{clip, order_++, gain};
     return id;
 }
 
@@ -78,7 +78,22 @@ void AudioSystem::Resume(VoiceId v) {
     if (voices_.count(v)) backend_->Resume(v);
 }
 void AudioSystem::SetGain(VoiceId v, float gain) {
-    if (voices_.count(v)) backend_->SetGain(v, gain);
+    auto it = voices_.find(v);
+    if (it == voices_.end()) return;
+    it->second.gain = gain;
+    backend_->SetGain(v, gain);
+}
+
+float AudioSystem::Gain(VoiceId v) const {
+    auto it = voices_.find(v);
+    return it == voices_.end() ? 0.0f : it->second.gain;
+}
+
+float AudioSystem::SoundingGainSum() const {
+    float sum = 0;
+    for (auto& [id, v] : voices_)
+        if (!backend_->Finished(id)) sum += v.gain;
+    return sum;
 }
 
 bool AudioSystem::Sounding(VoiceId v) const {

@@ -31,7 +31,7 @@ struct AudioPlay {
     std::string type;    // what the caller said the sound is (a category), or empty
     std::string name;    // the clip's name
     std::string source;  // the name of the scene object whose source played it
-    float volume;        // the gain it started with
+    float volume;        // the volume it was asked to play at
     double time;         // game time
     bool oneShot;
 };
@@ -59,6 +59,9 @@ class AudioSystem final : public System {
     // Started and neither stopped nor played to its end (paused voices count).
     bool Sounding(VoiceId v) const;
     float Position(VoiceId v) const;
+    float Gain(VoiceId v) const;
+    // The gains of every sounding voice added up: how loud the mix can get at most.
+    float SoundingGainSum() const;
     size_t SoundingCount() const { return voices_.size(); }
 
     void Record(AudioPlay play);
@@ -72,6 +75,7 @@ class AudioSystem final : public System {
     struct Voice {
         AudioClipRef clip;  // kept alive while it sounds
         unsigned long long order;
+        float gain;
     };
     void Reap();
 

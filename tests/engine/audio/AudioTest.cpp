@@ -172,6 +172,25 @@ TEST(AudioSource, InactiveCopiedAndDestroyedSourcesKeepTheirOwnVoices) {
     EXPECT_EQ(EnsureAudio(w).SoundingCount(), 0u);
 }
 
+TEST(AudioSource, CopiesOfOneClipInOneFrameSoundAsLoudAsOne) {
+    World w;
+    auto& src = w.Create("Fx").AddComponent<AudioSource>();
+    src.SetVolume(0.8f);
+    auto click = Tone("click", 0.5f);
+    for (int i = 0; i < 6; ++i) src.PlayOneShot(click);
+    src.PlayOneShot(Tone("coin", 0.5f));
+    AudioSystem& a = EnsureAudio(w);
+    EXPECT_EQ(src.SoundingCount(), 7) << "every copy still plays";
+    EXPECT_NEAR(a.SoundingGainSum(), 1.6f, 1e-5) << "six clicks as loud as one, plus the coin";
+    EXPECT_FLOAT_EQ(a.Plays()[0].volume, 0.8f);
+
+    w.Frame(kDt);
+    src.PlayOneShot(click);  // a later frame: a new click at full volume
+    EXPECT_NEAR(a.SoundingGainSum(), 2.4f, 1e-5);
+    src.SetVolume(0.4f);
+    EXPECT_NEAR(a.SoundingGainSum(), 1.2f, 1e-5);
+}
+
 TEST(AudioSystem, TheOldestVoiceGivesWayWhenAllAreTaken) {
     World w;
     auto& src = w.Create("Fx").AddComponent<AudioSource>();
