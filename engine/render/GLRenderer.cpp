@@ -169,7 +169,6 @@ class GLRenderer final : public Renderer {
         locTex_ = glGetUniformLocation(p, "u_tex");
         glGenBuffers(1, &vbo_);
         glGenBuffers(1, &ibo_);
-        vboBytes_ = iboBytes_ = 0;
         return true;
     }
 
@@ -184,7 +183,6 @@ class GLRenderer final : public Renderer {
         }
         textures_.clear();
         vbo_ = ibo_ = program_ = 0;
-        vboBytes_ = iboBytes_ = 0;
     }
 
     void DropStaleTextures() {
@@ -238,17 +236,9 @@ class GLRenderer final : public Renderer {
         const auto& verts = list.Vertices();
         const auto& idx = list.Indices();
         if (verts.empty() || idx.empty() || list.Commands().empty()) return;
-        size_t vb = verts.size() * sizeof(Vertex2D), ib = idx.size() * sizeof(uint16_t);
-        if (vb > vboBytes_) {
-            vboBytes_ = vb * 3 / 2;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboBytes_), nullptr, GL_DYNAMIC_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vb), verts.data());
-        if (ib > iboBytes_) {
-            iboBytes_ = ib * 3 / 2;
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(iboBytes_), nullptr, GL_DYNAMIC_DRAW);
-        }
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), idx.data());
+        // A fresh buffer store for every list: the driver never waits for draws that still read the last one.
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex2D)), verts.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STREAM_DRAW);
         glUniformMatrix4fv(locView_, 1, GL_FALSE, list.view.m);
 
         uint32_t boundBase = ~0u;
@@ -293,7 +283,6 @@ class GLRenderer final : public Renderer {
     std::vector<uint8_t> premultiplied_;
     GLuint program_ = 0, vbo_ = 0, ibo_ = 0;
     GLint locView_ = -1, locTex_ = -1;
-    size_t vboBytes_ = 0, iboBytes_ = 0;
     int width_ = 0, height_ = 0;
 };
 
