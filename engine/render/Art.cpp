@@ -494,31 +494,27 @@ bool LoadIndex(std::string_view indexJson, bool withPixels, const std::string& w
     if (pages == j.end() || !pages->is_array() || sprites == j.end() || !sprites->is_array())
         return fail("it needs \"pages\" and \"sprites\" lists");
 
-    std::vector<TextureId> ids;
-    std::vector<Vec2> sizes;
+    // Everything is read and checked before any texture or picture changes, so a bad index changes nothing.
+    struct PagePixels {
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+    };
+    std::vector<PagePixels> decoded;
     for (size_t i = 0; i < pages->size(); ++i) {
         const auto& pg = (*pages)[i];
-        int w = 0, h = 0;
-        if (!pg.is_object() || !Num(pg, "width", w) || !Num(pg, "height", h) || w <= 0 || h <= 0)
+        PagePixels pp;
+        if (!pg.is_object() || !Num(pg, "width", pp.w) || !Num(pg, "height", pp.h) || pp.w <= 0 || pp.h <= 0)
             return fail("page " + std::to_string(i) + " has no size");
         std::string file = pg.contains("file") && pg["file"].is_string() ? pg["file"].get<std::string>() : "";
-        std::string name = "art/" + std::to_string(i);
-        TextureId id;
         if (withPixels) {
             std::vector<uint8_t> bytes;
             if (!pageBytes(i, file, bytes)) return fail("page " + file + " is missing");
-            std::vector<uint8_t> rgba;
             int pw = 0, ph = 0;
             std::string err;
-            if (!DecodeImage(bytes.data(), bytes.size(), rgba, pw, ph, err)) return fail(file + ": " + err);
-            if (pw != w || ph != h) return fail(file + " is not the size the index gives");
-            id = TextureStore::Create(name, pw, ph, std::move(rgba));
-        } else {
-            // A transparent stand-in: sizes and pivots are all a headless run needs, and nothing shows if drawn.
-            id = TextureStore::Create(name, 1, 1, {0, 0, 0, 0});
+            if (!DecodeImage(bytes.data(), bytes.size(), pp.rgba, pw, ph, err)) return fail(file + ": " + err);
+            if (pw != pp.w || ph != pp.h) return fail(file + " is not the size the index gives");
         }
-        ids.push_back(id);
-        sizes.push_back({float(w), float(h)});
+        decoded.push_back(std::move(pp));
     }
     std::vector<ArtAtlas::Entry> entries;
     for (const auto& s : *sprites) {
@@ -526,7 +522,7 @@ bool LoadIndex(std::string_view indexJson, bool withPixels, const std::string& w
         if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) return fail("a picture has no name");
         e.info.name = s["name"].get<std::string>();
         if (!Num(s, "page", e.page) || !Num(s, "x", e.x) || !Num(s, "y", e.y) || !Num(s, "w", e.info.width) ||
-            !Num(s, "h", e.info.height) || e.page < 0 || size_t(e.page) >= ids.size())
+            !Num(s, "h", e.info.height) || e.page < 0 || size_t(e.page) >= decoded.size())
             return fail("picture '" + e.info.name + "' has no place in a page");
         Num(s, "ppu", e.info.pixelsPerUnit);
         if (!(e.info.pixelsPerUnit > 0)) e.info.pixelsPerUnit = 200;
@@ -539,6 +535,16 @@ bool LoadIndex(std::string_view indexJson, bool withPixels, const std::string& w
             e.info.tileY = t.find('y') != std::string::npos;
         }
         entries.push_back(std::move(e));
+    }
+    std::vector<TextureId> ids;
+    std::vector<Vec2> sizes;
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        PagePixels& pp = decoded[i];
+        std::string name = "art/" + std::to_string(i);
+        // Without pixels, a transparent stand-in: sizes and pivots are all a headless run needs.
+        ids.push_back(withPixels ? TextureStore::Create(name, pp.w, pp.h, std::move(pp.rgba))
+                                 : TextureStore::Create(name, 1, 1, {0, 0, 0, 0}));
+        sizes.push_back({float(pp.w), float(pp.h)});
     }
     Art::Clear();
     RegisterSprites(entries, ids, sizes);

@@ -182,8 +182,16 @@ TEST(Art, MissingOrBrokenArtIsReportedAndChangesNothing) {
     EXPECT_FALSE(LoadArt("/nonexistent/art"));
     EXPECT_FALSE(LoadArtFromMemory("{not json", {}));
     EXPECT_FALSE(LoadArtFromMemory(R"({"pages":[{"file":"atlas0.png","width":8,"height":8}],"sprites":[]})", {}));
-    EXPECT_GE(Log::Lines().size(), 3u);
-    EXPECT_TRUE(Art::Has("coin")) << "a failed load keeps what was there";
+    // A readable page with a picture that points nowhere: the page must not replace the one in use either.
+    ArtAtlas other = PackArt({Picture("gear", 8, 8, 2)});
+    std::string badIndex = ArtIndexJson(other, "atlas");
+    badIndex.replace(badIndex.find("\"page\": 0"), 10, "\"page\": 5");
+    EXPECT_FALSE(
+        LoadArtFromMemory(badIndex, {EncodePng(other.pages[0].rgba, other.pages[0].width, other.pages[0].height)}));
+    EXPECT_GE(Log::Lines().size(), 4u);
+    ASSERT_TRUE(Art::Has("coin")) << "a failed load keeps what was there";
+    EXPECT_FALSE(Art::Has("gear"));
+    EXPECT_EQ(TextureStore::Info(Art::Get("coin").texture)->width, 1);
 
     Log::Clear();
     EXPECT_FALSE(Art::Get("no_such_picture").Valid());
