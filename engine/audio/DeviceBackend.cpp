@@ -47,25 +47,26 @@ class QuietStderr {
 #else
 // Browsers start an audio context suspended until the page gets a gesture (iPhones count only the end of a
 // touch); every later gesture resumes it again should the system have suspended it meanwhile.
+// clang-format off
 EM_JS(void, fw_audio_resume_contexts, (), {
     try {
-        if (typeof AL == = 'undefined' || !AL.contexts) return;
+        if (typeof AL == 'undefined' || !AL.contexts) return;
         for (var id in AL.contexts) {
             var c = AL.contexts[id];
-            if (c&& c.audioCtx&& c.audioCtx.state != = 'running') c.audioCtx.resume();
+            if (c && c.audioCtx && c.audioCtx.state != 'running') c.audioCtx.resume();
         }
     } catch (e) {
     }
 });
 EM_JS(void, fw_audio_listen_for_gestures, (), {
-    if (typeof document == = 'undefined' || Module.fwAudioListening) return;
+    if (typeof document == 'undefined' || Module.fwAudioListening) return;
     Module.fwAudioListening = true;
-    var resume = function() {
-        _fw_resume_audio();
-    };
-    [ 'touchend', 'pointerup', 'mouseup', 'keydown', 'click' ].forEach(
-        function(name) { document.addEventListener(name, resume, true); });
+    var resume = function() { _fw_resume_audio(); };
+    ['touchend', 'pointerup', 'mouseup', 'keydown', 'click'].forEach(function(name) {
+        document.addEventListener(name, resume, true);
+    });
 });
+// clang-format on
 #endif
 
 class DeviceBackend final : public AudioBackend {
