@@ -75,29 +75,41 @@ void SpriteRenderer::Draw(DrawList& list, const DrawContext&) {
     Vertex2D proto{};
     DrawList::PackColor(color_, proto);
     const Rect& rg = sprite_.region;
+    // A picture that tiles reaches half a texel past its edges on the axes it tiles along (into the atlas gutter,
+    // which holds its opposite edge), so strips laid edge to edge overlap instead of leaving a hairline gap.
+    Vec2 gx = sprite_.tileX ? (c[1] - c[0]) * (0.5f / sprite_.sizePixels.x) : Vec2{};
+    Vec2 gy = sprite_.tileY ? (c[3] - c[0]) * (0.5f / sprite_.sizePixels.y) : Vec2{};
+    float du = sprite_.tileX ? 0.5f / sprite_.sizePixels.x : 0, dv = sprite_.tileY ? 0.5f / sprite_.sizePixels.y : 0;
 
     if (std::fabs(textureScale_.x) == 1 && std::fabs(textureScale_.y) == 1) {
-        float u0 = rg.x, u1 = rg.x + rg.width;
-        float vb = rg.y + rg.height, vt = rg.y;  // texture rows run downward
-        if (textureScale_.x < 0) std::swap(u0, u1);
-        if (textureScale_.y < 0) std::swap(vb, vt);
+        float fu0 = -du, fu1 = 1 + du, fv0 = -dv, fv1 = 1 + dv;  // picture fractions, v from the bottom
+        if (textureScale_.x < 0) std::swap(fu0, fu1);
+        if (textureScale_.y < 0) std::swap(fv0, fv1);
+        float u0 = rg.x + fu0 * rg.width, u1 = rg.x + fu1 * rg.width;
+        float vb = rg.y + (1 - fv0) * rg.height, vt = rg.y + (1 - fv1) * rg.height;  // texture rows run downward
+        Vec2 p[4] = {c[0] - gx - gy, c[1] + gx - gy, c[2] + gx + gy, c[3] - gx + gy};
         Vertex2D* v = list.AddQuads(sprite_.texture, 1);
         const float uv[4][2] = {{u0, vb}, {u1, vb}, {u1, vt}, {u0, vt}};
         for (int i = 0; i < 4; ++i) {
             v[i] = proto;
-            v[i].x = c[i].x;
-            v[i].y = c[i].y;
+            v[i].x = p[i].x;
+            v[i].y = p[i].y;
             v[i].u = uv[i][0];
             v[i].v = uv[i][1];
         }
         return;
     }
 
-    // Tiling: one quad per repeat, each mapped onto the picture's region, so atlas neighbours never show.
+    // Repeats: one quad per repeat, each mapped onto the picture's region, so atlas neighbours never show.
     TextureCells cx(textureScale_.x), cy(textureScale_.y);
     size_t quads = cx.Count() * cy.Count();
     if (quads == 0) return;
     Vec2 ex = c[1] - c[0], ey = c[3] - c[0];
+    // How far the shape's outer edges reach past the picture (see above), in picture fractions per cell end.
+    auto reach = [](float s, float f0, float f1, float d) {
+        float dir = f1 > f0 ? 1.0f : (f1 < f0 ? -1.0f : 0.0f);
+        return s == 0 ? -d * dir : (s == 1 ? d * dir : 0.0f);
+    };
     size_t done = 0;
     while (done < quads) {
         size_t batch = std::min(quads - done, DrawList::kMaxBatchVertices / 4);
@@ -105,17 +117,21 @@ void SpriteRenderer::Draw(DrawList& list, const DrawContext&) {
         for (size_t q = 0; q < batch; ++q, ++done, v += 4) {
             const TextureCells::Cell& a = cx.At(done % cx.Count());
             const TextureCells::Cell& b = cy.At(done / cx.Count());
-            float u0 = rg.x + a.f0 * rg.width, u1 = rg.x + a.f1 * rg.width;
-            float vb = rg.y + (1 - b.f0) * rg.height, vt = rg.y + (1 - b.f1) * rg.height;
             const float s[4][2] = {{a.s0, b.s0}, {a.s1, b.s0}, {a.s1, b.s1}, {a.s0, b.s1}};
-            const float uv[4][2] = {{u0, vb}, {u1, vb}, {u1, vt}, {u0, vt}};
+            const float f[4][2] = {{a.f0, b.f0}, {a.f1, b.f0}, {a.f1, b.f1}, {a.f0, b.f1}};
             for (int i = 0; i < 4; ++i) {
-                Vec2 p = c[0] + ex * s[i][0] + ey * s[i][1];
+                float sx = s[i][0], sy = s[i][1];
+                Vec2 p = c[0] + ex * sx + ey * sy;
+                if (sx == 0) p -= gx;
+                if (sx == 1) p += gx;
+                if (sy == 0) p -= gy;
+                if (sy == 1) p += gy;
+                float fu = f[i][0] + reach(sx, a.f0, a.f1, du), fv = f[i][1] + reach(sy, b.f0, b.f1, dv);
                 v[i] = proto;
                 v[i].x = p.x;
                 v[i].y = p.y;
-                v[i].u = uv[i][0];
-                v[i].v = uv[i][1];
+                v[i].u = rg.x + fu * rg.width;
+                v[i].v = rg.y + (1 - fv) * rg.height;
             }
         }
     }

@@ -160,3 +160,29 @@ TEST(Sprite, TextureScaleRepeatsAndMirrorsInsideTheRegion) {
     EXPECT_FLOAT_EQ(v[0].v, region.y);
     EXPECT_FLOAT_EQ(v[3].v, region.YMax());
 }
+
+TEST(Sprite, TilingPicturesOverlapHalfATexelSoStripsLeaveNoHairline) {
+    World w;
+    AddCamera(w);
+    TextureId tex = SolidTexture("strips", 8, 8, 255, 255, 255);
+    Rect region{0.25f, 0, 0.5f, 0.5f};
+    Sprite strip = MakeSprite(tex, {100, 50}, 100, {0.5f, 0.5f}, region);
+    strip.tileX = true;
+    AddSprite(w, strip, {-0.5f, 0, 0});
+    AddSprite(w, strip, {0.5f, 0, 0}).SetTextureScale({2, 1});
+    DrawList list;
+    Color clear;
+    EnsureRender(w).BuildWorld(list, clear);
+    ASSERT_EQ(list.Vertices().size(), 12u);
+    const Vertex2D* v = list.Vertices().data();
+    // Half a texel is 0.005 units here: each strip reaches that far past its edges, along x only.
+    EXPECT_FLOAT_EQ(v[1].x, 0.005f);
+    EXPECT_FLOAT_EQ(v[4].x, -0.005f);
+    EXPECT_FLOAT_EQ(v[1].y, -0.25f);
+    // Its texture reaches half a texel into the gutter, where the opposite edge was copied.
+    EXPECT_FLOAT_EQ(v[1].u, region.XMax() + region.width * 0.005f);
+    EXPECT_FLOAT_EQ(v[4].u, region.x - region.width * 0.005f);
+    // Between the repeats of one strip nothing changes.
+    EXPECT_FLOAT_EQ(v[5].x, 0.5f);
+    EXPECT_FLOAT_EQ(v[5].u, region.XMax());
+}
