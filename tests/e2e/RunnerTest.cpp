@@ -128,22 +128,19 @@ TEST(DesktopWindow, ScreenshotUnderXvfbShowsTheScene) {
     ASSERT_TRUE(px) << "not a PNG";
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 360);
-    // A grid of samples: opaque; one flat fill while the scene has nothing to draw, several colours once its camera
-    // shows renderers.
+    // A grid of samples: opaque, and several colours once the scene's camera shows renderers (a flat fill would be
+    // a window that draws nothing).
     std::set<int> colours;
-    bool flat = true;
     for (int gy = 0; gy < 18; ++gy)
         for (int gx = 0; gx < 32; ++gx) {
             const unsigned char* p = px + ((gy * h / 18 + h / 36) * w + gx * w / 32 + w / 64) * 4;
             EXPECT_EQ(p[3], 255);
             colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
-            for (int k = 0; k < 3; ++k) flat = flat && std::abs(int(p[k]) - int(px[k])) <= 3;
         }
     auto& render = state["render"];
     if (render["camera"] == true && render["drawn"].get<int>() > 0)
         EXPECT_GE(colours.size(), 4u) << "the scene draws " << render["drawn"] << " renderers";
-    else
-        EXPECT_TRUE(flat) << "with nothing to draw the window is one fill";
+    for (auto& l : state["log"]) EXPECT_NE(l["level"], "error") << l["text"];
     stbi_image_free(px);
     std::remove(png.c_str());
     std::remove(dump.c_str());

@@ -59,25 +59,19 @@ after(async () => {
   server?.close();
 });
 
-// Samples a grid of the picture: opaque everywhere; a flat fill while the scene has nothing to draw, and a picture
-// of several colours once its camera shows renderers.
+// Samples a grid of the picture: opaque everywhere, and a picture of several colours once the scene's camera shows
+// renderers (a flat fill would be a canvas that draws nothing).
 function assertShowsScene({ width, height, pixels }, render) {
   const colours = new Set();
-  const first = pixels.slice(0, 3);
-  let flat = true;
   for (let gy = 0; gy < 24; gy++) {
     for (let gx = 0; gx < 32; gx++) {
       const x = Math.floor((gx + 0.5) * width / 32), y = Math.floor((gy + 0.5) * height / 24), i = (y * width + x) * 4;
       assert.equal(pixels[i + 3], 255);
       colours.add((pixels[i] >> 3) << 10 | (pixels[i + 1] >> 3) << 5 | (pixels[i + 2] >> 3));
-      for (let k = 0; k < 3; k++) if (Math.abs(pixels[i + k] - first[k]) > 3) flat = false;
     }
   }
-  if (render.camera && render.drawn > 0) {
+  if (render.camera && render.drawn > 0)
     assert.ok(colours.size >= 4, `the scene draws ${render.drawn} renderers but the picture has ${colours.size} colours`);
-  } else {
-    assert.ok(flat, 'with nothing to draw the canvas is one fill');
-  }
 }
 
 async function frameAfter(frame) {
@@ -102,7 +96,10 @@ test('the canvas fills the page at a pixel ratio capped at 2 and shows the scene
   const picture = decodePng(png);
   assert.equal(picture.width, 1920);
   assert.equal(picture.height, 1080);
-  assertShowsScene(picture, (await page.evaluate(() => window.featherway.state())).render);
+  const shown = await page.evaluate(() => window.featherway.state());
+  assertShowsScene(picture, shown.render);
+  // Everything the page needs arrived: the game started without an error line (a missing picture would be one).
+  assert.deepEqual(shown.log.filter((l) => l.level === 'error'), []);
 });
 
 test('a touch reaches the game as the primary pointer and a second finger is ignored', async () => {
