@@ -4,7 +4,6 @@
 
 #include "engine/render/TextureCells.h"
 #include "engine/scene/Log.h"
-#include "engine/scene/Text.h"
 
 namespace fw {
 
