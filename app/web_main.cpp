@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Runner.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/World.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
                                                                          : 0);
         emscripten_log(flags, "%s", l.text.c_str());
     });
+    // Browsers start sound only from inside a touch, click or key handler.
+    fw::SetUserGestureHook(fw::ResumeAudio);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = app::ParseCommandLine(args, error);

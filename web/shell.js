@@ -40,6 +40,7 @@
     audioContexts.forEach(function (c) {
       if (c.state !== 'running' && c.state !== 'closed') c.resume().catch(function () {});
     });
+    if (typeof Module._fw_resume_audio === 'function') Module._fw_resume_audio();
     if (typeof Module.onUserGesture === 'function') Module.onUserGesture();
   }
   ['touchstart', 'touchend', 'mousedown', 'pointerup', 'keydown'].forEach(function (type) {
