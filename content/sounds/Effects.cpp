@@ -73,7 +73,7 @@ Buffer ButtonClick() {
                              v += 0.3f * hp.HighPass(n.White(), 3000, kRate) * Decay(t, 0.003f);
                              return v;
                          }),
-                  -9.0f, 0.03f);
+                  -5.0f, 0.03f);
 }
 
 Buffer SlingshotStretch() {
@@ -187,7 +187,7 @@ Buffer WoodBreak() {
     Phasor thunk;
     return Finish(Render(0.6f,
                          [&](float t) {
-                             float v = 1.2f * crack.HighPass(n.White(), 1000, kRate) * Decay(t, 0.008f);
+                             float v = 0.7f * crack.HighPass(n.White(), 1000, kRate) * Decay(t, 0.008f);
                              v += 0.8f * Sine(thunk.Next(Sweep(t, 0, 180, 0.08f, 130), kRate)) *
                                   AttackDecay(t, 0.001f, 0.06f);
                              v += knocks.Next(t, n.White());
@@ -201,7 +201,7 @@ Buffer StoneBreak() {
     std::vector<Knock> ks;
     for (int i = 0; i < 18; ++i) {
         float at = 0.05f + 0.55f * r.Uniform();
-        ks.push_back({at, 2000.0f + 3000.0f * r.Uniform(), 10, 0.006f + 0.006f * r.Uniform(), 0.7f * Decay(at, 0.3f)});
+        ks.push_back({at, 2000.0f + 3000.0f * r.Uniform(), 10, 0.006f + 0.006f * r.Uniform(), 0.35f * Decay(at, 0.3f)});
     }
     Knocks knocks(std::move(ks));
     Noise n(82);
@@ -260,7 +260,7 @@ Buffer BirdHitsWall() {
                              v += 0.5f * Sine(squawk.Next(f, kRate)) * AttackDecay(st, 0.005f, 0.05f);
                              return v;
                          }),
-                  -4.0f, 0.05f);
+                  -3.0f, 0.05f);
 }
 
 Buffer BirdLandsInNest() {
@@ -322,7 +322,7 @@ Buffer WoodenWingBeat() {
                              v += 0.3f * flap.BandPass(white, 700, 1, kRate) * AttackDecay(t - 0.02f, 0.01f, 0.04f);
                              return v;
                          }),
-                  -7.0f, 0.03f);
+                  -5.0f, 0.03f);
 }
 
 Buffer FeatheredWingBeat() {
@@ -338,7 +338,7 @@ Buffer FeatheredWingBeat() {
                                   AttackDecay(t - 0.09f, 0.02f, 0.04f);
                              return v;
                          }),
-                  -8.0f, 0.04f);
+                  -3.0f, 0.04f);
 }
 
 Buffer LanternTaken() {
@@ -359,7 +359,7 @@ Buffer LanternTaken() {
         return v;
     });
     AddReverb(b, 0.5f, 0.6f, 0.5f);
-    return Finish(std::move(b), -5.0f, 0.2f);
+    return Finish(std::move(b), -6.0f, 0.2f);
 }
 
 Buffer RampageTaken() {
@@ -402,7 +402,7 @@ Buffer CoinTaken() {
                              }
                              return soft.LowPass(v, 5000, kRate);
                          }),
-                  -6.0f, 0.05f);
+                  -7.0f, 0.05f);
 }
 
 Buffer WindRush() {
@@ -473,7 +473,7 @@ Buffer WinCall() {
         return v;
     });
     AddReverb(b, 0.35f, 0.5f, 0.5f);
-    return Finish(std::move(b), -4.0f, 0.05f);
+    return Finish(std::move(b), -6.0f, 0.05f);
 }
 
 Buffer FailBeep() {
@@ -495,7 +495,7 @@ Buffer FailBeep() {
                              }
                              return v;
                          }),
-                  -5.0f, 0.04f);
+                  -10.0f, 0.04f);
 }
 
 Buffer Chirp(int variant) {

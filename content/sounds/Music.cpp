@@ -359,7 +359,7 @@ Buffer NormalLoop() {
             Marimba(s, s.Sec(b0 + 3.5f), triad[0] + 36, 0.1f, 0.6f);
         }
     }
-    return s.Finish(0.22f, -4.0f);
+    return s.Finish(0.22f, -9.0f);
 }
 
 Buffer BossLoop() {
@@ -420,7 +420,7 @@ Buffer BossLoop() {
             Tom(s, s.Sec(b0 + 3.5f), 43, 0.5f);
         }
     }
-    return s.Finish(0.18f, -4.0f);
+    return s.Finish(0.18f, -9.0f);
 }
 
 }  // namespace content::music
