@@ -122,7 +122,7 @@ int Session::Start(const Options& o, std::unique_ptr<fw::Platform> platform, boo
     RegisterScriptHooks();
     fw::EnsureInput(*world_);
     render_ = &fw::EnsureRender(*world_);
-    content::RegisterScenes(*world_);
+    content::RegisterScenes(*world_, !o.headless);
     if (o.autoplay) content::EnableAutopilot(*world_);
     if (!world_->HasScene(o.scene)) {
         std::cerr << "featherway: no scene named '" << o.scene << "'\n";

@@ -8,6 +8,7 @@ class World;
 namespace content {
 
 // Registers every scene of the game by name.
-void RegisterScenes(fw::World& world);
+// With `drawing` false (the headless runner) the art is measured but its pixels are not kept.
+void RegisterScenes(fw::World& world, bool drawing = true);
 
 }  // namespace content

@@ -11,6 +11,7 @@
 #include "game/course/ObstacleController.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
+#include "game/run/Collider_Control.h"
 #include "game/run/Game_Manager.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/ReadyPanel.h"
@@ -70,7 +71,20 @@ void RegisterDumpSections() {
                     {"skin", d.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
                     {"hat", d.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
                     {"dead", d.On_Dead},
+                    {"death_frame", [&] {
+                         auto* c = d.GetComponent<Collider_Control>();
+                         return c ? c->deathFrame : 0ull;
+                     }()},
                     {"items", {{"孔明灯", d.Had_Item_孔明灯}, {"离人泪", d.Had_Item_离人泪}}}};
+    });
+    StateDump::Register("loadout", [](const fw::World&) -> json {
+        auto* g = Game_Manager::Instance.Get();
+        if (!g || !g->read_panel) return nullptr;
+        ReadyPanel& r = *g->read_panel;
+        return json{{"shown", r.Owner().ActiveInHierarchy()},
+                    {"skin", r.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
+                    {"hat", r.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
+                    {"launcher", r.I_FaSheTai}};
     });
     StateDump::Register("launcher", [](const fw::World&) -> json {
         auto* g = Game_Manager::Instance.Get();

@@ -131,8 +131,8 @@ void BuildRunScene(fw::World& w, bool flightTest) {
 
 }  // namespace
 
-void RegisterScenes(fw::World& world) {
-    if (fw::Art::Count() == 0) fw::LoadDefaultArt(true);
+void RegisterScenes(fw::World& world, bool drawing) {
+    if (fw::Art::Count() == 0) fw::LoadDefaultArt(drawing);
     RegisterDumpSections();
     world.RegisterScene("MainMenu", BuildMenuScene);
     world.RegisterScene("Test_Game", [](fw::World& w) { BuildRunScene(w, false); });

@@ -78,6 +78,7 @@ void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
 
 void Collider_Control::Player_Dead() {
     ondead = true;
+    deathFrame = GetWorld().FrameCount();
     if (playerStateMachine && playerStateMachine->Data()) playerStateMachine->Data()->On_Dead = true;
     if (playerStateMachine) playerStateMachine->SwitchState<PlayerDeadState>();
     fw::SceneObject& marker = GetWorld().Create("DeathPoint");

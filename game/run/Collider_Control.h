@@ -15,6 +15,8 @@ class Collider_Control : public fw::Behaviour {
     fw::Ref<PlayerStateMachine> playerStateMachine;
     bool Can_Hit = false;
     bool ondead = false;
+    // The frame the bird died in (0 while alive), for replays and dumps.
+    unsigned long long deathFrame = 0;
 
     void OnFirstFrame() override;
     void OnFrame() override;
