@@ -1,5 +1,6 @@
 #include "game/ui/UImanager.h"
 
+#include "engine/input/Input.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Text.h"
 #include "game/audio/Audio_Manager.h"
@@ -92,6 +93,8 @@ void GamePlayPanel::OnFirstFrame() {
 }
 
 void GamePlayPanel::OnFrame() {
+    // A player who leaves the window (or the page) comes back to a paused run.
+    if (fw::Input::FocusEvent() < 0 && SettingPanel && !SettingPanel->ActiveSelf()) SettingPanel->SetActive(true);
     auto* g = Game_Manager::Instance.Get();
     if (!g || !progressRect || !iconRect) return;
     if (g->Max_Length <= 0) return;
