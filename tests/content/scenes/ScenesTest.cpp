@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/Content.h"
+#include "content/Parts.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputActions.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/Log.h"
+#include "engine/scene/Random.h"
+#include "engine/scene/World.h"
+#include "engine/ui/UI.h"
+#include "game/bird/PlayerData.h"
+#include "game/bird/PlayerDataController.h"
+#include "game/bird/PlayerStateMachine.h"
+#include "game/launch/Shoot_Item.h"
+#include "game/launch/Shooter_Control.h"
+#include "game/run/Game_Manager.h"
+#include "game/ui/ReadyPanel.h"
+
+using fw::Input;
+using fw::Vec2;
+using fw::Vec3;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The game as the headless runner plays it: silent, a 1920 × 1080 screen, input dispatched every frame.
+struct Game {
+    explicit Game(const std::string& scene) {
+        Input::Reset();
+        fw::Log::Clear();
+        fw::Random::Seed(11);
+        fw::SetAudioOutput(fw::AudioOutput::Silent);
+        Input::SetScreenSize(1920, 1080);
+        fw::EnsureInput(world);
+        fw::EnsureRender(world).SetScreenSize(1920, 1080);
+        content::RegisterScenes(world, false);
+        world.LoadSceneNow(scene);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Input::BeginFrame();
+            world.Frame(kFrame);
+        }
+    }
+    // A tap on the UI button of that object, through the pointer.
+    void Tap(std::string_view object) {
+        Vec2 at;
+        std::string error;
+        ASSERT_TRUE(fw::UI::ScreenCentre(world, object, at, error)) << error;
+        Input::MouseButton(0, true, at);
+        Frames(1);
+        Input::MouseButton(0, false, at);
+        Frames(1);
+    }
+    Vec2 Screen(Vec3 p) const {
+        Vec3 s = Game_Manager::Instance->MainCamera()->WorldToScreen(p);
+        return {s.x, s.y};
+    }
+    std::string Errors() const {
+        std::string out;
+        for (const fw::LogLine& l : fw::Log::Lines())
+            if (l.level == fw::LogLevel::Error) out += l.text + "\n";
+        return out;
+    }
+
+    fw::World world;
+};
+
+}  // namespace
+
+TEST(Scenes, EverySceneRunsWithoutErrors) {
+    std::vector<std::string> names;
+    {
+        fw::World w;
+        content::RegisterScenes(w, false);
+        names = w.SceneNames();
+    }
+    for (const char* required : {"MainMenu", "Test_Game", "Flight_Test"})
+        EXPECT_NE(std::find(names.begin(), names.end(), required), names.end()) << required;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Game g(name);
+        g.Frames(120);
+        EXPECT_EQ(g.world.ActiveSceneName(), name);
+        EXPECT_EQ(g.Errors(), "");
+    }
+}
+
+TEST(Scenes, TheBirdTableHoldsEveryRowTheLoadoutLooksUp) {
+    auto table = content::BirdTable();
+    ASSERT_TRUE(table);
+    for (const char* row : {"羽身", "木身", "机关帽", "草帽"}) {
+        SCOPED_TRACE(row);
+        auto it =
+            std::find_if(table->Datas.begin(), table->Datas.end(), [&](const PlayerData& d) { return d.Name == row; });
+        EXPECT_NE(it, table->Datas.end());
+    }
+}
+
+TEST(Scenes, ASlingshotLaunchLeadsToFreeFlight) {
+    Game g("Test_Game");
+    g.Frames(2);
+    Game_Manager& gm = *Game_Manager::Instance;
+    ASSERT_TRUE(gm.read_panel);
+    EXPECT_TRUE(gm.read_panel->Owner().ActiveInHierarchy());
+    PlayerDataController& bird = *gm.Player;
+    EXPECT_FALSE(bird.Owner().ActiveSelf());
+
+    // The wooden body, then go.
+    g.Tap("Button_Up_身体");
+    g.Tap("Button_Complite_Read");
+    ASSERT_TRUE(gm.Cur_shoot);
+    EXPECT_FALSE(gm.read_panel->Owner().ActiveSelf());
+    EXPECT_EQ(bird.SkinType, PlayerSkinType::S_木身);
+    g.Frames(2);
+    auto* machine = bird.GetComponent<PlayerStateMachine>();
+    EXPECT_EQ(machine->CurrentStateName(), "PlayerIdleState");
+    // The flight states were built from the loadout's values.
+    EXPECT_FLOAT_EQ(machine->GetState<PlayerGlideState>()->GlideDuration(), bird.GlideDuration);
+    EXPECT_FLOAT_EQ(machine->GetState<PlayerGlideState>()->ForwardSpeedCopy(), bird.ForwardSpeed);
+
+    // Press at the rest point, pull back and down, let go.
+    Shooter_Control& sling = *gm.Cur_shoot;
+    Vec3 rest = sling.shoot_point;
+    Input::MouseButton(0, true, g.Screen(rest));
+    g.Frames(1);
+    ASSERT_TRUE(sling.Click_down);
+    for (int i = 1; i <= 10; ++i) {
+        Input::MouseMove(g.Screen(rest + Vec3{-0.12f * i, -0.06f * i, 0}));
+        g.Frames(1);
+    }
+    Input::MouseButton(0, false, g.Screen(rest + Vec3{-1.2f, -0.6f, 0}));
+    g.Frames(1);
+    int frames = 0;
+    while (!sling.Shoot_Birde && frames++ < 60) g.Frames(1);
+    ASSERT_TRUE(sling.Shoot_Birde);
+    Shoot_Item& pod = *sling.Bird;
+    EXPECT_STREQ(pod.Phase(), "flying");
+    EXPECT_GT(pod.rb->Velocity().x, 0);
+
+    // A tap after the first tenth of a second hands the bird over.
+    g.Frames(12);
+    ASSERT_STREQ(pod.Phase(), "flying");
+    Input::MouseButton(0, true, {960, 400});
+    g.Frames(1);
+    Input::MouseButton(0, false, {960, 400});
+    EXPECT_STREQ(pod.Phase(), "handed_over");
+    EXPECT_EQ(machine->CurrentStateName(), "PlayerRiseState");
+    EXPECT_TRUE(gm.on_fly);
+    EXPECT_TRUE(gm.Camera_Followe_Target == &bird.GetTransform());
+    g.Frames(30);
+    EXPECT_TRUE(gm.on_fly);
+    EXPECT_EQ(g.Errors(), "");
+}
