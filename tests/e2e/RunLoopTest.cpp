@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -17,7 +18,8 @@ std::string Featherway() {
 
 std::string Temp(const std::string& name) {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp") + "/fw_runloop_" + name;
+    // Unique per process: several builds may run their tests at once.
+    return std::string(dir ? dir : "/tmp") + "/fw_runloop_" + std::to_string(getpid()) + "_" + name;
 }
 
 nlohmann::json RunTo(const std::string& script, long long frames) {
