@@ -1,3 +1,7 @@
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UIRect.h"
 #include "game/course/CoinController.h"
 #include "game/course/ItemController.h"
 #include "game/course/ObstacleController.h"
@@ -85,6 +89,26 @@ TEST(Projectile, ATapHandsTheBirdOverOnceTheFirstTenthOfASecondIsGone) {
         EXPECT_TRUE(t.gm->Camera_Followe_Target == &t.bird.T());
         EXPECT_TRUE(t.bg->Follow_Y_Target == &t.bird.T());
     }
+}
+
+TEST(Projectile, ATapOnAHudButtonIsNotATapOnTheGame) {
+    fw::World w;
+    Throw t(w, 0.5f);
+    fw::Input::SetScreenSize(1920, 1080);
+    auto& canvas = w.Create("Canvas").AddComponent<fw::Canvas>();
+    fw::EnsureUI(w);
+    fw::SceneObject& pause = w.Create("ButtonSetting", &canvas.GetTransform());
+    pause.AddComponent<fw::UIRect>().Place({0.5f, 0.5f}, {200, 200}, {-60, -40});
+    pause.AddComponent<fw::Image>().raycastTarget = true;
+    int clicks = 0;
+    pause.AddComponent<fw::Button>().onClick.AddListener([&clicks] { ++clicks; });
+    t.Tap();  // at (900, 500), on the button
+    gt::Frames(w, 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(t.HandedOver());
+    fw::Input::MouseButton(0, true, {300, 300});
+    gt::Frames(w, 1);
+    EXPECT_TRUE(t.HandedOver());
 }
 
 TEST(Projectile, ItsSpeedBlendsToTheFlightSpeedAndTheTimerHandsOver) {
