@@ -138,9 +138,12 @@ TEST(DesktopWindow, ScreenshotUnderXvfbShowsTheScene) {
             colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
         }
     auto& render = state["render"];
-    if (render["camera"] == true && render["drawn"].get<int>() > 0)
+    if (render["camera"] == true && render["drawn"].get<int>() > 0) {
         EXPECT_GE(colours.size(), 4u) << "the scene draws " << render["drawn"] << " renderers";
-    for (auto& l : state["log"]) EXPECT_NE(l["level"], "error") << l["text"];
+    }
+    for (auto& l : state["log"]) {
+        EXPECT_NE(l["level"], "error") << l["text"];
+    }
     stbi_image_free(px);
     std::remove(png.c_str());
     std::remove(dump.c_str());
