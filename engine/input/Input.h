@@ -10,53 +10,11 @@
 
 namespace fw {
 
-enum class Key {
-    Space,
-    Escape,
-    Enter,
-    Backspace,
-    A,
-    B,
-    C,
-    D,
-    E,
-    F,
-    G,
-    H,
-    I,
-    J,
-    K,
-    L,
-    M,
-    N,
-    O,
-    P,
-    Q,
-    R,
-    S,
-    T,
-    U,
-    V,
-    W,
-    X,
-    Y,
-    Z,
-    Num0,
-    Num1,
-    Num2,
-    Num3,
-    Num4,
-    Num5,
-    Num6,
-    Num7,
-    Num8,
-    Num9,
-    Left,
-    Right,
-    Up,
-    Down,
-    Count
-};
+// clang-format off
+enum class Key { Space, Escape, Enter, Backspace, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U,
+                 V, W, X, Y, Z, Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, Left, Right, Up, Down,
+                 Count };
+// clang-format on
 
 // "space", "escape", "enter", "backspace", "a".."z", "0".."9", "left", "right", "up", "down".
 bool KeyFromName(std::string_view name, Key& out);
