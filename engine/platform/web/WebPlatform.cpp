@@ -20,13 +20,15 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr double kMaxPixelRatio = 2.0;
 
-// The canvas's place on the page, in CSS pixels.
+// The canvas's place on the page, in CSS pixels. (Kept from the formatter: it would split JavaScript's "===".)
+// clang-format off
 EM_JS(void, fw_canvas_rect, (double* out), {
     var c = document.getElementById('canvas');
-    var r = c ? c.getBoundingClientRect() : {left : 0, top : 0};
+    var r = c ? c.getBoundingClientRect() : { left: 0, top: 0 };
     HEAPF64[out >> 3] = r.left;
     HEAPF64[(out >> 3) + 1] = r.top;
 });
+// clang-format on
 
 bool KeyFromCode(const char* code, Key& out) {
     if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == 0) {
