@@ -20,6 +20,7 @@
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Game_Manager.h"
 #include "game/ui/ReadyPanel.h"
+#include "game/ui/UImanager.h"
 
 using fw::Input;
 using fw::Vec2;
@@ -156,5 +157,21 @@ TEST(Scenes, ASlingshotLaunchLeadsToFreeFlight) {
     EXPECT_TRUE(gm.Camera_Followe_Target == &bird.GetTransform());
     g.Frames(30);
     EXPECT_TRUE(gm.on_fly);
+
+    // A lantern taken in flight: its HUD button starts the skill, and the tap on it is no flap.
+    bird.Had_Item_孔明灯 = true;
+    UImanager::Instance->Komin_light_btn->SetActive(true);
+    g.Frames(1);
+    int flaps = 0;
+    for (const fw::AudioPlay& p : fw::EnsureAudio(g.world).Plays())
+        flaps += p.name.find("拍打翅膀") != std::string::npos;
+    EXPECT_GT(flaps, 0);  // the handover's flap
+    g.Tap("Komin_light_btn");
+    EXPECT_EQ(machine->CurrentStateName(), "Player_Koming_Light_State");
+    EXPECT_FALSE(UImanager::Instance->Komin_light_btn->ActiveSelf());
+    int after = 0;
+    for (const fw::AudioPlay& p : fw::EnsureAudio(g.world).Plays())
+        after += p.name.find("拍打翅膀") != std::string::npos;
+    EXPECT_EQ(after, flaps);
     EXPECT_EQ(g.Errors(), "");
 }
