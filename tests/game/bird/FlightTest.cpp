@@ -155,6 +155,20 @@ TEST(Flight, AHeldPressGlidesOverTheTopUntilTheGlideRunsOutThenFalls) {
     EXPECT_EQ(f.Flaps(), 2);
 }
 
+TEST(Flight, EachNewTapFlapsEvenWhileStillClimbing) {
+    fw::World w;
+    Flight f(w);
+    for (int tap = 0; tap < 3; ++tap) {
+        Input::KeyDown(Key::Space);
+        gt::Frames(w, 1);
+        Input::KeyUp(Key::Space);
+        gt::Frames(w, 5);  // 0.12 s later, still rising
+        EXPECT_EQ(f.bird.State(), "PlayerRiseState");
+    }
+    EXPECT_EQ(f.Flaps(), 3);
+    EXPECT_GT(f.bird.rb->Velocity().y, 0);
+}
+
 TEST(Flight, TheKeysOfTheSkillActionsDoNothing) {
     fw::World w;
     Flight f(w);
