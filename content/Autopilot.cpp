@@ -37,14 +37,22 @@ class Autopilot : public fw::Behaviour {
             pointerDown_ = released_ = false;
         }
         switch (stage_) {
-            case Stage::Loadout: Loadout(*g, now); break;
-            case Stage::Pull: Pull(*g, now); break;
-            case Stage::Thrown: Thrown(*g, now); break;
-            case Stage::Flying: Fly(*g, now); break;
+            case Stage::Loadout:
+                Loadout(*g, now);
+                break;
+            case Stage::Pull:
+                Pull(*g, now);
+                break;
+            case Stage::Thrown:
+                Thrown(*g, now);
+                break;
+            case Stage::Flying:
+                Fly(*g, now);
+                break;
         }
     }
 
-private:
+  private:
     enum class Stage { Loadout, Pull, Thrown, Flying };
 
     void Next(Stage s, double now) {
@@ -109,11 +117,21 @@ private:
     void Fly(Game_Manager& g, double now) {
         if (!g.Player || g.Player->On_Dead || g.On_Car_State) return;
         PlayerDataController& bird = *g.Player;
+        // The rampage flies itself; the pilot takes over again when the bird falls from the camera's place.
+        if (bird.On_State_离人泪) return;
         Vec3 p = bird.GetTransform().Position();
         float vy = bird.Rb ? bird.Rb->Velocity().y : 0;
-        float aim = AimHeight(g, p.x + 2.5f);
-        // Flap when below the aim and no longer climbing much; a flap lifts about a unit.
-        if (p.y < aim - 0.3f && vy < 1.5f && now - lastTap_ > 0.22 && !keyHeld_) Tap(now);
+        float g0 = 9.81f * (bird.Rb ? bird.Rb->GravityScale() : 1.0f);
+        Plan plan = planner_.Make(GetWorld(), p, bird.ForwardSpeed, [&](float x) { return AimHeight(g, x); });
+        // No safe way through what is coming: smash through it with the rampage if the bird holds one.
+        if (plan.blockedSoon && bird.Had_Item_离人泪 && !bird.On_State_孔明灯) {
+            std::string error;
+            if (fw::UI::ClickButton(GetWorld(), "li_ren_lei_btn", error)) return;
+        }
+        // Flap when the bird would drop below the plan soon; a flap sets the climb to the same speed every time.
+        float lead = 0.14f;
+        float soon = p.y + vy * lead - 0.5f * g0 * lead * lead;
+        if (soon < plan.target && vy < plan.climb && now - lastTap_ > 0.1 && !keyHeld_) Tap(now);
     }
 
     float AimHeight(Game_Manager& g, float x) {

@@ -36,7 +36,9 @@ const char* Phase(const Game_Manager& g) {
     return "launcher_ready";
 }
 
-json Vec(fw::Vec3 v) { return json{v.x, v.y, v.z}; }
+json Vec(fw::Vec3 v) {
+    return json{v.x, v.y, v.z};
+}
 
 }  // namespace
 
@@ -48,8 +50,12 @@ void RegisterDumpSections() {
     StateDump::Register("run", [](const fw::World&) -> json {
         auto* g = Game_Manager::Instance.Get();
         if (!g) return nullptr;
-        return json{{"score", g->Cur_Scroe},       {"distance", g->Cur_Fly_Length}, {"on_fly", g->on_fly},
-                    {"max_length", g->Max_Length}, {"phase", Phase(*g)},            {"shown_score", g->LastScore()},
+        return json{{"score", g->Cur_Scroe},
+                    {"distance", g->Cur_Fly_Length},
+                    {"on_fly", g->on_fly},
+                    {"max_length", g->Max_Length},
+                    {"phase", Phase(*g)},
+                    {"shown_score", g->LastScore()},
                     {"finale_built", g->On_Spaw_trail}};
     });
     StateDump::Register("bird", [](const fw::World&) -> json {
@@ -71,7 +77,8 @@ void RegisterDumpSections() {
                     {"skin", d.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
                     {"hat", d.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
                     {"dead", d.On_Dead},
-                    {"death_frame", [&] {
+                    {"death_frame",
+                     [&] {
                          auto* c = d.GetComponent<Collider_Control>();
                          return c ? c->deathFrame : 0ull;
                      }()},
@@ -90,20 +97,21 @@ void RegisterDumpSections() {
         auto* g = Game_Manager::Instance.Get();
         if (!g || !g->Cur_shoot) return nullptr;
         Shooter_Control& s = *g->Cur_shoot;
-        return json{{"kind", s.Kind()},
-                    {"rest_point", Vec(s.shoot_point)},
-                    {"thrown", s.Shoot_Birde},
-                    {"state", s.State()},
-                    {"pull", s.Cur_Pull_Length},
-                    {"preview_points", s.shoot_line ? s.shoot_line->PositionCount() : 0}};
+        return json{{"kind", s.Kind()},          {"rest_point", Vec(s.shoot_point)},
+                    {"thrown", s.Shoot_Birde},   {"state", s.State()},
+                    {"pull", s.Cur_Pull_Length}, {"preview_points", s.shoot_line ? s.shoot_line->PositionCount() : 0}};
     });
     StateDump::Register("projectile", [](const fw::World&) -> json {
         auto* g = Game_Manager::Instance.Get();
         if (!g || !g->Cur_shoot || !g->Cur_shoot->Bird) return nullptr;
         Shoot_Item& i = *g->Cur_shoot->Bird;
         fw::Vec3 p = i.GetTransform().Position();
-        return json{{"x", p.x},          {"y", p.y},           {"phase", i.Phase()},
-                    {"time_left", i.Cur_Shoot_Time}, {"hits", i.Cur_Hit_Count}, {"hit_budget", i.Max_Hit_Count}};
+        return json{{"x", p.x},
+                    {"y", p.y},
+                    {"phase", i.Phase()},
+                    {"time_left", i.Cur_Shoot_Time},
+                    {"hits", i.Cur_Hit_Count},
+                    {"hit_budget", i.Max_Hit_Count}};
     });
     StateDump::Register("end_panel", [](const fw::World&) -> json {
         auto* ui = UImanager::Instance.Get();

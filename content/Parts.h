@@ -5,6 +5,9 @@
 #include "content/Tuning.h"
 
 #include <memory>
+#include <vector>
+
+#include "engine/render/Mesh.h"
 
 class PlayerDataController;
 class BackGrpund_Manager;
@@ -17,6 +20,7 @@ class PlayerDataSettings;
 class Koming_light_control;
 class Trail_Line;
 class PlayerSOData;
+class ObstacleManager;
 
 namespace content {
 
@@ -44,6 +48,14 @@ fw::SceneObject& ItemTemplate(fw::World& w, bool lantern);
 fw::SceneObject& GroundTemplate(fw::World& w, const Tuning& t);
 Koming_light_control& LanternTemplate(fw::World& w);
 Trail_Line& FinaleTemplate(fw::World& w, const Tuning& t);
+// The obstacle templates at the positions the corridor generator expects: 0 a stone pillar, 1 a hammer, 2 the
+// full-height crusher, 3 a water wheel.
+std::vector<fw::SceneObject*> ObstacleTemplates(fw::World& w);
+// Gives the generator those templates and the course's obstacle tuning, and turns obstacles on.
+void AuthorObstacles(fw::World& w, ObstacleManager& om);
+// A picture as a flat two-triangle mesh around its pivot, texture coordinates spanning the picture; `size` in world
+// units (the picture's own size when zero).
+fw::Mesh SpriteMesh(const fw::Sprite& sprite, fw::Vec2 size = {});
 
 // The tuning table the bird reads.
 std::shared_ptr<const PlayerSOData> BirdTable();

@@ -42,8 +42,8 @@ fw::UIRect& UIFill(fw::World& w, fw::Transform& parent, std::string name) {
     return r;
 }
 
-fw::Image& UIImage(fw::World& w, fw::Transform& parent, std::string name, std::string_view art, Vec2 anchor,
-                   Vec2 size, Vec2 position) {
+fw::Image& UIImage(fw::World& w, fw::Transform& parent, std::string name, std::string_view art, Vec2 anchor, Vec2 size,
+                   Vec2 position) {
     auto& r = UIObject(w, parent, std::move(name), anchor, size, position);
     auto& img = r.Owner().AddComponent<fw::Image>();
     img.sprite = fw::Art::Get(art);
@@ -70,8 +70,8 @@ fw::Image& UIPanel(fw::World& w, fw::Transform& parent, std::string name, Vec2 s
     return img;
 }
 
-fw::Text& UILabel(fw::World& w, fw::Transform& parent, std::string name, std::string text, float fontSize,
-                  Vec2 anchor, Vec2 size, Vec2 position, fw::Color colour, float outline) {
+fw::Text& UILabel(fw::World& w, fw::Transform& parent, std::string name, std::string text, float fontSize, Vec2 anchor,
+                  Vec2 size, Vec2 position, fw::Color colour, float outline) {
     auto& r = UIObject(w, parent, std::move(name), anchor, size, position);
     auto& t = r.Owner().AddComponent<fw::Text>();
     t.SetText(std::move(text));
@@ -119,8 +119,8 @@ fw::Slider& UISlider(fw::World& w, fw::Transform& parent, std::string name, Vec2
     fillRect->SetAnchors({0, 0}, {0, 1});
     fillRect->pivot = {0, 0.5f};
     fillRect->sizeDelta = {0, 0};
-    auto& handle = UIImage(w, track.GetTransform(), "Handle", "ui_slider_handle", {0, 0.5f},
-                           {size.y * 1.9f, size.y * 1.9f});
+    auto& handle =
+        UIImage(w, track.GetTransform(), "Handle", "ui_slider_handle", {0, 0.5f}, {size.y * 1.9f, size.y * 1.9f});
     slider.fillRect = fillRect;
     slider.handleRect = handle.GetComponent<fw::UIRect>();
     return slider;
@@ -131,8 +131,8 @@ fw::InputField& UIInputField(fw::World& w, fw::Transform& parent, std::string na
     auto& bg = UIColour(w, parent, std::move(name), palette::Cream, anchor, size, position, 18);
     bg.raycastTarget = true;
     auto& field = bg.Owner().AddComponent<fw::InputField>();
-    auto& label = UILabel(w, bg.GetTransform(), "Text", "", size.y * 0.5f, {0.5f, 0.5f}, {size.x - 28, size.y - 8},
-                          {}, palette::Ink, 0);
+    auto& label = UILabel(w, bg.GetTransform(), "Text", "", size.y * 0.5f, {0.5f, 0.5f}, {size.x - 28, size.y - 8}, {},
+                          palette::Ink, 0);
     label.alignment = fw::TextAnchor::MiddleLeft;
     field.textComponent = &label;
     return field;

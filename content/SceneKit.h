@@ -13,9 +13,9 @@ namespace content {
 
 // Colours of the interface.
 namespace palette {
-constexpr fw::Color Ink = fw::Color::Hex(0x3d2438);       // outlines and dark text
-constexpr fw::Color Cream = fw::Color::Hex(0xfff4dc);     // light text
-constexpr fw::Color Gold = fw::Color::Hex(0xffc93c);      // score and highlights
+constexpr fw::Color Ink = fw::Color::Hex(0x3d2438);    // outlines and dark text
+constexpr fw::Color Cream = fw::Color::Hex(0xfff4dc);  // light text
+constexpr fw::Color Gold = fw::Color::Hex(0xffc93c);   // score and highlights
 constexpr fw::Color Mask = fw::Color::Hex(0x1d1230, 0.55f);
 constexpr fw::Color Wood = fw::Color::Hex(0x8a5a36);
 }  // namespace palette
@@ -45,12 +45,12 @@ fw::Text& UILabel(fw::World& w, fw::Transform& parent, std::string name, std::st
 fw::Button& UIWideButton(fw::World& w, fw::Transform& parent, std::string name, std::string label, fw::Vec2 anchor,
                          fw::Vec2 position, fw::Vec2 size = {360, 100});
 // A round button with an icon from the art.
-fw::Button& UIRoundButton(fw::World& w, fw::Transform& parent, std::string name, std::string_view icon,
-                          fw::Vec2 anchor, fw::Vec2 position, float size = 120);
+fw::Button& UIRoundButton(fw::World& w, fw::Transform& parent, std::string name, std::string_view icon, fw::Vec2 anchor,
+                          fw::Vec2 position, float size = 120);
 // A horizontal slider with track, fill and handle.
 fw::Slider& UISlider(fw::World& w, fw::Transform& parent, std::string name, fw::Vec2 anchor, fw::Vec2 position,
                      fw::Vec2 size = {560, 44});
-fw::InputField& UIInputField(fw::World& w, fw::Transform& parent, std::string name, fw::Vec2 anchor,
-                             fw::Vec2 position, fw::Vec2 size = {260, 72});
+fw::InputField& UIInputField(fw::World& w, fw::Transform& parent, std::string name, fw::Vec2 anchor, fw::Vec2 position,
+                             fw::Vec2 size = {260, 72});
 
 }  // namespace content

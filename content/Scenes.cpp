@@ -43,7 +43,9 @@ class FlightTestStart : public fw::Behaviour {
     }
 };
 
-void AddTempData(fw::World& w) { w.Create("Temp_Data").AddComponent<Temp_Data>(); }
+void AddTempData(fw::World& w) {
+    w.Create("Temp_Data").AddComponent<Temp_Data>();
+}
 
 void AddAudio(fw::World& w, Audio_Manager** out = nullptr) {
     Audio_Manager& audio = AddAudioManager(w, w.Create("Audio_Manager"));
@@ -101,9 +103,7 @@ void BuildRunScene(fw::World& w, bool flightTest) {
     auto& om = omObj.AddComponent<ObstacleManager>();
     om._coinPrefab = &CoinTemplate(w);
     om._itemPrefabs = {&ItemTemplate(w, true), &ItemTemplate(w, false)};
-    // Obstacles come with their own templates once the course is authored; until then the corridor places
-    // coins and skill items only.
-    om.IsStopSpawnObstacle = true;
+    AuthorObstacles(w, om);
     gm.obstacleManager = &om;
 
     fw::SceneObject& ground = GroundTemplate(w, t);

@@ -45,8 +45,8 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
     panel.Image_进度条 = &bar;
     panel.Image_PlayerIcon = &icon;
 
-    auto& score = UILabel(w, hud.GetTransform(), "Scroe_txt", "0", 80, {1, 1}, {420, 100}, {-380, -80},
-                          palette::Gold, 6);
+    auto& score =
+        UILabel(w, hud.GetTransform(), "Scroe_txt", "0", 80, {1, 1}, {420, 100}, {-380, -80}, palette::Gold, 6);
     score.alignment = fw::TextAnchor::MiddleRight;
     ui.Scroe_txt = &score;
 
@@ -74,12 +74,12 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
     fw::SceneObject& end = Child(w, &c, "EndPanel");
     end.AddComponent<fw::UIRect>().Stretch();
     auto& ep = end.AddComponent<EndPanel>();
-    ep.WinPanelMack = &UIColour(w, end.GetTransform(), "WinPanelMack", fw::Color::Hex(0x2b1a40, 0.55f), kCentre,
-                                {1920, 1080})
-                           .Owner();
-    ep.FailedPanelMack = &UIColour(w, end.GetTransform(), "FailedPanelMack", fw::Color::Hex(0x14203a, 0.62f), kCentre,
-                                   {1920, 1080})
-                              .Owner();
+    ep.WinPanelMack =
+        &UIColour(w, end.GetTransform(), "WinPanelMack", fw::Color::Hex(0x2b1a40, 0.55f), kCentre, {1920, 1080})
+             .Owner();
+    ep.FailedPanelMack =
+        &UIColour(w, end.GetTransform(), "FailedPanelMack", fw::Color::Hex(0x14203a, 0.62f), kCentre, {1920, 1080})
+             .Owner();
     for (auto* m : {ep.WinPanelMack.Get(), ep.FailedPanelMack.Get()}) {
         auto* r = m->GetComponent<fw::UIRect>();
         r->SetAnchors({0, 0}, {1, 1});
@@ -88,8 +88,8 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
     }
     auto& card = UIPanel(w, end.GetTransform(), "Card", {860, 560}, {0, -40});
     UILabel(w, card.GetTransform(), "ScoreTitle", "得分", 52, {0.5f, 1}, {600, 80}, {0, -120}, palette::Ink, 0);
-    ep.TextScore = &UILabel(w, card.GetTransform(), "TextScore", "0", 120, kCentre, {700, 150}, {0, 10},
-                            palette::Gold, 7);
+    ep.TextScore =
+        &UILabel(w, card.GetTransform(), "TextScore", "0", 120, kCentre, {700, 150}, {0, 10}, palette::Gold, 7);
     auto& button = UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 120}, {420, 116});
     ep.btn = &button;
     ep.btn_text = button.Owner().GetTransform().Find("Label")->Owner().GetComponent<fw::Text>();
@@ -107,16 +107,16 @@ fw::SceneObject& BuildSettingsPanel(fw::World& w, fw::Canvas& canvas, bool inRun
     fw::SceneObject& root = ModalRoot(w, canvas, "SettingPanel", palette::Mask);
     auto& sp = root.AddComponent<SettingPanel>();
     auto& card = UIPanel(w, root.GetTransform(), "Card", {900, 660});
-    UILabel(w, card.GetTransform(), "Title", inRun ? "暂停" : "设置", 64, {0.5f, 1}, {600, 90}, {0, -110},
-            palette::Ink, 0);
+    UILabel(w, card.GetTransform(), "Title", inRun ? "暂停" : "设置", 64, {0.5f, 1}, {600, 90}, {0, -110}, palette::Ink,
+            0);
     UIImage(w, card.GetTransform(), "MusicIcon", "ui_icon_music", kCentre, {88, 88}, {-320, 110});
     sp.Slider_BGM = &UISlider(w, card.GetTransform(), "Slider_BGM", kCentre, {40, 110}, {500, 44});
     UIImage(w, card.GetTransform(), "SoundIcon", "ui_icon_sound", kCentre, {88, 88}, {-320, -10});
     sp.Slider_VFX = &UISlider(w, card.GetTransform(), "Slider_VFX", kCentre, {40, -10}, {500, 44});
-    sp.Button_返回游戏 = &UIWideButton(w, card.GetTransform(), "Button_返回游戏", "返回游戏", {0.5f, 0}, {-200, 130},
-                                       {340, 110});
-    sp.Button_回主菜单 = &UIWideButton(w, card.GetTransform(), "Button_回主菜单", "回主菜单", {0.5f, 0}, {200, 130},
-                                       {340, 110});
+    sp.Button_返回游戏 =
+        &UIWideButton(w, card.GetTransform(), "Button_返回游戏", "返回游戏", {0.5f, 0}, {-200, 130}, {340, 110});
+    sp.Button_回主菜单 =
+        &UIWideButton(w, card.GetTransform(), "Button_回主菜单", "回主菜单", {0.5f, 0}, {200, 130}, {340, 110});
     root.SetActive(false);
     return root;
 }
@@ -220,9 +220,10 @@ void BuildMainMenu(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPa
     auto& root = UIFill(w, canvas.GetTransform(), "MainMenu");
     auto& menu = root.Owner().AddComponent<MainMenuPanel>();
     UIImage(w, root.GetTransform(), "Title", "ui_title", {0.5f, 1}, {1120, 320}, {0, -250});
-    menu.Button_Start = &UIWideButton(w, root.GetTransform(), "Button_Start", "开始游戏", kCentre, {0, -60}, {480, 136});
-    menu.Button_Setting = &UIWideButton(w, root.GetTransform(), "Button_Setting", "设置", kCentre, {-150, -230},
-                                        {280, 112});
+    menu.Button_Start =
+        &UIWideButton(w, root.GetTransform(), "Button_Start", "开始游戏", kCentre, {0, -60}, {480, 136});
+    menu.Button_Setting =
+        &UIWideButton(w, root.GetTransform(), "Button_Setting", "设置", kCentre, {-150, -230}, {280, 112});
     menu.Button_Quit = &UIWideButton(w, root.GetTransform(), "Button_Quit", "退出", kCentre, {150, -230}, {280, 112});
     menu.SettingPanel = &settingsPanel;
 }

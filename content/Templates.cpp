@@ -184,7 +184,8 @@ Trail_Line& FinaleTemplate(fw::World& w, const Tuning& t) {
 
     // The city beyond the end of the track; its layers rise into place as the camera pulls back.
     track.Creat_Trail();
-    fw::SceneObject& city = Child(w, &root.GetTransform(), "City", track.End->GetTransform().LocalPosition() + Vec3{10, -4, 0});
+    fw::SceneObject& city =
+        Child(w, &root.GetTransform(), "City", track.End->GetTransform().LocalPosition() + Vec3{10, -4, 0});
     auto& mc = city.AddComponent<M_City_Control>();
     const std::pair<const char*, float> layers[] = {{"city_back", 4.0f}, {"city_mid", 2.6f}, {"city_front", 1.2f}};
     int order = -8;

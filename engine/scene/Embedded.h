@@ -6,7 +6,7 @@
 namespace fw {
 
 class Embedded {
-public:
+  public:
     static void Register(std::string_view name, const unsigned char* data, size_t size);
     // The file's bytes, or an empty view when no such file was embedded.
     static std::string_view Find(std::string_view name);

@@ -21,16 +21,25 @@ void DefaultEcho(const LogLine& l) {
 
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
 
-void Log::Info(std::string_view t) { Write(LogLevel::Info, t); }
-void Log::Warning(std::string_view t) { Write(LogLevel::Warning, t); }
-void Log::Error(std::string_view t) { Write(LogLevel::Error, t); }
+void Log::Info(std::string_view t) {
+    Write(LogLevel::Info, t);
+}
+void Log::Warning(std::string_view t) {
+    Write(LogLevel::Warning, t);
+}
+void Log::Error(std::string_view t) {
+    Write(LogLevel::Error, t);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     auto& s = State();
@@ -42,10 +51,18 @@ void Log::Write(LogLevel level, std::string_view text) {
         DefaultEcho(s.lines.back());
 }
 
-const std::vector<LogLine>& Log::Lines() { return State().lines; }
-void Log::Clear() { State().lines.clear(); }
-void Log::SetEcho(std::function<void(const LogLine&)> echo) { State().echo = std::move(echo); }
-void Log::SetEchoEnabled(bool on) { State().echoOn = on; }
+const std::vector<LogLine>& Log::Lines() {
+    return State().lines;
+}
+void Log::Clear() {
+    State().lines.clear();
+}
+void Log::SetEcho(std::function<void(const LogLine&)> echo) {
+    State().echo = std::move(echo);
+}
+void Log::SetEchoEnabled(bool on) {
+    State().echoOn = on;
+}
 bool Log::Contains(std::string_view text) {
     for (auto& l : State().lines)
         if (l.text == text) return true;

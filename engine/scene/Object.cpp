@@ -6,9 +6,15 @@ namespace {
 thread_local CloneContext* gCurrent = nullptr;
 }
 
-CloneContext::CloneContext() : previous_(gCurrent) { gCurrent = this; }
-CloneContext::~CloneContext() { gCurrent = previous_; }
-CloneContext* CloneContext::Current() { return gCurrent; }
+CloneContext::CloneContext() : previous_(gCurrent) {
+    gCurrent = this;
+}
+CloneContext::~CloneContext() {
+    gCurrent = previous_;
+}
+CloneContext* CloneContext::Current() {
+    return gCurrent;
+}
 
 void CloneContext::Remap() {
     for (RefBase* r : refs_) {

@@ -31,7 +31,7 @@ struct LifeToken {
 };
 
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<LifeToken>()) {}
     // A copy is a new object with a life of its own.
     Object(const Object&) : life_(std::make_shared<LifeToken>()) {}
@@ -43,7 +43,7 @@ public:
     // Marks the object as gone for every handle; the memory is released later by its owner.
     void MarkDead() { life_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<LifeToken> life_;
 };
 
@@ -52,7 +52,7 @@ class RefBase;
 // While a tree is being copied, every handle copied along with it is recorded so that handles pointing inside
 // the original tree can be turned to the matching objects of the copy.
 class CloneContext {
-public:
+  public:
     CloneContext();
     ~CloneContext();
     CloneContext(const CloneContext&) = delete;
@@ -70,14 +70,14 @@ public:
     void Record(RefBase* r) { refs_.insert(r); }
     void Forget(RefBase* r) { refs_.erase(r); }
 
-private:
+  private:
     std::unordered_map<const Object*, Object*> map_;
     std::unordered_set<RefBase*> refs_;
     CloneContext* previous_;
 };
 
 class RefBase {
-public:
+  public:
     RefBase() = default;
     RefBase(const RefBase& o) : obj_(o.obj_), life_(o.life_) {
         if (auto* c = CloneContext::Current()) c->Record(this);
@@ -100,7 +100,7 @@ public:
     // The raw target, whether alive or not (for identity comparisons only).
     const Object* Target() const { return obj_; }
 
-protected:
+  protected:
     void Set(Object* o) {
         obj_ = o;
         life_ = o ? o->Life() : nullptr;
@@ -113,16 +113,13 @@ protected:
 // A weak handle to a scene object or component: it tests false once its target is destroyed.
 template <class T>
 class Ref : public RefBase {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { Set(p); }
     Ref(T& p) { Set(&p); }
     template <class U>
-        requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>)
-    Ref(const Ref<U>& o) {
-        Set(o.Get());
-    }
+    requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>) Ref(const Ref<U>& o) { Set(o.Get()); }
     Ref(const Ref&) = default;
     Ref& operator=(const Ref&) = default;
     Ref& operator=(T* p) {

@@ -9,14 +9,14 @@
 namespace fw {
 
 class Tintable {
-public:
+  public:
     virtual ~Tintable() = default;
     virtual Color GetColor() const = 0;
     virtual void SetColor(Color c) = 0;
 };
 
 class TextTarget {
-public:
+  public:
     virtual ~TextTarget() = default;
     virtual const std::string& GetText() const = 0;
     virtual void SetText(std::string text) = 0;

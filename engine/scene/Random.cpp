@@ -44,16 +44,24 @@ Generator& Gen() {
 }
 }  // namespace
 
-void Random::Seed(uint64_t seed) { Gen().Seed(seed); }
-void Random::SeedFromEntropy() { Gen().Seed(Generator::EntropySeed()); }
-uint32_t Random::NextU32() { return Gen().Next(); }
+void Random::Seed(uint64_t seed) {
+    Gen().Seed(seed);
+}
+void Random::SeedFromEntropy() {
+    Gen().Seed(Generator::EntropySeed());
+}
+uint32_t Random::NextU32() {
+    return Gen().Next();
+}
 
 float Random::Value() {
     // 24 random bits over 2^24 - 1 steps, so 0 and 1 are both reachable and every value is exact in a float.
     return float(Gen().Next() >> 8) / float((1u << 24) - 1);
 }
 
-float Random::Range(float a, float b) { return a + (b - a) * Value(); }
+float Random::Range(float a, float b) {
+    return a + (b - a) * Value();
+}
 
 int Random::Index(int n) {
     if (n <= 0) return 0;

@@ -9,7 +9,7 @@
 namespace fw {
 
 class Random {
-public:
+  public:
     static void Seed(uint64_t seed);
     // Seeds from the system's entropy source.
     static void SeedFromEntropy();

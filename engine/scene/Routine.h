@@ -22,12 +22,12 @@ using std::experimental::suspend_always;
 namespace fw {
 
 class Routine {
-public:
+  public:
     struct promise_type {
         enum class WaitKind { None, Seconds, NextFrame };
         WaitKind kind = WaitKind::None;
-        double wakeAt = 0;               // game time, for Seconds
-        unsigned long long frame = 0;    // frame it suspended in, for NextFrame
+        double wakeAt = 0;             // game time, for Seconds
+        unsigned long long frame = 0;  // frame it suspended in, for NextFrame
 
         Routine get_return_object() { return Routine{coro::coroutine_handle<promise_type>::from_promise(*this)}; }
         coro::suspend_always initial_suspend() noexcept { return {}; }
@@ -53,7 +53,7 @@ public:
     }
     Handle Release() { return std::exchange(h_, nullptr); }
 
-private:
+  private:
     Handle h_ = nullptr;
 };
 

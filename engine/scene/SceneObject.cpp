@@ -16,7 +16,9 @@ void Component::SetEnabled(bool on) {
     if (owner_ && !owner_->template_) owner_->world_->RefreshObject(*owner_);
 }
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && owner_ && owner_->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->ActiveInHierarchy();
+}
 
 // --- Behaviour ---------------------------------------------------------------------------------------------
 
@@ -36,19 +38,31 @@ void Behaviour::Activated() {
     OnActivate();
 }
 
-void Behaviour::Deactivated() { OnDeactivate(); }
-void Behaviour::Destroyed() { OnDestroyed(); }
+void Behaviour::Deactivated() {
+    OnDeactivate();
+}
+void Behaviour::Destroyed() {
+    OnDestroyed();
+}
 
 void Behaviour::Invoke(std::string method, float seconds, std::function<void()> fn) {
     GetWorld().AddDelayedCall(*this, std::move(method), seconds, std::move(fn));
 }
-void Behaviour::CancelInvoke(const std::string& method) { GetWorld().CancelDelayedCalls(*this, method); }
-bool Behaviour::IsInvoking(const std::string& method) const { return GetWorld().HasDelayedCall(*this, method); }
-void Behaviour::StartRoutine(Routine routine) { GetWorld().AddRoutine(*this, std::move(routine)); }
+void Behaviour::CancelInvoke(const std::string& method) {
+    GetWorld().CancelDelayedCalls(*this, method);
+}
+bool Behaviour::IsInvoking(const std::string& method) const {
+    return GetWorld().HasDelayedCall(*this, method);
+}
+void Behaviour::StartRoutine(Routine routine) {
+    GetWorld().AddRoutine(*this, std::move(routine));
+}
 
 // --- Transform ---------------------------------------------------------------------------------------------
 
-void Transform::Touch() { stamp_ = ++gTransformStamp; }
+void Transform::Touch() {
+    stamp_ = ++gTransformStamp;
+}
 
 unsigned long long Transform::Stamp() const {
     unsigned long long s = stamp_;
@@ -77,7 +91,9 @@ Vec3 Transform::LossyScale() const {
     return p ? Scale(p->LossyScale(), localScale_) : localScale_;
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return Position() + Rotation() * Scale(LossyScale(), local); }
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    return Position() + Rotation() * Scale(LossyScale(), local);
+}
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 d = Rotation().Inverse() * (world - Position());
@@ -124,8 +140,12 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     if (wasActive != me.ActiveInHierarchy()) me.world_->RefreshActivity(me);
 }
 
-size_t Transform::ChildCount() const { return Owner().children_.size(); }
-Transform& Transform::Child(size_t i) const { return Owner().children_.at(i)->GetTransform(); }
+size_t Transform::ChildCount() const {
+    return Owner().children_.size();
+}
+Transform& Transform::Child(size_t i) const {
+    return Owner().children_.at(i)->GetTransform();
+}
 
 Transform* Transform::Find(std::string_view path) const {
     const SceneObject* cur = &Owner();

@@ -19,15 +19,19 @@ class Collider2D;
 class Routine;
 
 // Every concrete component class names itself with this, which gives it copying and its class name.
-#define FW_COMPONENT(Class)                                                                               \
-public:                                                                                                   \
-    std::unique_ptr<::fw::Component> Clone() const override { return std::make_unique<Class>(*this); }   \
-    std::string_view ClassName() const override { return ::fw::TypeName<Class>(); }                       \
-                                                                                                          \
-public:
+#define FW_COMPONENT(Class)                                   \
+  public:                                                     \
+    std::unique_ptr<::fw::Component> Clone() const override { \
+        return std::make_unique<Class>(*this);                \
+    }                                                         \
+    std::string_view ClassName() const override {             \
+        return ::fw::TypeName<Class>();                       \
+    }                                                         \
+                                                              \
+  public:
 
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
     virtual std::unique_ptr<Component> Clone() const = 0;
     virtual std::string_view ClassName() const = 0;
@@ -50,11 +54,11 @@ public:
     virtual void Deactivated() {}
     virtual void Destroyed() {}
 
-protected:
+  protected:
     Component() = default;
     Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
 
-private:
+  private:
     friend class SceneObject;
     friend class World;
     SceneObject* owner_ = nullptr;
@@ -66,7 +70,7 @@ private:
 
 // A game class attached to a scene object. The runtime calls its moments; all are empty by default.
 class Behaviour : public Component {
-public:
+  public:
     virtual void OnCreate() {}
     virtual void OnActivate() {}
     virtual void OnDeactivate() {}
@@ -91,11 +95,11 @@ public:
     void Deactivated() final;
     void Destroyed() final;
 
-protected:
+  protected:
     Behaviour() = default;
     Behaviour(const Behaviour& o) : Component(o) {}
 
-private:
+  private:
     friend class World;
     bool firstFrameDone_ = false;
     bool listed_ = false;
@@ -107,14 +111,26 @@ class Transform final : public Component {
     FW_COMPONENT(Transform)
     Transform() = default;
     Transform(const Transform& o)
-        : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_), localScale_(o.localScale_) {}
+        : Component(o),
+          localPosition_(o.localPosition_),
+          localRotation_(o.localRotation_),
+          localScale_(o.localScale_) {}
 
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Touch();
+    }
     Quat LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat q) { localRotation_ = q; Touch(); }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q;
+        Touch();
+    }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Touch();
+    }
     float LocalEulerZ() const { return localRotation_.ZDegrees(); }
     void SetLocalEulerZ(float degrees) { SetLocalRotation(Quat::EulerZ(degrees)); }
 
@@ -149,7 +165,7 @@ class Transform final : public Component {
     // Increases whenever this transform or one of its ancestors moves; lets systems notice movement.
     unsigned long long Stamp() const;
 
-private:
+  private:
     void Touch();
     Vec3 localPosition_{};
     Quat localRotation_{};
@@ -158,7 +174,7 @@ private:
 };
 
 class SceneObject final : public Object {
-public:
+  public:
     ~SceneObject() override;
     SceneObject(const SceneObject&) = delete;
 
@@ -207,7 +223,7 @@ public:
     // A path of names from the root, for logs and scripts.
     std::string Path() const;
 
-private:
+  private:
     friend class World;
     friend class Transform;
     friend class Component;
@@ -258,8 +274,12 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
     return out;
 }
 
-inline Transform& Component::GetTransform() const { return owner_->GetTransform(); }
-inline World& Component::GetWorld() const { return owner_->GetWorld(); }
+inline Transform& Component::GetTransform() const {
+    return owner_->GetTransform();
+}
+inline World& Component::GetWorld() const {
+    return owner_->GetWorld();
+}
 template <class T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();

@@ -58,7 +58,9 @@ std::string FormatFloat(float v) {
     return out;
 }
 
-std::string FormatInt(long long v) { return std::to_string(v); }
+std::string FormatInt(long long v) {
+    return std::to_string(v);
+}
 
 std::string FormatThousands(long long v) {
     std::string d = std::to_string(v < 0 ? -(unsigned long long)v : (unsigned long long)v);
@@ -111,6 +113,8 @@ std::optional<float> ParseFloat(std::string_view text) {
 std::string FormatVec(float x, float y, float z) {
     return "(" + FormatFloat(x) + ", " + FormatFloat(y) + ", " + FormatFloat(z) + ")";
 }
-std::string FormatVec(float x, float y) { return "(" + FormatFloat(x) + ", " + FormatFloat(y) + ")"; }
+std::string FormatVec(float x, float y) {
+    return "(" + FormatFloat(x) + ", " + FormatFloat(y) + ")";
+}
 
 }  // namespace fw

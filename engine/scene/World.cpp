@@ -36,7 +36,9 @@ World& World::Current() {
     assert(gCurrent && "no world");
     return *gCurrent;
 }
-World* World::CurrentOrNull() { return gCurrent; }
+World* World::CurrentOrNull() {
+    return gCurrent;
+}
 
 // --- objects -----------------------------------------------------------------------------------------------
 
@@ -60,7 +62,9 @@ SceneObject& World::Create(std::string name, Transform* parent) {
     return NewObject(std::move(name), p, p && p->template_);
 }
 
-SceneObject& World::CreateTemplate(std::string name) { return NewObject(std::move(name), nullptr, true); }
+SceneObject& World::CreateTemplate(std::string name) {
+    return NewObject(std::move(name), nullptr, true);
+}
 
 void World::Link(SceneObject& child, SceneObject* parent) {
     child.parent_ = parent;
@@ -134,7 +138,9 @@ Component& World::InstantiateComponent(const Component& c, Transform* parent, co
     return got ? *got : *copy.transform_;
 }
 
-void World::BeginBatch() { ++batchDepth_; }
+void World::BeginBatch() {
+    ++batchDepth_;
+}
 
 void World::EndBatch() {
     if (--batchDepth_ > 0) return;
@@ -324,7 +330,9 @@ void World::RegisterScene(std::string name, std::function<void(World&)> build) {
     scenes_[std::move(name)] = std::move(build);
 }
 
-bool World::HasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+bool World::HasScene(std::string_view name) const {
+    return scenes_.find(name) != scenes_.end();
+}
 
 std::vector<std::string> World::SceneNames() const {
     std::vector<std::string> out;
@@ -442,9 +450,15 @@ void World::RunRoutines() {
         auto& p = e.handle.promise();
         bool ready = false;
         switch (p.kind) {
-            case Routine::promise_type::WaitKind::Seconds: ready = gameTime_ + kTimeEpsilon >= p.wakeAt; break;
-            case Routine::promise_type::WaitKind::NextFrame: ready = frameCount_ > p.frame; break;
-            case Routine::promise_type::WaitKind::None: ready = true; break;
+            case Routine::promise_type::WaitKind::Seconds:
+                ready = gameTime_ + kTimeEpsilon >= p.wakeAt;
+                break;
+            case Routine::promise_type::WaitKind::NextFrame:
+                ready = frameCount_ > p.frame;
+                break;
+            case Routine::promise_type::WaitKind::None:
+                ready = true;
+                break;
         }
         if (!ready) continue;
         RoutineEntry copy = e;  // resuming may start routines and grow the list

@@ -16,7 +16,7 @@ namespace fw {
 
 // An engine module that takes part in the frame (physics, tweens, animation, input, drawing).
 class System {
-public:
+  public:
     virtual ~System() = default;
     // Step 1 of a frame: platform events have reached the devices; input actions dispatch here.
     virtual void BeforeFrame(float /*unscaledDt*/) {}
@@ -30,7 +30,7 @@ public:
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -160,7 +160,7 @@ public:
     };
     std::vector<DelayedCallInfo> PendingDelayedCalls() const;
 
-private:
+  private:
     friend class SceneObject;
     friend class Transform;
     friend class Component;

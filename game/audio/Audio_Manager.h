@@ -59,3 +59,8 @@ class Audio_Manager : public SigleManger_Mono<Audio_Manager> {
     void Start_Bgm(const fw::AudioClipRef& clip);
     void Show_On_Sliders(float sfx, float bgm);
 };
+
+// Plays an effect through the scene's audio manager, when the scene has one.
+inline void PlayEffect(Audio_Type type, std::string_view name) {
+    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(type, name);
+}

@@ -33,7 +33,9 @@ void Cloud_Contriol::Rest_Cloud() {
 
 // --- measurement -------------------------------------------------------------------------------------------
 
-void BackGrpund_Manager::OnFirstFrame() { Measure(nullptr); }
+void BackGrpund_Manager::OnFirstFrame() {
+    Measure(nullptr);
+}
 
 void BackGrpund_Manager::Measure(fw::Camera* camera) {
     auto* g = Game_Manager::Instance.Get();
@@ -133,7 +135,8 @@ void MoveLayer(std::vector<fw::Ref<Strip>>& strips, Vec3 speed, float hide, floa
 }  // namespace
 
 void BackGrpund_Manager::Move_Back_Ground() {
-    MoveLayer(Shor_Back_list, Shor_Back_speed, Shor_Hide_distacne, Shor_wight, [](Cloud_Contriol& c) { c.Rest_Cloud(); });
+    MoveLayer(Shor_Back_list, Shor_Back_speed, Shor_Hide_distacne, Shor_wight,
+              [](Cloud_Contriol& c) { c.Rest_Cloud(); });
     MoveLayer(Middle_Back_list, middle_Back_speed, Middle_Hide_distacne, Middle_wight,
               [](Cloud_Contriol& c) { c.Rest_Cloud(); });
     MoveLayer(Far_Back_list, far_Back_speed, Far_Hide_distacne, Far_wight, [](fw::SpriteRenderer&) {});

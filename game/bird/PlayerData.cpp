@@ -40,20 +40,28 @@ std::vector<std::string> SplitCsvLine(std::string_view line) {
     return cells;
 }
 
-constexpr std::array<std::string_view, 8> kColumns = {"Name",          "ForwardSpeed",  "RiseForce",
-                                                      "RiseInterval",  "FallSpeed",     "GlideDuration",
+constexpr std::array<std::string_view, 8> kColumns = {"Name",           "ForwardSpeed",     "RiseForce",
+                                                      "RiseInterval",   "FallSpeed",        "GlideDuration",
                                                       "GlideFallSpeed", "GlideForwardSpeed"};
 
 float* Field(PlayerData& d, size_t column) {
     switch (column) {
-        case 1: return &d.ForwardSpeed;
-        case 2: return &d.RiseForce;
-        case 3: return &d.RiseInterval;
-        case 4: return &d.FallSpeed;
-        case 5: return &d.GlideDuration;
-        case 6: return &d.GlideFallSpeed;
-        case 7: return &d.GlideForwardSpeed;
-        default: return nullptr;
+        case 1:
+            return &d.ForwardSpeed;
+        case 2:
+            return &d.RiseForce;
+        case 3:
+            return &d.RiseInterval;
+        case 4:
+            return &d.FallSpeed;
+        case 5:
+            return &d.GlideDuration;
+        case 6:
+            return &d.GlideFallSpeed;
+        case 7:
+            return &d.GlideForwardSpeed;
+        default:
+            return nullptr;
     }
 }
 

@@ -21,16 +21,16 @@ struct PlayerData {
 
 // Base of authored data assets.
 class SOData {
-public:
+  public:
     virtual ~SOData() = default;
 
-protected:
+  protected:
     // The authored table's source text (CSV); the run reads the parsed rows, not this.
     std::string CSVDataFile;
 };
 
 class PlayerSOData : public SOData {
-public:
+  public:
     std::vector<PlayerData> Datas;
 
     // Reads the table from CSV text: a header naming the eight columns (any order), then one row per line.

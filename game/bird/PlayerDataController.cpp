@@ -3,13 +3,11 @@
 #include "engine/scene/Log.h"
 #include "game/bird/PlayerStateMachine.h"
 #include "game/ui/UImanager.h"
+#include "game/core/Shown.h"
 
 using fw::Log;
 
 namespace {
-void Show(const fw::Ref<fw::SceneObject>& o, bool on) {
-    if (o) o->SetActive(on);
-}
 const PlayerData* FirstRow(const std::vector<PlayerData>& rows, std::string_view key) {
     for (auto& r : rows)
         if (r.Name == key) return &r;
@@ -17,7 +15,9 @@ const PlayerData* FirstRow(const std::vector<PlayerData>& rows, std::string_view
 }
 }  // namespace
 
-void PlayerDataController::OnCreate() { Rb = GetComponent<fw::RigidBody2D>(); }
+void PlayerDataController::OnCreate() {
+    Rb = GetComponent<fw::RigidBody2D>();
+}
 
 void PlayerDataController::OnFirstFrame() {
     if (!IsTest) return;
@@ -30,11 +30,11 @@ void PlayerDataController::InitializeData() {
     bool feather = SkinType == PlayerSkinType::S_羽身;
     bool wood = SkinType == PlayerSkinType::S_木身;
     bool gadget = WeaponryType == PlayerWeaponryType::W_机关帽;
-    Show(Body_羽身, feather);
-    Show(Body_木身, wood);
-    Show(Hat_木帽_羽身, gadget && feather);
-    Show(Hat_木帽_木身, gadget && wood);
-    Show(Hat_草帽, WeaponryType == PlayerWeaponryType::W_草帽);
+    SetShown(Body_羽身, feather);
+    SetShown(Body_木身, wood);
+    SetShown(Hat_木帽_羽身, gadget && feather);
+    SetShown(Hat_木帽_木身, gadget && wood);
+    SetShown(Hat_草帽, WeaponryType == PlayerWeaponryType::W_草帽);
     ChangePlayerAnimation(PlayerStateType::Sleep);
 
     if (!SOData || SOData->Datas.empty()) {
@@ -54,9 +54,9 @@ void PlayerDataController::InitializeData() {
     } else {
         Log::Warning("未找到对应皮肤数据，使用默认值");
     }
-    const PlayerData* hat = gadget                                           ? FirstRow(rows, "机关帽")
+    const PlayerData* hat = gadget                                       ? FirstRow(rows, "机关帽")
                             : WeaponryType == PlayerWeaponryType::W_草帽 ? FirstRow(rows, "草帽")
-                                                                             : nullptr;
+                                                                         : nullptr;
     if (hat) {
         // A hat row's glide-fall column sets how long the bird can glide.
         if (hat->GlideFallSpeed > 0) GlideDuration = hat->GlideFallSpeed;
@@ -70,11 +70,11 @@ void PlayerDataController::ChangePlayerAnimation(PlayerStateType stateType) {
     Cur_Anim_state = stateType;
     const fw::Ref<fw::SceneObject>* poses[] = {&Rise_羽身, &Fall_羽身, &Glide_羽身, &Sleep羽身,
                                                &Rise_木身, &Fall_木身, &Glide_木身, &Sleep_木身};
-    for (auto* p : poses) Show(*p, false);
+    for (auto* p : poses) SetShown(*p, false);
     int i = int(stateType);
     if (i < 0 || i > 3) return;
-    if (SkinType == PlayerSkinType::S_羽身) Show(*poses[i], true);
-    if (SkinType == PlayerSkinType::S_木身) Show(*poses[4 + i], true);
+    if (SkinType == PlayerSkinType::S_羽身) SetShown(*poses[i], true);
+    if (SkinType == PlayerSkinType::S_木身) SetShown(*poses[4 + i], true);
 }
 
 fw::SceneObject* PlayerDataController::ShownPose() const {

@@ -6,7 +6,7 @@
 #include "engine/input/InputActions.h"
 
 class PlayerInput {
-public:
+  public:
     PlayerInput();
 
     void Enable();
@@ -22,6 +22,6 @@ public:
 
     static const char* Definition();
 
-private:
+  private:
     std::shared_ptr<fw::InputActionAsset> asset_;
 };

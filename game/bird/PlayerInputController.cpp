@@ -9,7 +9,8 @@ void PlayerInputController::OnCreate() {
     _inputActions = std::make_unique<PlayerInput>();
     _inputActions->Enable();
     fw::Ref<PlayerInputController> self = this;
-    auto subscribe = [&](fw::InputAction* action, void (PlayerInputController::*handler)(const fw::InputActionContext&)) {
+    auto subscribe = [&](fw::InputAction* action,
+                         void (PlayerInputController::*handler)(const fw::InputActionContext&)) {
         if (!action) return;
         for (fw::InputActionEvent* e : {&action->started, &action->performed, &action->canceled}) {
             auto id = e->Add([self, handler](const fw::InputActionContext& c) {
@@ -31,7 +32,9 @@ void PlayerInputController::OnDestroyed() {
 
 namespace {
 // A tap on a HUD button is not a flap, and neither is a space typed into a text field.
-bool PressBelongsToUI() { return fw::UI::PressStartedOnUI() || fw::UI::WantsTextInput(); }
+bool PressBelongsToUI() {
+    return fw::UI::PressStartedOnUI() || fw::UI::WantsTextInput();
+}
 }  // namespace
 
 void PlayerInputController::HandelRise(const fw::InputActionContext& context) {

@@ -23,7 +23,7 @@ class PlayerInputController : public fw::Behaviour {
 
     PlayerInput* Actions() const { return _inputActions.get(); }
 
-private:
+  private:
     std::unique_ptr<PlayerInput> _inputActions;
     fw::Ref<PlayerDataController> _playerData;
     struct Subscription {

@@ -12,10 +12,9 @@ using fw::Vec2;
 using fw::Vec3;
 
 namespace {
-void PlaySound(Audio_Type type, std::string_view name) {
-    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(type, name);
+Game_Manager* Manager() {
+    return Game_Manager::Instance.Get();
 }
-Game_Manager* Manager() { return Game_Manager::Instance.Get(); }
 void SetOnFly(bool on) {
     if (auto* g = Manager()) g->on_fly = on;
 }
@@ -94,7 +93,9 @@ void PlayerIdleState::OnEnter() {
     if (auto* c = Machine().GetComponent<fw::Collider2D>()) c->SetEnabled(false);
 }
 
-void PlayerIdleState::OnUpdate() { Machine().GetTransform().SetLocalPosition({0, 0, 0}); }
+void PlayerIdleState::OnUpdate() {
+    Machine().GetTransform().SetLocalPosition({0, 0, 0});
+}
 
 void PlayerIdleState::OnExit() {
     auto& d = Data();
@@ -124,8 +125,12 @@ void PlayerRiseState::Flap() {
         Rb->AddImpulse({0, _riseForce});
     }
     switch (Data().SkinType) {
-        case PlayerSkinType::S_羽身: PlaySound(Audio_Type::角色, "燕叽-拍打翅膀（羽）"); break;
-        case PlayerSkinType::S_木身: PlaySound(Audio_Type::角色, "燕叽-拍打翅膀（木）"); break;
+        case PlayerSkinType::S_羽身:
+            PlayEffect(Audio_Type::角色, "燕叽-拍打翅膀（羽）");
+            break;
+        case PlayerSkinType::S_木身:
+            PlayEffect(Audio_Type::角色, "燕叽-拍打翅膀（木）");
+            break;
     }
 }
 
@@ -146,7 +151,9 @@ void PlayerRiseState::OnUpdate() {
     }
 }
 
-void PlayerRiseState::OnExit() { Data().IsRise = false; }
+void PlayerRiseState::OnExit() {
+    Data().IsRise = false;
+}
 
 // --- fall --------------------------------------------------------------------------------------------------
 
@@ -206,7 +213,7 @@ void PlayerGlideState::OnExit() {
 void PlayerDeadState::OnEnter() {
     PlayerBaseState::OnEnter();
     SetOnFly(false);
-    PlaySound(Audio_Type::角色, "燕叽-撞击后坠落");
+    PlayEffect(Audio_Type::角色, "燕叽-撞击后坠落");
     ForwardSpeed = 0;
     stop_time = 0;
 }
@@ -313,7 +320,7 @@ void Player_Li_Ren_Lei_State::OnUpdate() {
     _sfxTimer -= fw::Time::FrameTime();
     if (_sfxTimer <= 0) {
         _sfxTimer = 1.0f;
-        PlaySound(Audio_Type::其它, "通用-破风声");
+        PlayEffect(Audio_Type::其它, "通用-破风声");
     }
 }
 

@@ -13,12 +13,12 @@ class PlayerStateMachine : public BaseFiniteStateMachine {
     // Builds the seven states (they copy the bird's values now) and enters idle.
     void OnFirstFrame() override;
 
-private:
+  private:
     fw::Ref<PlayerDataController> _data;
 };
 
 class PlayerBaseState : public BaseFiniteState {
-public:
+  public:
     explicit PlayerBaseState(PlayerStateMachine& machine);
 
     void OnFixedUpdate() override;
@@ -30,7 +30,7 @@ public:
     PlayerStateMachine& Machine() const { return *playerStateMachine_; }
     float ForwardSpeedCopy() const { return ForwardSpeed; }
 
-protected:
+  protected:
     void MoveForward();
     PlayerDataController& Data() const { return *playerStateMachine_->Data(); }
 
@@ -43,7 +43,7 @@ protected:
 
 // Riding its parent: the projectile, or the car's seat.
 class PlayerIdleState : public PlayerBaseState {
-public:
+  public:
     using PlayerBaseState::PlayerBaseState;
     void OnEnter() override;
     void OnFixedUpdate() override {}
@@ -54,13 +54,13 @@ public:
 
 // One flap and the climb after it.
 class PlayerRiseState : public PlayerBaseState {
-public:
+  public:
     explicit PlayerRiseState(PlayerStateMachine& machine);
     void OnEnter() override;
     void OnUpdate() override;
     void OnExit() override;
 
-private:
+  private:
     void Flap();
     float _riseForce;
     float _riseInterval;
@@ -68,17 +68,17 @@ private:
 };
 
 class PlayerFallState : public PlayerBaseState {
-public:
+  public:
     explicit PlayerFallState(PlayerStateMachine& machine);
     void OnEnter() override;
     void OnUpdate() override;
 
-private:
+  private:
     float _fallSpeed;
 };
 
 class PlayerGlideState : public PlayerBaseState {
-public:
+  public:
     explicit PlayerGlideState(PlayerStateMachine& machine);
     void OnEnter() override;
     void OnFixedUpdate() override;
@@ -86,41 +86,41 @@ public:
     void OnExit() override;
     float GlideDuration() const { return _glideDuration; }
 
-private:
+  private:
     float _glideDuration;
     float _glideFallSpeed;
 };
 
 // Hit: hangs still for 0.3 s, then pops up and drops out of the screen.
 class PlayerDeadState : public PlayerBaseState {
-public:
+  public:
     using PlayerBaseState::PlayerBaseState;
     void OnEnter() override;
     void OnFixedUpdate() override {}
     void OnUpdate() override;
 
-private:
+  private:
     float stop_time = 0;
     bool on_stop = false;
 };
 
 // The lantern skill: carried level for a while; a press ends it with a flap.
 class Player_Koming_Light_State : public PlayerBaseState {
-public:
+  public:
     using PlayerBaseState::PlayerBaseState;
     void OnEnter() override;
     void OnUpdate() override;
     void OnLateUpdate() override {}
     void OnExit() override;
 
-private:
+  private:
     float Fall_Speed = 0;
     float Cur_Duration = 0;
 };
 
 // The rampage skill: bouncing across the view at five times the flight speed, smashing what it touches.
 class Player_Li_Ren_Lei_State : public PlayerBaseState {
-public:
+  public:
     using PlayerBaseState::PlayerBaseState;
     void OnEnter() override;
     void OnFixedUpdate() override;
@@ -128,7 +128,7 @@ public:
     void OnLateUpdate() override {}
     void OnExit() override;
 
-private:
+  private:
     float Cur_Duration = 0;
     fw::Vec3 Cur_Direct;
     bool on_back = false;

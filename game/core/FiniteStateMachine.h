@@ -10,7 +10,7 @@
 #include "engine/scene/World.h"
 
 class IFiniteStateMachine {
-public:
+  public:
     virtual ~IFiniteStateMachine() = default;
     virtual void OnEnter() = 0;
     virtual void OnFixedUpdate() = 0;
@@ -22,7 +22,7 @@ public:
 class BaseFiniteStateMachine;
 
 class BaseFiniteState : public IFiniteStateMachine {
-public:
+  public:
     void OnEnter() override { _stateStartTime = float(fw::Time::GameTime()); }
     void OnFixedUpdate() override {}
     void OnUpdate() override {}
@@ -30,7 +30,7 @@ public:
     void OnExit() override {}
     float StateDuration() const { return float(fw::Time::GameTime()) - _stateStartTime; }
 
-protected:
+  protected:
     BaseFiniteStateMachine* StateMachine = nullptr;
     float _stateStartTime = 0;
 };
@@ -46,7 +46,7 @@ struct StateType {
 };
 
 class BaseFiniteStateMachine : public fw::Behaviour {
-public:
+  public:
     // The only way to change the current state; takes effect at once.
     void SwitchState(StateType newStateType);
     template <class T>
@@ -66,7 +66,7 @@ public:
     void OnFrame() override;
     void AfterFrame() override;
 
-protected:
+  protected:
     BaseFiniteStateMachine() = default;
     // States are built by each machine for itself before its first frame; a copy starts with none.
     BaseFiniteStateMachine(const BaseFiniteStateMachine& o) : fw::Behaviour(o) {}
@@ -81,7 +81,7 @@ protected:
 
     std::map<std::type_index, std::unique_ptr<IFiniteStateMachine>> StateTable;
 
-private:
+  private:
     IFiniteStateMachine* _currentState = nullptr;
     std::string _currentStateName;
 };

@@ -7,7 +7,9 @@ using fw::Transform;
 using fw::Vec3;
 using fw::World;
 
-void IPool_Item::Return_Pool() { PoolManager::instatnce().PushObj(*this); }
+void IPool_Item::Return_Pool() {
+    PoolManager::instatnce().PushObj(*this);
+}
 
 PoolData::PoolData(fw::SceneObject& fatherObj, const std::string& name) {
     fw::SceneObject& holder = World::Current().Create(name);
@@ -45,8 +47,12 @@ IPool_Item* PoolData::Take(Transform* parent, const Vec3* point) {
     return item.Get();
 }
 
-IPool_Item* PoolData::GetObj(Transform* parent) { return Take(parent, nullptr); }
-IPool_Item* PoolData::GetObj(Transform* parent, Vec3 point) { return Take(parent, &point); }
+IPool_Item* PoolData::GetObj(Transform* parent) {
+    return Take(parent, nullptr);
+}
+IPool_Item* PoolData::GetObj(Transform* parent, Vec3 point) {
+    return Take(parent, &point);
+}
 
 PoolData* PoolManager::LivePool(const std::string& key) {
     auto it = PoolDic.find(key);
@@ -68,7 +74,9 @@ IPool_Item* PoolManager::Spawn(IPool_Item& obj, Transform* parent, const Vec3* p
     return &copy;
 }
 
-IPool_Item* PoolManager::spwnObj(IPool_Item& obj, Transform* parent) { return Spawn(obj, parent, nullptr); }
+IPool_Item* PoolManager::spwnObj(IPool_Item& obj, Transform* parent) {
+    return Spawn(obj, parent, nullptr);
+}
 IPool_Item* PoolManager::spwnObj(IPool_Item& obj, Vec3 spawn_point, Transform* parent) {
     return Spawn(obj, parent, &spawn_point);
 }
@@ -82,4 +90,6 @@ void PoolManager::PushObj(IPool_Item& obj) {
     pool->PushObj(obj);
 }
 
-void PoolManager::ClearPool() { PoolDic.clear(); }
+void PoolManager::ClearPool() {
+    PoolDic.clear();
+}

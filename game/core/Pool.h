@@ -10,19 +10,19 @@
 
 // Base of poolable behaviours.
 class IPool_Item : public fw::Behaviour {
-public:
+  public:
     // Called each time the object is handed out from a pool.
     virtual void Inite() {}
     // Puts the object back into its pool.
     virtual void Return_Pool();
 
-protected:
+  protected:
     IPool_Item() = default;
     IPool_Item(const IPool_Item& o) : fw::Behaviour(o) {}
 };
 
 class PoolData {
-public:
+  public:
     PoolData(fw::SceneObject& fatherObj, const std::string& name);
 
     void PushObj(IPool_Item& obj);
@@ -32,12 +32,12 @@ public:
     std::deque<fw::Ref<IPool_Item>> PoolQueue;
     fw::Ref<fw::SceneObject> PoolDataObj;
 
-private:
+  private:
     IPool_Item* Take(fw::Transform* parent, const fw::Vec3* point);
 };
 
 class PoolManager : public SigleManger<PoolManager> {
-public:
+  public:
     IPool_Item* spwnObj(IPool_Item& obj, fw::Transform* parent);
     IPool_Item* spwnObj(IPool_Item& obj, fw::Vec3 spawn_point, fw::Transform* parent);
     void PushObj(IPool_Item& obj);
@@ -46,7 +46,7 @@ public:
     std::map<std::string, PoolData> PoolDic;
     fw::Ref<fw::SceneObject> poolObject;
 
-private:
+  private:
     friend class SigleManger<PoolManager>;
     PoolManager() = default;
     // The pool for a name, forgetting one whose holder went with an earlier scene.

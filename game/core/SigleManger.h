@@ -8,13 +8,13 @@
 // Base of the managers that live on scene objects; reached as T::Instance.
 template <class T>
 class SigleManger_Mono : public fw::Behaviour {
-public:
+  public:
     // The instance other code uses: a copy of _instance made at each creation of a T.
     inline static fw::Ref<T> Instance;
 
     void OnCreate() override { Register(); }
 
-protected:
+  protected:
     SigleManger_Mono() = default;
     SigleManger_Mono(const SigleManger_Mono& o) : fw::Behaviour(o) {}
 
@@ -30,22 +30,22 @@ protected:
         Instance = _instance;
     }
 
-private:
+  private:
     inline static fw::Ref<T> _instance;
 };
 
 // Base of a plain singleton created on first use; it lives for the whole process.
 template <class T>
 class SigleManger {
-public:
+  public:
     static T& instatnce() {
         if (!_instance) _instance.reset(new T());
         return *_instance;
     }
 
-protected:
+  protected:
     SigleManger() = default;
 
-private:
+  private:
     inline static std::unique_ptr<T> _instance;
 };

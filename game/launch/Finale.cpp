@@ -10,7 +10,9 @@
 using fw::Vec3;
 
 namespace {
-Vec3 UnitOr0(Vec3 v) { return v.Length() < 0.00001f ? Vec3{} : v / v.Length(); }
+Vec3 UnitOr0(Vec3 v) {
+    return v.Length() < 0.00001f ? Vec3{} : v / v.Length();
+}
 }  // namespace
 
 void Trail_Line::Creat_Trail() {
@@ -22,9 +24,11 @@ void Trail_Line::Creat_Trail() {
     p[0] = {};
     p[1] = right * start_lenght;
     fw::Log::Info(fw::FormatVec(dir.x, dir.y, dir.z));
-    for (int j = 0; j <= 4; ++j) p[size_t(j + 2)] = p[size_t(j + 1)] + (right + (dir - right) * std::min(0.25f * j, 1.0f));
+    for (int j = 0; j <= 4; ++j)
+        p[size_t(j + 2)] = p[size_t(j + 1)] + (right + (dir - right) * std::min(0.25f * j, 1.0f));
     p[7] = p[6] + dir * (All_Length - start_lenght - end_lenght);
-    for (int j = 0; j <= 4; ++j) p[size_t(j + 8)] = p[size_t(j + 7)] + (dir + (right - dir) * std::min(0.25f * j, 1.0f));
+    for (int j = 0; j <= 4; ++j)
+        p[size_t(j + 8)] = p[size_t(j + 7)] + (dir + (right - dir) * std::min(0.25f * j, 1.0f));
     p[13] = p[12] + right * end_lenght;
     Real_Length = 0;
     for (size_t i = 1; i < p.size(); ++i) Real_Length += fw::Distance(p[i - 1], p[i]);

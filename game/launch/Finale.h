@@ -74,7 +74,7 @@ class M_City_Control : public fw::Behaviour {
     void Bird_Take_action();
     void Set_back_offset(float Value);
 
-private:
+  private:
     std::vector<fw::Vec3> back_start_pos;
     fw::Vec3 Camera_orignal_pos;
     float offset = 0.3f;

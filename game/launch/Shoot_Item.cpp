@@ -12,12 +12,6 @@
 #include "game/run/Input_Manager.h"
 #include "game/ui/UImanager.h"
 
-namespace {
-void PlaySound(std::string_view name) {
-    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(Audio_Type::其它, name);
-}
-}  // namespace
-
 const char* Shoot_Item::Phase() const {
     if (!is_Enbale) return Shoot_State || Spawn_player ? "lost" : (Max_Hit_Count > 0 ? "lost" : "seated");
     if (Spawn_player) return "handed_over";
@@ -85,15 +79,15 @@ void Shoot_Item::OnTriggerContact(fw::Collider2D& other) {
         if (item->Koming_Light) {
             if (bird) bird->Had_Item_孔明灯 = true;
             if (ui && ui->Komin_light_btn) ui->Komin_light_btn->SetActive(true);
-            PlaySound("孔明灯");
+            PlayEffect(Audio_Type::其它, "孔明灯");
         } else if (item->li_ren_lei) {
-            PlaySound("离人泪");
+            PlayEffect(Audio_Type::其它, "离人泪");
             if (bird) bird->Had_Item_离人泪 = true;
             if (ui && ui->li_ren_lei_btn) ui->li_ren_lei_btn->SetActive(true);
         }
         item->Get_Acrion();
     } else if (other.CompareTag("Coin")) {
-        PlaySound("康陶");
+        PlayEffect(Audio_Type::其它, "康陶");
         if (auto* coin = other.GetComponent<CoinController>()) coin->Get_acion();
     } else if (other.CompareTag("Obstacle")) {
         if (g) g->Shack_Camear(0.3f, 0.3f);

@@ -12,10 +12,9 @@
 using fw::Vec3;
 
 namespace {
-void PlaySound(std::string_view name) {
-    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(Audio_Type::场景, name);
+float PlanarDistance(Vec3 a, Vec3 b) {
+    return fw::Distance(a.XY(), b.XY());
 }
-float PlanarDistance(Vec3 a, Vec3 b) { return fw::Distance(a.XY(), b.XY()); }
 fw::Camera* MainCamera() {
     if (auto* g = Game_Manager::Instance.Get())
         if (auto* c = g->MainCamera()) return c;
@@ -31,11 +30,15 @@ Vec3 ScreenPointerToWorld(float z) {
 
 // --- band --------------------------------------------------------------------------------------------------
 
-Vec3 Line_Control::End() const { return Push_Line ? Push_Line->GetPosition(1) : Vec3{}; }
+Vec3 Line_Control::End() const {
+    return Push_Line ? Push_Line->GetPosition(1) : Vec3{};
+}
 void Line_Control::SetEnd(Vec3 p) {
     if (Push_Line) Push_Line->SetPosition(1, p);
 }
-Vec3 Line_Control::EndWorld() const { return GetTransform().Position() + End(); }
+Vec3 Line_Control::EndWorld() const {
+    return GetTransform().Position() + End();
+}
 
 void Line_Control::Set_Normal_Point(Vec3 World_point) {
     Nomarl_point = World_point - GetTransform().Position();
@@ -95,7 +98,9 @@ void Line_Control::Pull_Action() {
 
 // --- slingshot ---------------------------------------------------------------------------------------------
 
-Vec3 Shooter_Control::PointerToWorld(float z) const { return ScreenPointerToWorld(z); }
+Vec3 Shooter_Control::PointerToWorld(float z) const {
+    return ScreenPointerToWorld(z);
+}
 
 const char* Shooter_Control::State() const {
     if (Click_down) return "dragging";
@@ -127,7 +132,7 @@ void Shooter_Control::OnFrame() {
     if (!Shoot_Birde && !on_Pull && fw::Input::GetMouseButtonDown(0)) {
         mous_point = PointerToWorld(shoot_point.z);
         if (PlanarDistance(shoot_point, mous_point) < 1.0f) {
-            PlaySound("弹弓-瞄准拉伸");
+            PlayEffect(Audio_Type::场景, "弹弓-瞄准拉伸");
             Click_down = true;
         }
     }
@@ -135,7 +140,7 @@ void Shooter_Control::OnFrame() {
     bool springBack = on_Pull;
     if (!springBack && Click_down && fw::Input::GetMouseButtonUp(0)) {
         Click_down = false;
-        PlaySound("弹弓-发射");
+        PlayEffect(Audio_Type::场景, "弹弓-发射");
         if (shoot_line) shoot_line->SetPositionCount(0);
         fw::Log::Info("GetMouseButtonUp");
         for (auto& b : line_Controls)

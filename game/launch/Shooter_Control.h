@@ -37,7 +37,7 @@ class Line_Control : public fw::Behaviour {
     fw::Vec3 EndWorld() const;
     fw::Vec3 SwingTarget() const { return Nomarl_point + Base_Velocity * 0.5f; }
 
-private:
+  private:
     fw::Vec3 End() const;
     void SetEnd(fw::Vec3 p);
 };
@@ -72,7 +72,7 @@ class Shooter_Control : public fw::Behaviour {
     // The kind of launcher, for dumps and the loadout.
     virtual const char* Kind() const { return "slingshot"; }
 
-protected:
+  protected:
     // The pointer's screen position through the main camera, at depth z.
     fw::Vec3 PointerToWorld(float z) const;
 };

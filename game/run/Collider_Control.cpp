@@ -11,12 +11,6 @@
 #include "game/run/Game_Manager.h"
 #include "game/ui/UImanager.h"
 
-namespace {
-void PlaySound(Audio_Type type, std::string_view name) {
-    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(type, name);
-}
-}  // namespace
-
 void Collider_Control::OnFirstFrame() {
     if (colider) colider->SetTrigger(true);
 }
@@ -40,7 +34,7 @@ void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
     auto* g = Game_Manager::Instance.Get();
     PlayerDataController* data = playerStateMachine ? playerStateMachine->Data() : nullptr;
     if (other.CompareTag("Obstacle")) {
-        PlaySound(Audio_Type::角色, "燕叽-撞墙");
+        PlayEffect(Audio_Type::角色, "燕叽-撞墙");
         if (Can_Hit || Un_dead) {
             if (g) g->Shack_Camear(0.3f, 0.3f);
             if (auto* o = other.GetComponent<ObstacleController>()) o->Hit_Obstacle(GetTransform().Position());
@@ -49,8 +43,8 @@ void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
             Player_Dead();
         }
     } else if (other.CompareTag("Car")) {
-        PlaySound(Audio_Type::角色, "燕叽-降落巢中");
-        PlaySound(Audio_Type::场景, "云霄飞车-行驶");
+        PlayEffect(Audio_Type::角色, "燕叽-降落巢中");
+        PlayEffect(Audio_Type::场景, "云霄飞车-行驶");
         Un_dead = true;
         if (g) g->On_Car_State = true;
         if (playerStateMachine) playerStateMachine->SwitchState<PlayerIdleState>();
@@ -63,16 +57,16 @@ void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
         if (item->Koming_Light) {
             if (data) data->Had_Item_孔明灯 = true;
             if (ui && ui->Komin_light_btn) ui->Komin_light_btn->SetActive(true);
-            PlaySound(Audio_Type::其它, "孔明灯");
+            PlayEffect(Audio_Type::其它, "孔明灯");
         } else if (item->li_ren_lei) {
             if (data) data->Had_Item_离人泪 = true;
             if (ui && ui->li_ren_lei_btn) ui->li_ren_lei_btn->SetActive(true);
-            PlaySound(Audio_Type::其它, "离人泪");
+            PlayEffect(Audio_Type::其它, "离人泪");
         }
         item->Get_Acrion();
     } else if (other.CompareTag("Coin")) {
         if (auto* coin = other.GetComponent<CoinController>()) coin->Get_acion();
-        PlaySound(Audio_Type::其它, "康陶");
+        PlayEffect(Audio_Type::其它, "康陶");
     }
 }
 

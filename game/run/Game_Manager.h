@@ -65,7 +65,7 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
     int LastScore() const { return last_score; }
     float FlightClock() const { return scend_colock; }
 
-private:
+  private:
     fw::Routine delay_over(bool is_wine);
 
     float scend_colock = 0;

@@ -23,7 +23,7 @@ class EndPanel : public fw::Behaviour {
     // "win", "fail" or "" while not filled (for dumps).
     const char* Variant() const { return variant_; }
 
-private:
+  private:
     const char* variant_ = "";
 };
 

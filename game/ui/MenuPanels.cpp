@@ -4,31 +4,32 @@
 #include "game/audio/Audio_Manager.h"
 #include "game/bird/PlayerDataController.h"
 
-namespace {
-void Click() {
-    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(Audio_Type::UI, "UI-按钮通用");
-}
-}  // namespace
-
 void MainMenuPanel::OnFirstFrame() {
     fw::World* w = &GetWorld();
-    if (Button_Start) Button_Start->onClick.AddListener([w] {
-        Click();
-        w->LoadScene("Test_Game");
-    });
-    if (Button_Quit) Button_Quit->onClick.AddListener([w] {
-        Click();
-        w->Quit();
-    });
+    if (Button_Start)
+        Button_Start->onClick.AddListener([w] {
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            w->LoadScene("Test_Game");
+        });
+    if (Button_Quit)
+        Button_Quit->onClick.AddListener([w] {
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            w->Quit();
+        });
     fw::Ref<fw::SceneObject> panel = SettingPanel;
-    if (Button_Setting) Button_Setting->onClick.AddListener([panel] {
-        Click();
-        if (panel) panel->SetActive(true);
-    });
+    if (Button_Setting)
+        Button_Setting->onClick.AddListener([panel] {
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            if (panel) panel->SetActive(true);
+        });
 }
 
-void SettingPanel::OnActivate() { GetWorld().SetTimeScale(0); }
-void SettingPanel::OnDeactivate() { GetWorld().SetTimeScale(1); }
+void SettingPanel::OnActivate() {
+    GetWorld().SetTimeScale(0);
+}
+void SettingPanel::OnDeactivate() {
+    GetWorld().SetTimeScale(1);
+}
 
 void SettingPanel::OnFirstFrame() {
     auto* audio = Audio_Manager::Instance.Get();
@@ -36,25 +37,29 @@ void SettingPanel::OnFirstFrame() {
         if (Slider_BGM && audio->Bgm_Audio_source) Slider_BGM->SetValueWithoutNotify(audio->Bgm_Audio_source->Volume());
         if (Slider_VFX && audio->Sxf_Audio_source) Slider_VFX->SetValueWithoutNotify(audio->Sxf_Audio_source->Volume());
     }
-    if (Slider_BGM) Slider_BGM->onValueChanged.AddListener([](float v) {
-        Click();
-        if (auto* a = Audio_Manager::Instance.Get()) a->Change_Bgm_volume(v);
-    });
-    if (Slider_VFX) Slider_VFX->onValueChanged.AddListener([](float v) {
-        Click();
-        if (auto* a = Audio_Manager::Instance.Get()) a->Change_Sxf_volume(v);
-    });
+    if (Slider_BGM)
+        Slider_BGM->onValueChanged.AddListener([](float v) {
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            if (auto* a = Audio_Manager::Instance.Get()) a->Change_Bgm_volume(v);
+        });
+    if (Slider_VFX)
+        Slider_VFX->onValueChanged.AddListener([](float v) {
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            if (auto* a = Audio_Manager::Instance.Get()) a->Change_Sxf_volume(v);
+        });
     fw::Ref<fw::SceneObject> self = &Owner();
-    if (Button_返回游戏) Button_返回游戏->onClick.AddListener([self] {
-        Click();
-        if (self) self->SetActive(false);
-    });
+    if (Button_返回游戏)
+        Button_返回游戏->onClick.AddListener([self] {
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            if (self) self->SetActive(false);
+        });
     fw::World* w = &GetWorld();
-    if (Button_回主菜单) Button_回主菜单->onClick.AddListener([self, w] {
-        Click();
-        if (self) self->SetActive(false);
-        w->LoadScene("MainMenu");
-    });
+    if (Button_回主菜单)
+        Button_回主菜单->onClick.AddListener([self, w] {
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            if (self) self->SetActive(false);
+            w->LoadScene("MainMenu");
+        });
 }
 
 void PlayerDataSettings::InitData() {

@@ -3,11 +3,9 @@
 #include "game/audio/Audio_Manager.h"
 #include "game/run/Game_Manager.h"
 #include "game/run/Temp_Data.h"
+#include "game/core/Shown.h"
 
 namespace {
-void Click() {
-    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(Audio_Type::UI, "UI-按钮通用");
-}
 int Wrap(int index, int direction, size_t count) {
     if (count == 0) return 0;
     int n = int(count);
@@ -17,20 +15,17 @@ void ShowOnly(std::vector<fw::Ref<fw::SceneObject>>& list, int index) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i]) list[i]->SetActive(int(i) == index);
 }
-void Show(const fw::Ref<fw::SceneObject>& o, bool on) {
-    if (o) o->SetActive(on);
-}
 }  // namespace
 
 void ReadyPanel::StepSkin(int direction) {
     skinIndex = Wrap(skinIndex, direction, SkinList.size());
-    Click();
+    PlayEffect(Audio_Type::UI, "UI-按钮通用");
     UpdateSkins();
     UpdatePreview();
 }
 
 void ReadyPanel::StepWeapon(int direction) {
-    Click();
+    PlayEffect(Audio_Type::UI, "UI-按钮通用");
     weaponIndex = Wrap(weaponIndex, direction, WeaponList.size());
     UpdateWeapons();
     UpdatePreview();
@@ -52,7 +47,7 @@ void ReadyPanel::UpdateWeapons() {
 }
 
 void ReadyPanel::UpdateLaunchers() {
-    Click();
+    PlayEffect(Audio_Type::UI, "UI-按钮通用");
     ShowOnly(FaSheTaiList, faSheTaiIndex);
     I_FaSheTai = faSheTaiIndex;
 }
@@ -60,13 +55,13 @@ void ReadyPanel::UpdateLaunchers() {
 void ReadyPanel::UpdatePreview() {
     bool feather = SkinType == PlayerSkinType::S_羽身, wood = SkinType == PlayerSkinType::S_木身;
     bool straw = WeaponryType == PlayerWeaponryType::W_草帽, gadget = WeaponryType == PlayerWeaponryType::W_机关帽;
-    Show(G_羽体, feather);
-    Show(G_木体, wood);
-    Show(G_羽体_翅膀, feather);
-    Show(G_木体_翅膀, wood);
-    Show(G_草帽, straw);
-    Show(G_机关帽_羽体, gadget && feather);
-    Show(G_机关帽_木体, gadget && wood);
+    SetShown(G_羽体, feather);
+    SetShown(G_木体, wood);
+    SetShown(G_羽体_翅膀, feather);
+    SetShown(G_木体_翅膀, wood);
+    SetShown(G_草帽, straw);
+    SetShown(G_机关帽_羽体, gadget && feather);
+    SetShown(G_机关帽_木体, gadget && wood);
 }
 
 void ReadyPanel::OnFirstFrame() {
@@ -75,9 +70,10 @@ void ReadyPanel::OnFirstFrame() {
     StepLauncher(0);
     fw::Ref<ReadyPanel> self = this;
     auto bind = [&](fw::Ref<fw::Button>& b, void (ReadyPanel::*step)(int), int direction) {
-        if (b) b->onClick.AddListener([self, step, direction] {
-            if (self) (self.Get()->*step)(direction);
-        });
+        if (b)
+            b->onClick.AddListener([self, step, direction] {
+                if (self) (self.Get()->*step)(direction);
+            });
     };
     bind(Button_Up_身体, &ReadyPanel::StepSkin, 1);
     bind(Button_Down_身体, &ReadyPanel::StepSkin, -1);

@@ -31,7 +31,7 @@ class ReadyPanel : public fw::Behaviour {
     void StepWeapon(int direction);
     void StepLauncher(int direction);
 
-private:
+  private:
     void UpdateSkins();
     void UpdateWeapons();
     void UpdateLaunchers();

@@ -6,15 +6,7 @@
 #include "game/audio/Audio_Manager.h"
 #include "game/run/Game_Manager.h"
 #include "game/ui/EndPanel.h"
-
-namespace {
-void PlaySound(Audio_Type type, std::string_view name) {
-    if (auto* a = Audio_Manager::Instance.Get()) a->Play_vxf_audio(type, name);
-}
-void Show(const fw::Ref<fw::SceneObject>& o, bool on) {
-    if (o) o->SetActive(on);
-}
-}  // namespace
+#include "game/core/Shown.h"
 
 void UImanager::OnFrame() {
     auto* g = Game_Manager::Instance.Get();
@@ -39,22 +31,22 @@ void EndPanel::Win(int) {
     fw::Log::Info("wINE");
     IsEnd = true;
     variant_ = "win";
-    PlaySound(Audio_Type::其它, "游戏胜利-叽");
+    PlayEffect(Audio_Type::其它, "游戏胜利-叽");
     if (btn) {
         btn->onClick.RemoveAllListeners();
         fw::World* w = &GetWorld();
         btn->onClick.AddListener([w] {
             w->LoadScene("Test_Game");
-            PlaySound(Audio_Type::UI, "UI-按钮通用");
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
         });
     }
     if (btn_text) btn_text->SetText("重新开始");
     float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
     if (TextScore) TextScore->SetText(std::to_string((long long)s));
-    Show(WinPanel, true);
-    Show(WinPanelMack, true);
-    Show(FailedPanel, false);
-    Show(FailedPanelMack, false);
+    SetShown(WinPanel, true);
+    SetShown(WinPanelMack, true);
+    SetShown(FailedPanel, false);
+    SetShown(FailedPanelMack, false);
 }
 
 void EndPanel::Failed(int) {
@@ -62,22 +54,22 @@ void EndPanel::Failed(int) {
     fw::Log::Info("Failed");
     IsEnd = true;
     variant_ = "fail";
-    PlaySound(Audio_Type::其它, "游戏失败-滴卟");
+    PlayEffect(Audio_Type::其它, "游戏失败-滴卟");
     if (btn) {
         btn->onClick.RemoveAllListeners();
         fw::World* w = &GetWorld();
         btn->onClick.AddListener([w] {
             w->LoadScene(w->ActiveSceneName());
-            PlaySound(Audio_Type::UI, "UI-按钮通用");
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
         });
     }
     if (btn_text) btn_text->SetText("返回界面");
     float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
     if (TextScore) TextScore->SetText(fw::FormatFloat(s));
-    Show(WinPanel, false);
-    Show(WinPanelMack, false);
-    Show(FailedPanel, true);
-    Show(FailedPanelMack, true);
+    SetShown(WinPanel, false);
+    SetShown(WinPanelMack, false);
+    SetShown(FailedPanel, true);
+    SetShown(FailedPanelMack, true);
 }
 
 void GamePlayPanel::OnFirstFrame() {
@@ -86,7 +78,7 @@ void GamePlayPanel::OnFirstFrame() {
     if (ButtonSetting) {
         fw::Ref<fw::SceneObject> panel = SettingPanel;
         ButtonSetting->onClick.AddListener([panel] {
-            PlaySound(Audio_Type::UI, "UI-按钮通用");
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
             if (panel) panel->SetActive(true);
         });
     }
