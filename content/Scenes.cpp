@@ -104,6 +104,8 @@ void BuildRunScene(fw::World& w, bool flightTest) {
     om._coinPrefab = &CoinTemplate(w);
     om._itemPrefabs = {&ItemTemplate(w, true), &ItemTemplate(w, false)};
     AuthorObstacles(w, om);
+    // The development scene is for feeling and tuning the flight itself: an open sky with coins and skill items.
+    if (flightTest) om.IsStopSpawnObstacle = true;
     gm.obstacleManager = &om;
 
     fw::SceneObject& ground = GroundTemplate(w, t);

@@ -68,6 +68,8 @@ void PlayerDataController::InitializeData() {
 void PlayerDataController::ChangePlayerAnimation(PlayerStateType stateType) {
     if (stateType == Cur_Anim_state) return;
     Cur_Anim_state = stateType;
+    if (poseHistory_.size() >= 256) poseHistory_.erase(poseHistory_.begin());
+    poseHistory_.push_back({GetWorld().GameTime(), stateType});
     const fw::Ref<fw::SceneObject>* poses[] = {&Rise_羽身, &Fall_羽身, &Glide_羽身, &Sleep羽身,
                                                &Rise_木身, &Fall_木身, &Glide_木身, &Sleep_木身};
     for (auto* p : poses) SetShown(*p, false);

@@ -63,4 +63,13 @@ class PlayerDataController : public fw::Behaviour {
 
     // The pose object now shown (for inspection), or null.
     fw::SceneObject* ShownPose() const;
+    // The poses shown so far with the game time each began (the latest 256), for replays and dumps.
+    struct PoseChange {
+        double time;
+        PlayerStateType pose;
+    };
+    const std::vector<PoseChange>& PoseHistory() const { return poseHistory_; }
+
+private:
+    std::vector<PoseChange> poseHistory_;
 };
