@@ -13,7 +13,8 @@
 #include "game/ui/UImanager.h"
 
 const char* Shoot_Item::Phase() const {
-    if (!is_Enbale) return Shoot_State || Spawn_player ? "lost" : (Max_Hit_Count > 0 ? "lost" : "seated");
+    // Only a throw gives a hit budget, so a projectile that is not watched any more was lost after its throw.
+    if (!is_Enbale) return Max_Hit_Count > 0 ? "lost" : "seated";
     if (Spawn_player) return "handed_over";
     return Shoot_State ? "flying" : "coasting";
 }
