@@ -91,9 +91,8 @@ fw::Button& UIWideButton(fw::World& w, fw::Transform& parent, std::string name, 
     img.border = {100, 90, 100, 90};
     img.raycastTarget = true;
     auto& b = img.Owner().AddComponent<fw::Button>();
-    auto& t = UILabel(w, img.GetTransform(), "Label", std::move(label), size.y * 0.42f, {0.5f, 0.5f},
-                      {size.x - 60, size.y - 24}, {0, 4}, palette::Ink, 0);
-    (void)t;
+    UILabel(w, img.GetTransform(), "Label", std::move(label), size.y * 0.42f, {0.5f, 0.5f}, {size.x - 60, size.y - 24},
+            {0, 4}, palette::Ink, 0);
     return b;
 }
 
