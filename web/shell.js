@@ -56,55 +56,97 @@
   // Asking for the lost context back; the game makes its textures again once it returns.
   canvas.addEventListener('webglcontextlost', prevent, false);
 
-  function fail(text) {
-    loading.classList.remove('done');
-    fill.style.background = '#c0504d';
-    progress(1, text);
+  // What the page downloads, in bytes before compression (the build writes them into the page): the module and
+  // the art's vector sources arrive together and share the first part of the bar; rasterising the art takes the
+  // rest, then the game starts.
+  var sizes = { wasm: Number(document.body.dataset.wasmBytes) || 0, art: Number(document.body.dataset.artBytes) || 0 };
+  var received = { wasm: 0, art: 0 };
+  function downloaded(which, bytes) {
+    received[which] = bytes;
+    var total = sizes.wasm + sizes.art;
+    if (!total) return;
+    var fraction = Math.min(1, (received.wasm + received.art) / total);
+    progress(0.6 * fraction, 'Loading… ' + Math.round(100 * fraction) + '%');
   }
 
-  // Fetches the module with progress for the bar, then compiles it.
-  function instantiateWasm(imports, done) {
-    var url = 'featherway.wasm';
-    fetch(url).then(function (response) {
-      if (!response.ok) throw new Error('featherway.wasm: ' + response.status);
-      var total = Number(response.headers.get('Content-Length')) || 0;
-      if (!response.body || !total) return response.arrayBuffer();
+  // The body of a response, counting its bytes as they arrive.
+  function download(url, which) {
+    return fetch(url).then(function (response) {
+      if (!response.ok) throw new Error(url + ': ' + response.status);
+      // Without the build's figure, an uncompressed response's length will do.
+      if (!sizes[which] && !response.headers.get('Content-Encoding'))
+        sizes[which] = Number(response.headers.get('Content-Length')) || 0;
+      if (!response.body) return response.arrayBuffer();
       var reader = response.body.getReader();
-      var chunks = [], received = 0;
+      var chunks = [], count = 0;
       function pump() {
         return reader.read().then(function (r) {
           if (r.done) {
-            var bytes = new Uint8Array(received), at = 0;
+            var bytes = new Uint8Array(count), at = 0;
             chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
             return bytes.buffer;
           }
           chunks.push(r.value);
-          received += r.value.length;
-          progress(0.85 * received / total, 'Loading… ' + Math.round(100 * received / total) + '%');
+          count += r.value.length;
+          downloaded(which, count);
           return pump();
         });
       }
       return pump();
-    }).then(function (bytes) {
-      progress(0.9, 'Starting…');
+    });
+  }
+
+  var failed = false;
+  function fail(text) {
+    failed = true;
+    loading.classList.remove('done');
+    fill.style.background = '#c0504d';
+    progress(1, text);
+  }
+  function loadFailed(e) {
+    if (!failed) fail('The game could not load: ' + (e && e.message ? e.message : e));
+  }
+
+  var artSources = download('art/sources.json', 'art').then(function (bytes) {
+    var text = new TextDecoder().decode(bytes);
+    try {
+      return JSON.parse(text);
+    } catch (e) {
+      throw new Error('art/sources.json is not JSON');
+    }
+  });
+  artSources.catch(function () {});  // reported once the module asks for it
+
+  // The module's code downloads while featherway.js does; it is compiled once that asks for it.
+  var wasmBytes = download('featherway.wasm', 'wasm');
+  wasmBytes.catch(function () {});
+  function instantiateWasm(imports, done) {
+    wasmBytes.then(function (bytes) {
+      progress(0.62, 'Starting…');
       return WebAssembly.instantiate(bytes, imports);
     }).then(function (result) {
       done(result.instance, result.module);
-    }).catch(function (e) {
-      fail('The game could not load: ' + e.message);
-    });
+    }).catch(loadFailed);
     return {};
+  }
+
+  // The module is ready but main has not run: the pictures go in first, so the first scene has them.
+  function startGame() {
+    artSources.then(function (sources) {
+      progress(0.65, 'Drawing the pictures…');
+      return fwLoadArt(Module, sources, function (done, total) {
+        if (total) progress(0.65 + 0.33 * done / total, 'Drawing the pictures…');
+      });
+    }).then(function () {
+      progress(0.99, 'Starting…');
+      Module.callMain(argumentsFromQuery());
+    }).catch(loadFailed);
   }
 
   var Module = window.Module = {
     canvas: canvas,
-    arguments: argumentsFromQuery(),
     instantiateWasm: instantiateWasm,
-    // Packaged data files report "(done/total)" here while they arrive.
-    setStatus: function (text) {
-      var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
-      if (m && Number(m[2]) > 0) progress(0.85 * Number(m[1]) / Number(m[2]), 'Loading…');
-    },
+    onRuntimeInitialized: startGame,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onFirstFrame: function () {
