@@ -1,6 +1,7 @@
 #include "game/bird/PlayerStateMachine.h"
 
 #include "engine/physics/Collider2D.h"
+#include "engine/scene/Log.h"
 #include "engine/scene/Random.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/background/BackGrpund_Manager.h"
@@ -241,8 +242,13 @@ void Player_Koming_Light_State::OnEnter() {
         Rb->SetVelocity({Rb->Velocity().x, 0});
         Rb->SetGravityScale(0);
     }
+    // Without a template the bird still flies level; the exit must not release an older lantern again.
+    d.konmin_item = nullptr;
     auto* g = Manager();
-    if (g && g->koming_prefab) d.konmin_item = &Machine().GetWorld().Instantiate(*g->koming_prefab);
+    if (g && g->koming_prefab)
+        d.konmin_item = &Machine().GetWorld().Instantiate(*g->koming_prefab);
+    else
+        fw::Log::Warning("Player_Koming_Light_State: Game_Manager has no koming_prefab; no lantern is shown");
 }
 
 void Player_Koming_Light_State::OnUpdate() {

@@ -63,7 +63,8 @@ void Game_Manager::OnFrame() {
             Add_Score(float(Fly_Score), true);
         }
     }
-    if (On_Car_State && car_control && car_control->On_Enbale && car_control->Complite_time != 0)
+    // An estimate of no time or less (odd car tuning) would pay without end or take points away: pay nothing.
+    if (On_Car_State && car_control && car_control->On_Enbale && car_control->Complite_time > 0)
         Add_Score(float(Take_car_score) / car_control->Complite_time * dt, false);
     if (Camera_Root) Cur_Fly_Length = Camera_Root->Position().x - Cur_shoot->GetTransform().Position().x;
     if (!On_Spaw_trail && Cur_Fly_Length >= Max_Length - 40) {

@@ -187,6 +187,33 @@ TEST(Lantern, HoweverItEndsTheLanternIsLeftWhereTheBirdWasAndFadesForTwoSeconds)
     }
 }
 
+TEST(Lantern, WithoutItsTemplateTheBirdStillFliesLevelAndAnOlderLanternFadesUndisturbed) {
+    fw::World w;
+    Skills s(w);
+    PlayerDataController& d = s.Data();
+    d.State_Duration_孔明灯 = 0.2f;
+    s.Use(1);
+    s.RunWhile("Player_Koming_Light_State");
+    fw::Ref<Koming_light_control> old = d.konmin_item;
+    ASSERT_TRUE(old);
+    Vec3 left = old->GetTransform().Position();
+
+    s.gm->koming_prefab = nullptr;
+    fw::Log::Clear();
+    s.Use(1);
+    ASSERT_EQ(s.bird.State(), "Player_Koming_Light_State");
+    EXPECT_EQ(gt::LogCount("Player_Koming_Light_State: Game_Manager has no koming_prefab; no lantern is shown"), 1);
+    EXPECT_FALSE(d.konmin_item);
+    float level = s.bird.T().Position().y;
+    s.RunWhile("Player_Koming_Light_State");
+    EXPECT_FLOAT_EQ(s.bird.T().Position().y, level);
+    EXPECT_EQ(s.bird.State(), "PlayerFallState");
+    ASSERT_TRUE(old);
+    ExpectNear(old->GetTransform().Position(), left);
+    gt::Frames(w, 100);  // 2 s after it was released the first time
+    EXPECT_FALSE(old);
+}
+
 // --- rampage -----------------------------------------------------------------------------------------------
 
 TEST(Rampage, TheBirdTravelsAtFiveTimesTheCurrentFlightSpeedWithoutGravity) {

@@ -13,13 +13,15 @@ using gt::ExpectNear;
 
 namespace {
 
-struct TrackShape {
+// The authored numbers of a finale: the track's angle and lengths, the car's top speed and acceleration.
+struct Layout {
     float angle = 0;
     float start = 6, end = 10, all = 40;
+    float carTop = 10, carAcceleration = 5;
 };
 
 // A track object with its line (0.5 wide) and markers, built from its lengths.
-Trail_Line& Track(fw::World& w, fw::SceneObject& root, TrackShape shape) {
+Trail_Line& Track(fw::World& w, fw::SceneObject& root, Layout shape) {
     auto& line = root.AddComponent<fw::LineRenderer>();
     line.SetUseWorldSpace(false);
     line.SetWidth(0.5f, 0.5f);
@@ -34,11 +36,11 @@ Trail_Line& Track(fw::World& w, fw::SceneObject& root, TrackShape shape) {
     return track;
 }
 
-// The finale as the run scene authors it: the track, the car waiting at its start (top speed 10, acceleration
-// 5) and, 10 units beyond the track's end and 4 below, the city with two scenery layers, its target 2 units
-// right and 6 up, its right edge 8 units right, the seat 10 units left and its "take_anim" that carries the
-// seat to the target over 3.2 s and starts the closing move at 0.05 s.
-Trail_Line& FinaleTemplate(fw::World& w, TrackShape shape) {
+// The finale as the run scene authors it: the track, the car waiting at its start and, 10 units beyond the track's end
+// and 4 below, the city with two scenery layers, its target 2 units right and 6 up, its right edge 8 units right, the
+// seat 10 units left and its "take_anim" that carries the seat to the target over 3.2 s and starts the closing move at
+// 0.05 s.
+Trail_Line& FinaleTemplate(fw::World& w, Layout shape) {
     fw::SceneObject& root = w.CreateTemplate("Finale");
     Trail_Line& track = Track(w, root, shape);
     track.Creat_Trail();
@@ -49,8 +51,8 @@ Trail_Line& FinaleTemplate(fw::World& w, TrackShape shape) {
     auto& car = carObj.AddComponent<Car_Control>();
     carObj.AddComponent<fw::BoxCollider2D>().SetTrigger(true);
     car.Trail = track.lineRenderer;
-    car.Max_Speed = 10;
-    car.Add_Speed = 5;
+    car.Max_Speed = shape.carTop;
+    car.Add_Speed = shape.carAcceleration;
     fw::SceneObject& model = w.Create("Car_modle", &carObj.GetTransform());
     car.Car_modle = &model.GetTransform();
     car.Rool = &w.Create("Rool", &model.GetTransform()).GetTransform();
@@ -87,7 +89,7 @@ Trail_Line& FinaleTemplate(fw::World& w, TrackShape shape) {
 // The run near its end: the rig at x = 300 following the bird, which flies level towards the car; the run
 // manager with its launcher at 0 and a course of 320, so the finale is built at x = 320 in the first frame.
 struct Ending {
-    explicit Ending(fw::World& w, TrackShape shape = {}) : world(w) {
+    explicit Ending(fw::World& w, Layout shape = {}) : world(w) {
         gt::Fresh();
         Input::SetScreenSize(1920, 1080);
         rig = gt::MakeRig(w, {300, 0, 0});
@@ -194,6 +196,18 @@ TEST(Car_Control, TheKeyIStartsTheCarWithoutTheBird) {
     gt::Frames(w, 10);
     EXPECT_GT(e.Car().GetTransform().LocalPosition().x, 0.05f);
     EXPECT_FLOAT_EQ(e.gm->Cur_Scroe, 0);  // no one is riding
+}
+
+TEST(Car_Control, AnEstimateOfNoTimeOrLessPaysNoRideScore) {
+    // t = 100 / 1000 = 0.1 s: 0.1 + (50 - (100 + 5)) / 100 = -0.45 s for a ride that takes about 0.55 s.
+    fw::World w;
+    Ending e(w, {.carTop = 100, .carAcceleration = 1000});
+    ASSERT_NEAR(e.Car().Complite_time, -0.45f, 1e-4);
+    e.Board();
+    for (int i = 0; i < 100 && e.Car().On_Enbale; ++i) gt::Frames(w, 1);
+    EXPECT_FALSE(e.Car().On_Enbale);
+    EXPECT_EQ(e.bird.T().Parent(), e.City().Player_set.Get());
+    EXPECT_FLOAT_EQ(e.gm->Cur_Scroe, 0);
 }
 
 TEST(Finale, TheCarRidesOnceToTheEndWhereTheCityTakesTheBirdAndItsClosingMoveWins) {
