@@ -70,5 +70,5 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
 
     float scend_colock = 0;
     int last_score = 0;
-    float deltaTime = 0;
+    [[maybe_unused]] float deltaTime = 0;
 };
