@@ -15,6 +15,9 @@ class Game_Manager;
 class UImanager;
 class ReadyPanel;
 class Shooter_Control;
+class Shoot_Arrow;
+class Shoot_Stone;
+class Shoot_Item;
 class SettingPanel;
 class PlayerDataSettings;
 class Koming_light_control;
@@ -43,6 +46,12 @@ void BuildMainMenu(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPa
 
 // Templates.
 Shooter_Control& SlingshotTemplate(fw::World& w, const Tuning& t);
+// The crossbow and the bomb thrower; the bomb thrower's press point is authored in world units, so it is told
+// where the run will place it.
+Shoot_Arrow& CrossbowTemplate(fw::World& w, const Tuning& t);
+Shoot_Stone& BombThrowerTemplate(fw::World& w, const Tuning& t, fw::Vec3 launchAt);
+// The projectile every launcher carries, with the bird riding on it, at a point of the launcher.
+Shoot_Item& AddProjectile(fw::World& w, fw::Transform& parent, const Tuning& t, fw::Vec3 at);
 fw::SceneObject& CoinTemplate(fw::World& w);
 fw::SceneObject& ItemTemplate(fw::World& w, bool lantern);
 fw::SceneObject& GroundTemplate(fw::World& w, const Tuning& t);

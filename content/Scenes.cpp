@@ -13,6 +13,8 @@
 #include "game/course/MapManager.h"
 #include "game/course/ObstacleManager.h"
 #include "game/launch/Finale.h"
+#include "game/launch/Shoot_Arrow.h"
+#include "game/launch/Shoot_Stone.h"
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Game_Manager.h"
 #include "game/run/Input_Manager.h"
@@ -98,6 +100,8 @@ void BuildRunScene(fw::World& w, bool flightTest) {
     gm.Trail_Prefab = &FinaleTemplate(w, t);
     gm.shoot_pos = &Child(w, nullptr, "shoot_pos", {-1.2f, -4.75f, 0}).GetTransform();
     gm.Shoot_list.push_back(&SlingshotTemplate(w, t));
+    gm.Shoot_list.push_back(&CrossbowTemplate(w, t));
+    gm.Shoot_list.push_back(&BombThrowerTemplate(w, t, gm.shoot_pos->Position()));
 
     fw::SceneObject& omObj = w.Create("ObstacleManager");
     auto& om = omObj.AddComponent<ObstacleManager>();

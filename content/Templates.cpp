@@ -44,6 +44,26 @@ void Bob(fw::World&, fw::SceneObject& o, const std::string& child, float height,
 
 }  // namespace
 
+Shoot_Item& AddProjectile(fw::World& w, fw::Transform& parent, const Tuning& t, Vec3 at) {
+    fw::SceneObject& pod = Child(w, &parent, "Projectile", at);
+    auto& rb = pod.AddComponent<fw::RigidBody2D>();
+    rb.SetMass(t.projectileMass);
+    rb.SetGravityScale(t.projectileGravity);
+    rb.SetFreezeRotation(true);
+    auto& col = pod.AddComponent<fw::CircleCollider2D>();
+    col.SetRadius(0.45f);
+    col.SetTrigger(true);
+    auto& item = pod.AddComponent<Shoot_Item>();
+    item.Max_Shoot_Time = t.Max_Shoot_Time;
+    item.Fly_Normal_velocity = t.Fly_Normal_velocity;
+    item.rb = &rb;
+    item.Collider = &col;
+    fw::SceneObject& model = Child(w, &pod.GetTransform(), "Modle");
+    AddSprite(w, &model.GetTransform(), "Pod", "projectile_pod", {0, -0.28f, 0}, 9);
+    item.Modle = &model.GetTransform();
+    return item;
+}
+
 Shooter_Control& SlingshotTemplate(fw::World& w, const Tuning& t) {
     fw::SceneObject& root = w.CreateTemplate("Slingshot");
     auto& sc = root.AddComponent<Shooter_Control>();
@@ -77,23 +97,7 @@ Shooter_Control& SlingshotTemplate(fw::World& w, const Tuning& t) {
     arc.SetPositionCount(0);
     sc.shoot_line = &arc;
 
-    fw::SceneObject& pod = Child(w, &rt, "Projectile", {0, 2.18f, 0});
-    auto& rb = pod.AddComponent<fw::RigidBody2D>();
-    rb.SetMass(t.projectileMass);
-    rb.SetGravityScale(t.projectileGravity);
-    rb.SetFreezeRotation(true);
-    auto& col = pod.AddComponent<fw::CircleCollider2D>();
-    col.SetRadius(0.45f);
-    col.SetTrigger(true);
-    auto& item = pod.AddComponent<Shoot_Item>();
-    item.Max_Shoot_Time = t.Max_Shoot_Time;
-    item.Fly_Normal_velocity = t.Fly_Normal_velocity;
-    item.rb = &rb;
-    item.Collider = &col;
-    fw::SceneObject& model = Child(w, &pod.GetTransform(), "Modle");
-    AddSprite(w, &model.GetTransform(), "Pod", "projectile_pod", {0, -0.28f, 0}, 9);
-    item.Modle = &model.GetTransform();
-    sc.Bird = &item;
+    sc.Bird = &AddProjectile(w, rt, t, {0, 2.18f, 0});
     return sc;
 }
 

@@ -41,6 +41,9 @@ Tuning ParseTuning(std::string_view text) {
     Read(j, "score", "Take_car_score", t.Take_car_score);
     Read(j, "slingshot", "Max_Pull_Length", t.Max_Pull_Length);
     Read(j, "slingshot", "band_Max_Lenght", t.bandMaxLength);
+    Read(j, "crossbow", "Velocity", t.crossbowVelocity);
+    Read(j, "bomb_thrower", "Velocity", t.bombVelocity);
+    Read(j, "bomb_thrower", "range", t.bombArmRange);
     Read(j, "projectile", "Max_Shoot_Time", t.Max_Shoot_Time);
     Read(j, "projectile", "Fly_Normal_velocity", t.Fly_Normal_velocity);
     Read(j, "projectile", "mass", t.projectileMass);

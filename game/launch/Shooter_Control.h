@@ -67,8 +67,8 @@ class Shooter_Control : public fw::Behaviour {
     virtual void Update_Shoot_Line(fw::Vec3 velocity);
     virtual void Pull_Action(fw::Vec3 shoot_direct, float velocity);
 
-    // "waiting", "dragging", "springing" or "settled" (for dumps).
-    const char* State() const;
+    // "waiting", "dragging", "springing" or "settled" (for dumps); each launcher names its own.
+    virtual const char* State() const;
     // The kind of launcher, for dumps and the loadout.
     virtual const char* Kind() const { return "slingshot"; }
 

@@ -37,7 +37,8 @@ nlohmann::json RunTo(const std::string& script, long long frames) {
 const char* kRun =
     "5 click Button_Start\n"
     "20 click Button_Up_身体\n"
-    "30 click Button_Up_发射台\n"
+    "30 click Button_Up_发射台\n"  // to the crossbow and back: the run goes on with the slingshot
+    "32 click Button_Down_发射台\n"
     "40 click Button_Complite_Read\n"
     "60 pointer-down -1.2 -2.57 world\n"
     "66 pointer-move -1.8 -3.2 world\n"
