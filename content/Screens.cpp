@@ -126,7 +126,7 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
     auto& rp = root.AddComponent<ReadyPanel>();
     auto& card = UIPanel(w, root.GetTransform(), "Card", {1400, 820});
     fw::Transform& ct = card.GetTransform();
-    UILabel(w, ct, "Title", "准备起飞", 72, {0.5f, 1}, {700, 100}, {0, -110}, palette::Ink, 0);
+    UILabel(w, ct, "Title", "准备起飞", 72, {0.5f, 1}, {700, 100}, {0, -70}, palette::Ink, 0);
 
     // The preview: the chosen bird, as drawn, on the left.
     auto& stage = UIColour(w, ct, "Preview", fw::Color::Hex(0xffe7b8, 0.9f), {0, 0.5f}, {440, 440}, {110, -10}, 40);
@@ -151,15 +151,16 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
         upRef = &UIRoundButton(w, ct, up, "ui_icon_right", kCentre, {520, y}, 120);
         for (auto& [label, icon] : entries) {
             auto& m = UIObject(w, ct, "Marker_" + label, kCentre, {260, 110}, {320, y});
-            if (!icon.empty()) UIImage(w, m.GetTransform(), "Icon", icon, {0, 0.5f}, {104, 104}, {52, 0});
-            UILabel(w, m.GetTransform(), "Label", label, 48, kCentre, {220, 90}, {icon.empty() ? 0.0f : 50.0f, 0},
-                    palette::Ink, 0);
+            // With an icon, the icon takes the left and the name the rest.
+            if (!icon.empty()) UIImage(w, m.GetTransform(), "Icon", icon, {0, 0.5f}, {96, 96});
+            UILabel(w, m.GetTransform(), "Label", label, 48, kCentre, {icon.empty() ? 220.0f : 150.0f, 90},
+                    {icon.empty() ? 0.0f : 55.0f, 0}, palette::Ink, 0);
             markers.push_back(&m.Owner());
         }
     };
-    row("身体", 170, "Button_Down_身体", "Button_Up_身体", rp.Button_Down_身体, rp.Button_Up_身体, rp.SkinList,
+    row("身体", 150, "Button_Down_身体", "Button_Up_身体", rp.Button_Down_身体, rp.Button_Up_身体, rp.SkinList,
         {{"羽身", ""}, {"木身", ""}});
-    row("帽子", 30, "Button_Down_装备", "Button_Up_装备", rp.Button_Down_装备, rp.Button_Up_装备, rp.WeaponList,
+    row("帽子", 20, "Button_Down_装备", "Button_Up_装备", rp.Button_Down_装备, rp.Button_Up_装备, rp.WeaponList,
         {{"机关帽", ""}, {"草帽", ""}});
     std::vector<std::pair<std::string, std::string>> launchers = {
         {"弹弓", "icon_slingshot"}, {"弩床", "icon_crossbow"}, {"投弹器", "icon_catapult"}};
