@@ -413,6 +413,8 @@ class Autopilot : public fw::Behaviour {
         Vec3 p = bird.GetTransform().Position();
         float vy = bird.Rb ? bird.Rb->Velocity().y : 0;
         float g0 = 9.81f * (bird.Rb ? bird.Rb->GravityScale() : 1.0f);
+        // A tap of the last frame flaps in this one, after the pilot has looked: plan with that flap.
+        if (now - lastTap_ < 0.025) vy = Planner::kRise;
         bool mayFlap = now - lastTap_ > 0.1 && !keyHeld_;
         Plan plan =
             planner_.Make(GetWorld(), p, vy, g0, bird.ForwardSpeed, mayFlap, [&](float x) { return AimHeight(g, x); });

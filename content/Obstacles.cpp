@@ -378,11 +378,13 @@ fw::SceneObject& WaterWheelTemplate(fw::World& w) {
     fw::Transform& rt = root.GetTransform();
     root.SetTag("Obstacle");
     auto& circle = root.AddComponent<fw::CircleCollider2D>();
-    circle.SetRadius(0.86f);
+    // A big mill wheel, so that it reaches up into view from its stand; the collider is a little inside its rim.
+    const float big = 1.5f;
+    circle.SetRadius(1.3f);
     circle.SetTrigger(true);
     auto& wheel = root.AddComponent<Water_Car_Obstacle>();
     wheel.Height = 10;
-    wheel.Width = 3;
+    wheel.Width = 4;
     wheel.colide = &circle;
 
     auto& pillar = AddSprite(w, &rt, "Pillar", "waterwheel_pillar", {}, kBackOrder);
@@ -400,13 +402,15 @@ fw::SceneObject& WaterWheelTemplate(fw::World& w) {
     part.boom = &shatter;
     const fw::Sprite& wheelArt = fw::Art::Get("waterwheel_wheel");
     SliceObject& main = AddPiece(w, shatter.GetTransform(), "Main_Wheel", wheelArt,
-                                 SpriteMesh(wheelArt, ArtSize(wheelArt, {2, 2})), kFrontOrder);
+                                 SpriteMesh(wheelArt, ArtSize(wheelArt, {2, 2}) * big), kFrontOrder);
     wheel.Main_Water_Car = &main.GetTransform();
-    wheel.Secend_Water_Car =
-        &AddSprite(w, &assembly, "Second_Wheel", "waterwheel_wheel_small", {0.9f, 0.5f, 0}, kBackOrder).GetTransform();
+    auto& second = AddSprite(w, &assembly, "Second_Wheel", "waterwheel_wheel_small", {1.3f, 0.75f, 0}, kBackOrder);
+    second.GetTransform().SetLocalScale({1.4f, 1.4f, 1});
+    wheel.Secend_Water_Car = &second.GetTransform();
     // The housing's brass boss sits on the main wheel's axle.
-    wheel.centent_menue =
-        &AddSprite(w, &assembly, "Housing", "waterwheel_hub", {0, 0.075f, 0}, kFrontOrder).GetTransform();
+    auto& housing = AddSprite(w, &assembly, "Housing", "waterwheel_hub", {0, 0.1f, 0}, kFrontOrder);
+    housing.GetTransform().SetLocalScale({1.35f, 1.35f, 1});
+    wheel.centent_menue = &housing.GetTransform();
 
     // Laid out as the generator would for a region 6 high (that call also mirrors the second wheel at random,
     // which a template must not draw).
@@ -439,10 +443,15 @@ void AuthorObstacles(fw::World& w, ObstacleManager& om) {
     om.obstaclePrefabs.clear();
     for (fw::SceneObject* t : ObstacleTemplates(w)) om.obstaclePrefabs.push_back(t);
     om.IsStopSpawnObstacle = false;
-    // Bases one unit beyond the band's outer limit: a pillar then ends one unit short of the corridor's edge, so the
-    // obstacles draw the corridor on the screen instead of standing out of sight below and above it.
-    om.bottomObstacleY = -8;
-    om.topObstacleY = 8;
+    // The obstacles draw the corridor on the screen instead of standing out of sight below and above it: their bases
+    // half a unit beyond the band's outer limits, so a pillar ends half a unit short of the corridor's edge, and an
+    // opening of at most 7 (the screen shows 10), so both sides of it show. The narrowest gap between two pillars is
+    // still 5, seven birds high.
+    om.bottomObstacleY = -7.5f;
+    om.topObstacleY = 7.5f;
+    om._maxWidth = 7;
+    // Most segments get their pillars, so the corridor reads at a glance.
+    om.obstacleSpawnChance = 0.8f;
 }
 
 }  // namespace content

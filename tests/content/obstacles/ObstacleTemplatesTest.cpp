@@ -69,10 +69,10 @@ struct Course {
         templates = content::ObstacleTemplates(world);
     }
 
-    // A copy placed the way the generator places it: stretched to `height` on a base at ±8 (the crusher at y = 0).
+    // A copy placed the way the generator places it: stretched to `height` on a base at ±7.5 (the crusher at y = 0).
     fw::SceneObject& Place(Kind kind, float height, bool flip = false, float x = 40) {
         if (kind == kCrusher) return world.Instantiate(*templates[kind], Vec3{x, 0, 0}, fw::Quat::Identity());
-        fw::SceneObject& o = world.Instantiate(*templates[kind], Vec3{x, flip ? 8.0f : -8.0f, 0},
+        fw::SceneObject& o = world.Instantiate(*templates[kind], Vec3{x, flip ? 7.5f : -7.5f, 0},
                                                flip ? fw::Quat::EulerZ(180) : fw::Quat::Identity());
         o.GetComponent<ObstacleController>()->Set_Obstacle_Height(height);
         return o;
