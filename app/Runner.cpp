@@ -1,9 +1,7 @@
 #include "app/Runner.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <cstdio>
 
 #include "content/Autopilot.h"
 #include "content/Content.h"
@@ -27,20 +25,29 @@ namespace {
 constexpr float kFixedFrame = 1.0f / 60.0f;
 constexpr long long kDefaultHeadlessFrames = 600;
 
+// A line on standard error (stdio rather than iostreams, which would add their locale machinery to the browser
+// build).
+void Say(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 // Reads and checks the script before anything runs: a malformed line stops the program here.
 bool LoadScript(const std::string& path, std::unique_ptr<fw::ScriptPlayer>& out) {
     if (path.empty()) return true;
-    std::ifstream f(path, std::ios::binary);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        std::cerr << "featherway: cannot read the script " << path << "\n";
+        Say("featherway: cannot read the script " + path);
         return false;
     }
-    std::stringstream text;
-    text << f.rdbuf();
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
     fw::Script script;
     std::string error;
-    if (!fw::ParseScript(text.str(), script, error)) {
-        std::cerr << "featherway: script " << path << " " << error << "\n";
+    if (!fw::ParseScript(text, script, error)) {
+        Say("featherway: script " + path + " " + error);
         return false;
     }
     out = std::make_unique<fw::ScriptPlayer>(std::move(script));
@@ -49,10 +56,12 @@ bool LoadScript(const std::string& path, std::unique_ptr<fw::ScriptPlayer>& out)
 
 bool WriteDump(const fw::World& world, const std::string& path) {
     if (path.empty()) return true;
-    std::ofstream f(path, std::ios::binary);
-    if (f) f << DumpState(world) << "\n";
-    if (!f) std::cerr << "featherway: cannot write " << path << "\n";
-    return bool(f);
+    std::string text = DumpState(world) + "\n";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) Say("featherway: cannot write " + path);
+    return ok;
 }
 
 // Scripts click UI buttons by their object's name and give points in world units through the main camera.
@@ -101,7 +110,7 @@ int Session::Start(const Options& o, std::unique_ptr<fw::Platform> platform, boo
     if (!LoadScript(o.script, script_)) return 2;
     platform_ = std::move(platform);
     if (!platform_) {
-        std::cerr << "featherway: this build has no desktop window; use --headless\n";
+        Say("featherway: this build has no desktop window; use --headless");
         return 1;
     }
     fw::Input::Reset();
@@ -111,7 +120,7 @@ int Session::Start(const Options& o, std::unique_ptr<fw::Platform> platform, boo
     wo.height = o.height;
     wo.fullscreen = o.fullscreen;
     if (!platform_->Open(wo, error)) {
-        std::cerr << "featherway: " << error << "\n";
+        Say("featherway: " + error);
         return 1;
     }
     // The headless runner stays silent; a window plays through the sound device when there is one.
@@ -125,7 +134,7 @@ int Session::Start(const Options& o, std::unique_ptr<fw::Platform> platform, boo
     content::RegisterScenes(*world_, !o.headless);
     if (o.autoplay) content::EnableAutopilot(*world_);
     if (!world_->HasScene(o.scene)) {
-        std::cerr << "featherway: no scene named '" << o.scene << "'\n";
+        Say("featherway: no scene named '" + o.scene + "'");
         return 2;
     }
     world_->LoadSceneNow(o.scene);
@@ -148,7 +157,7 @@ bool Session::Step(float dt) {
     if (!options_.screenshot.empty() && frames_ && frame_ == *frames_) {
         std::string error;
         if (!platform_->SaveScreenshot(options_.screenshot, error)) {
-            std::cerr << "featherway: no screenshot: " << error << "\n";
+            Say("featherway: no screenshot: " + error);
             status_ = 1;
         }
     }

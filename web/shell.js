@@ -137,7 +137,8 @@
       return fwLoadArt(Module, sources, function (done, total) {
         if (total) progress(0.65 + 0.33 * done / total, 'Drawing the pictures…');
       });
-    }).then(function () {
+    }).then(function (pictures) {
+      window.featherway.pictures = pictures;
       progress(0.99, 'Starting…');
       Module.callMain(argumentsFromQuery());
     }).catch(loadFailed);
@@ -160,6 +161,7 @@
 
   window.featherway = {
     running: false,
+    pictures: 0,  // how many pictures the art has once the page has drawn them
     // The game's state as the desktop's --dump-state writes it.
     state: function () {
       if (!Module._fw_dump_state) return null;

@@ -1,10 +1,11 @@
-// The browser build in headless Chromium: the page loads with its bar, the canvas shows the scene at a capped
+// The browser build in headless Chromium: the page loads with its bar, downloads the game compressed in under
+// 600 KB with the art as vector sources (no atlas pictures), the canvas shows the scene and its art at a capped
 // pixel ratio, a touch reaches the game as its primary pointer without moving the page, and a lost WebGL context
 // comes back.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { readFile, writeFile } from 'node:fs/promises';
+import { readFile, writeFile, access } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { extname, join, resolve, normalize, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -15,9 +16,24 @@ const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../../..');
 const site = resolve(process.env.FW_WEB_DIR || join(root, 'build/web/app'));
 const shotPath = process.env.FW_SCREENSHOT || join(root, 'build/web/page-screenshot.png');
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json', '.data': 'application/octet-stream', '.png': 'image/png' };
+const downloadBudget = 600 * 1000;
 
 let server, browser, page, baseUrl;
+const served = [];  // {path, bytes, encoding} of every response with a body
+const requested = [];  // every http URL the page asked for, answered or not
+
+// The build's compressed copy of a file that the browser accepts, as a static host would send it.
+async function compressedCopy(file, acceptEncoding) {
+  for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (!acceptEncoding.split(',').some((e) => e.trim().split(';')[0] === encoding)) continue;
+    try {
+      await access(file + suffix);
+      return { file: file + suffix, encoding };
+    } catch {}
+  }
+  return { file, encoding: null };
+}
 
 before(async () => {
   assert.ok(existsSync(join(site, 'featherway.js')), `no browser build in ${site} (scripts/build web)`);
@@ -26,9 +42,13 @@ before(async () => {
     const file = join(site, path || 'index.html');
     if (!file.startsWith(site)) return res.writeHead(403).end();
     try {
-      const body = await readFile(file);
-      res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Content-Length': body.length });
+      const sent = await compressedCopy(file, req.headers['accept-encoding'] || '');
+      const body = await readFile(sent.file);
+      const headers = { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Content-Length': body.length };
+      if (sent.encoding) headers['Content-Encoding'] = sent.encoding;
+      res.writeHead(200, headers);
       res.end(body);
+      served.push({ path, bytes: body.length, encoding: sent.encoding });
     } catch {
       res.writeHead(404).end();
     }
@@ -50,6 +70,16 @@ before(async () => {
   page.consoleLines = [];
   page.on('console', (m) => page.consoleLines.push(m.text()));
   page.on('pageerror', (e) => page.consoleLines.push('pageerror: ' + e.message));
+  page.on('request', (r) => { if (r.url().startsWith('http')) requested.push(new URL(r.url()).pathname); });
+  // The loading bar's steps, as the player sees them.
+  await page.addInitScript(() => {
+    window.loadingSteps = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const fill = document.getElementById('fill'), status = document.getElementById('status');
+      const note = () => window.loadingSteps.push({ width: parseFloat(fill.style.width) || 0, text: status.textContent });
+      new MutationObserver(note).observe(document.getElementById('loading'), { subtree: true, childList: true, attributes: true, characterData: true });
+    });
+  });
   await page.goto(baseUrl);
   await page.waitForFunction(() => window.featherway && window.featherway.running, null, { timeout: 60000 });
 });
@@ -72,6 +102,7 @@ function assertShowsScene({ width, height, pixels }, render) {
   }
   if (render.camera && render.drawn > 0)
     assert.ok(colours.size >= 4, `the scene draws ${render.drawn} renderers but the picture has ${colours.size} colours`);
+  return colours.size;
 }
 
 async function frameAfter(frame) {
@@ -97,9 +128,31 @@ test('the canvas fills the page at a pixel ratio capped at 2 and shows the scene
   assert.equal(picture.width, 1920);
   assert.equal(picture.height, 1080);
   const shown = await page.evaluate(() => window.featherway.state());
-  assertShowsScene(picture, shown.render);
-  // Everything the page needs arrived: the game started without an error line (a missing picture would be one).
+  // The menu's art drawn by the page: sky gradient, hills, town and outlines give far more colours than the
+  // handful of a flat fill with labels.
+  const colours = assertShowsScene(picture, shown.render);
+  assert.ok(colours >= 64, `the menu shows only ${colours} colours: its art is missing`);
+  // Everything the page needs arrived: the game started without an error line, and no picture it names is missing.
   assert.deepEqual(shown.log.filter((l) => l.level === 'error'), []);
+  assert.deepEqual(shown.log.filter((l) => /^No picture named|^art: /.test(l.text)), []);
+});
+
+test('the game downloads compressed in under 600 KB, its art as vector sources drawn by the page', async () => {
+  assert.ok(requested.includes('/art/sources.json'), `the page asked for ${requested.join(', ')}`);
+  assert.deepEqual(requested.filter((p) => /\.(png|data)$/.test(p)), [], 'no atlas picture or data package');
+  const sources = JSON.parse(await readFile(join(site, 'art/sources.json'), 'utf8'));
+  assert.equal(await page.evaluate(() => window.featherway.pictures), Object.keys(sources).length);
+  for (const file of ['featherway.wasm', 'featherway.js', 'art/sources.json'])
+    assert.ok(served.some((s) => s.path === file && s.encoding), `${file} was not sent compressed`);
+  const total = served.reduce((n, s) => n + s.bytes, 0);
+  assert.ok(total < downloadBudget, `the page downloaded ${total} bytes: ${JSON.stringify(served)}`);
+  // The bar moved through the downloads and the drawing of the pictures, never backwards, to the end.
+  const steps = await page.evaluate(() => window.loadingSteps);
+  const drawing = steps.filter((s) => s.text.startsWith('Drawing the pictures'));
+  assert.ok(drawing.length >= 2, JSON.stringify(steps));
+  assert.ok(steps.some((s) => s.text.startsWith('Loading') && s.width > 2 && s.width < drawing[0].width));
+  for (let i = 1; i < steps.length; i++) assert.ok(steps[i].width >= steps[i - 1].width, JSON.stringify(steps));
+  assert.equal(steps[steps.length - 1].width, 100);
 });
 
 test('a touch reaches the game as the primary pointer and a second finger is ignored', async () => {
