@@ -23,16 +23,16 @@ let server, browser, page, baseUrl;
 const served = [];  // {path, bytes, encoding} of every response with a body
 const requested = [];  // every http URL the page asked for, answered or not
 
-// The build's compressed copy of a file that the browser accepts, as a static host would send it.
+// The build's gzip copy of a file when the browser accepts it, as a static host would send it. Brotli would be
+// smaller still; the budget is checked with what every host offers.
 async function compressedCopy(file, acceptEncoding) {
-  for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
-    if (!acceptEncoding.split(',').some((e) => e.trim().split(';')[0] === encoding)) continue;
-    try {
-      await access(file + suffix);
-      return { file: file + suffix, encoding };
-    } catch {}
+  if (!acceptEncoding.split(',').some((e) => e.trim().split(';')[0] === 'gzip')) return { file, encoding: null };
+  try {
+    await access(file + '.gz');
+    return { file: file + '.gz', encoding: 'gzip' };
+  } catch {
+    return { file, encoding: null };
   }
-  return { file, encoding: null };
 }
 
 before(async () => {
