@@ -44,10 +44,9 @@ struct Plan {
 // crushers closing) and stays nearest the corridor's middle.
 class Planner {
   public:
-    static constexpr float kRise = 3.7f;  // the climb a flap gives (the bird's rise force over its mass)
-
+    // `rise`: the climb a flap gives (the bird's rise force over its mass).
     template <class Aim>
-    Plan Make(fw::World& w, Vec3 bird, float vy, float gravity, float speed, bool mayFlapNow, Aim&& aim) {
+    Plan Make(fw::World& w, Vec3 bird, float vy, float rise, float gravity, float speed, bool mayFlapNow, Aim&& aim) {
         Collect(w, bird, speed);
         std::array<float, kSteps + 1> aims;
         for (int k = 0; k <= kSteps; ++k) aims[size_t(k)] = aim(BirdX(k));
@@ -77,7 +76,7 @@ class Planner {
                 const State s = from[fromKeys[n]];
                 for (int flap = 0; flap < 2; ++flap) {
                     if (flap && s.since < kMinSince) continue;
-                    float v0 = flap ? kRise : s.vy;
+                    float v0 = flap ? rise : s.vy;
                     float v1 = v0 - gravity * kStep;
                     float y1 = s.y + (v0 + v1) * (0.5f * kStep);
                     int cell = int((y1 - kLow) * (1 / kCell));
@@ -388,9 +387,10 @@ class Autopilot : public fw::Behaviour {
         bool last = item->Cur_Shoot_Time < 0.15f || q.y < -3.5f || q.y > 4.5f;
         bool clear = false;
         if ((atTop || fallingPast) && g.Player) {
-            float rise = Planner::kRise, gravity = 9.81f;
-            if (g.Player->Rb) gravity *= g.Player->Rb->GravityScale() > 0 ? g.Player->Rb->GravityScale() : 1.0f;
-            Plan plan = planner_.Make(GetWorld(), q, rise, gravity, g.Player->ForwardSpeed, false,
+            // The bird rides hidden without gravity; once out, it falls as its flight states make it.
+            PlayerDataController& bird = *g.Player;
+            float gravity = 9.81f * bird.FallSpeed * bird.Fall_Speed_Precent;
+            Plan plan = planner_.Make(GetWorld(), q, Rise(bird), Rise(bird), gravity, bird.ForwardSpeed, false,
                                       [&](float x) { return AimHeight(g, x); });
             clear = !plan.blockedSoon;
         }
@@ -414,16 +414,22 @@ class Autopilot : public fw::Behaviour {
         float vy = bird.Rb ? bird.Rb->Velocity().y : 0;
         float g0 = 9.81f * (bird.Rb ? bird.Rb->GravityScale() : 1.0f);
         // A tap of the last frame flaps in this one, after the pilot has looked: plan with that flap.
-        if (now - lastTap_ < 0.025) vy = Planner::kRise;
+        if (now - lastTap_ < 0.025) vy = Rise(bird);
         bool mayFlap = now - lastTap_ > 0.1 && !keyHeld_;
-        Plan plan =
-            planner_.Make(GetWorld(), p, vy, g0, bird.ForwardSpeed, mayFlap, [&](float x) { return AimHeight(g, x); });
+        Plan plan = planner_.Make(GetWorld(), p, vy, Rise(bird), g0, bird.ForwardSpeed, mayFlap,
+                                  [&](float x) { return AimHeight(g, x); });
         // No safe way through what is coming: smash through it with the rampage if the bird holds one.
         if (plan.blockedSoon && bird.Had_Item_离人泪 && !bird.On_State_孔明灯) {
             std::string error;
             if (fw::UI::ClickButton(GetWorld(), "li_ren_lei_btn", error)) return;
         }
         if (plan.flap && mayFlap) Tap(now);
+    }
+
+    // The climb one flap gives: the rise force as an impulse on the bird's mass.
+    static float Rise(const PlayerDataController& bird) {
+        float mass = bird.Rb && bird.Rb->Mass() > 0 ? bird.Rb->Mass() : 1.0f;
+        return bird.RiseForce / mass;
     }
 
     // One line for balance runs: where the bird was lost and what it touched.
