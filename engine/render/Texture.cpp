@@ -9,6 +9,11 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+#if defined(__EMSCRIPTEN__)
+// The page rasterises the browser build's art itself, so it decodes PNG at most: the other formats' decoders
+// would only add to the download.
+#define STBI_ONLY_PNG
+#endif
 #if defined(__GNUC__) && !defined(__clang__)
 // stb_image's own code, inlined into this file's functions, trips these in optimised builds.
 #pragma GCC diagnostic ignored "-Wunused-function"

@@ -36,7 +36,8 @@ class TextureStore {
     static void Clear();
 };
 
-// Decodes PNG (or JPEG, ...) bytes to straight-alpha RGBA; false with a reason in `error`.
+// Decodes PNG (or JPEG, ...; PNG only in the browser build) bytes to straight-alpha RGBA; false with a reason in
+// `error`.
 bool DecodeImage(const uint8_t* bytes, size_t size, std::vector<uint8_t>& rgba, int& width, int& height,
                  std::string& error);
 
