@@ -2,36 +2,16 @@
 // loadout's arrow, worked with the pointer, and handing the bird over by a tap or when the flight time runs out.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include "Headless.h"
+
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-std::string Featherway() {
-    const char* dir = std::getenv("FW_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/app/featherway";
-}
-
-std::string Temp(const std::string& name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp") + "/fw_launchers_" + std::to_string(getpid()) + "_" + name;
-}
-
 nlohmann::json RunTo(const std::string& script, long long frames) {
-    std::string s = Temp("script.txt"), d = Temp("dump.json");
-    std::ofstream(s) << script;
-    std::string cmd = Featherway() + " --headless --scene Test_Game --seed 3 --frames " + std::to_string(frames) +
-                      " --script " + s + " --dump-state " + d + " 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) return nullptr;
-    std::ifstream f(d);
-    std::stringstream text;
-    text << f.rdbuf();
-    return nlohmann::json::parse(text.str(), nullptr, false);
+    return e2e::RunTo(script, frames, "--scene Test_Game --seed 3");
 }
 
 std::string At(long long frame, const std::string& action) {

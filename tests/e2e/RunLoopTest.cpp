@@ -2,37 +2,14 @@
 // handover, a flight that ends off the screen, the fail panel and the way back to the loadout.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include "Headless.h"
+
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-std::string Featherway() {
-    const char* dir = std::getenv("FW_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/app/featherway";
-}
-
-std::string Temp(const std::string& name) {
-    const char* dir = std::getenv("TMPDIR");
-    // Unique per process: several builds may run their tests at once.
-    return std::string(dir ? dir : "/tmp") + "/fw_runloop_" + std::to_string(getpid()) + "_" + name;
-}
-
-nlohmann::json RunTo(const std::string& script, long long frames) {
-    std::string s = Temp("script.txt"), d = Temp("dump.json");
-    std::ofstream(s) << script;
-    std::string cmd = Featherway() + " --headless --seed 5 --frames " + std::to_string(frames) + " --script " + s +
-                      " --dump-state " + d + " 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) return nullptr;
-    std::ifstream f(d);
-    std::stringstream text;
-    text << f.rdbuf();
-    return nlohmann::json::parse(text.str(), nullptr, false);
-}
+using e2e::RunTo;
 
 const char* kRun =
     "5 click Button_Start\n"
@@ -47,7 +24,9 @@ const char* kRun =
     "130 pointer-down 640 360\n"
     "133 pointer-up 640 360\n";
 
-bool Dead(const nlohmann::json& j) { return j.contains("bird") && j["bird"]["state"] == "PlayerDeadState"; }
+bool Dead(const nlohmann::json& j) {
+    return j.contains("bird") && j["bird"]["state"] == "PlayerDeadState";
+}
 
 }  // namespace
 
