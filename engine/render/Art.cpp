@@ -601,7 +601,11 @@ std::string FindAssetsDir() {
 bool LoadDefaultArt(bool withPixels) {
     std::string dir = FindAssetsDir();
     if (dir.empty()) {
+#if defined(__EMSCRIPTEN__)
+        Log::Error("No art: the page hands the pictures over (engine/render/web/art.js) before main runs");
+#else
         Log::Error("No built art found (set FW_ASSETS_DIR to the folder that holds art/art.json)");
+#endif
         return false;
     }
     return LoadArt(dir + "/art", withPixels);

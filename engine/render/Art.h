@@ -1,7 +1,7 @@
 // The game's pictures: every content/art/NAME.svg becomes the sprite "NAME". The build rasterises the sources
 // and packs them into atlas PNGs with a JSON index (assets/art/art.json); LoadArt registers one sprite per
-// picture. The browser build may instead ship assets/art/sources.json (every source in one small JSON object)
-// and rasterise it in the page: engine/render/web/art.js does that and hands the pixels to the engine, which packs
+// picture. The browser build ships assets/art/sources.json instead (every source in one small JSON object) and
+// rasterises it in the page: engine/render/web/art.js does that and hands the pixels to the engine, which packs
 // them the same way (AddArtPictures).
 #pragma once
 
