@@ -7,8 +7,11 @@
   var status = document.getElementById('status');
   var loading = document.getElementById('loading');
 
+  // The bar only moves forward: the art may still be arriving while the module already starts.
+  var shown = 0;
   function progress(fraction, text) {
-    fill.style.width = Math.round(Math.max(0, Math.min(1, fraction)) * 100) + '%';
+    shown = Math.max(shown, Math.min(1, fraction));
+    fill.style.width = Math.round(shown * 100) + '%';
     if (text !== undefined) status.textContent = text;
   }
 
@@ -66,7 +69,7 @@
     var total = sizes.wasm + sizes.art;
     if (!total) return;
     var fraction = Math.min(1, (received.wasm + received.art) / total);
-    progress(0.6 * fraction, 'Loading… ' + Math.round(100 * fraction) + '%');
+    if (0.6 * fraction >= shown) progress(0.6 * fraction, 'Loading… ' + Math.round(100 * fraction) + '%');
   }
 
   // The body of a response, counting its bytes as they arrive.
