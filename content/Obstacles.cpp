@@ -17,6 +17,7 @@
 #include "game/course/Obstacle_Close.h"
 #include "game/course/Water_Car_Obstacle.h"
 #include "game/course/hummer_rotate.h"
+#include "game/run/Game_Manager.h"
 #include "game/slicing/Boom_Action.h"
 #include "game/slicing/SliceObject.h"
 
@@ -136,18 +137,76 @@ class PillarPicture : public fw::Behaviour {
     float fittedBottom_ = NAN, fittedTop_ = NAN, fittedShift_ = NAN;
 };
 
-// Once its picture has shattered, the shatter object moves under a part that never turns or falls, so the shards
-// fly on their own instead of being carried by a swinging arm or a falling piston head.
-class LooseShards : public fw::Behaviour {
-    FW_COMPONENT(LooseShards)
+// What follows a shatter: a burst of sparks where the smash landed, and for a picture on a part that moves (the
+// hammer's arm, a falling piston head), the shatter object moves under a part that never turns or falls, so the
+// shards fly on their own instead of being carried along.
+class ShatterFollowUp : public fw::Behaviour {
+    FW_COMPONENT(ShatterFollowUp)
     fw::Ref<Boom_Action> shatter;
-    fw::Ref<fw::Transform> holder;
+    fw::Ref<fw::Transform> holder;  // none: the shards stay where they are
+    fw::Ref<fw::ParticleBurst> sparks;
 
     void OnFrame() override {
-        if (shatter && holder && shatter->onhit && shatter->GetTransform().Parent() != holder.Get())
+        if (!shatter || !shatter->onhit) return;
+        if (holder && shatter->GetTransform().Parent() != holder.Get())
             shatter->GetTransform().SetParent(holder.Get(), true);
+        if (burst_ || !sparks) return;
+        burst_ = true;
+        sparks->GetTransform().SetPosition(Impact());
+        sparks->Play();
     }
+
+  private:
+    // The point of the picture nearest the body that smashed it (the one the camera follows).
+    Vec3 Impact() const {
+        Vec3 from = shatter->GetTransform().Position();
+        if (Game_Manager* gm = Game_Manager::Instance.Get(); gm && gm->Camera_Followe_Target)
+            from = gm->Camera_Followe_Target->Position();
+        Vec3 best = shatter->GetTransform().Position();
+        float bestDistance = INFINITY;
+        for (fw::MeshRenderer* r : shatter->Owner().GetComponentsInChildren<fw::MeshRenderer>()) {
+            fw::Rect b = r->Bounds();
+            Vec3 p{fw::Clamp(from.x, b.x, b.XMax()), fw::Clamp(from.y, b.y, b.YMax()), 0};
+            float d = fw::Distance(p, from);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = p;
+            }
+        }
+        return best;
+    }
+    bool burst_ = false;
 };
+
+// A small burst of sparks for a smash (the crusher's crush has its own).
+fw::ParticleBurst& AddDebris(fw::World& w, fw::Transform& parent) {
+    fw::ParticleBurst::Settings s;
+    s.count = 18;
+    s.speedMin = 2.5f;
+    s.speedMax = 6.5f;
+    s.lifetimeMin = 0.35f;
+    s.lifetimeMax = 0.75f;
+    s.sizeStart = 0.45f;
+    s.sizeEnd = 0.08f;
+    // Warm, so they read against the pale sky and the grey stone alike.
+    s.colorStart = fw::Color::Hex(0xffe08a);
+    s.colorEnd = fw::Color::Hex(0xff7a2a, 0);
+    s.gravity = {0, -8};
+    s.drag = 1.5f;
+    s.sprite = fw::Art::Get("debris_spark");
+    auto& burst = Child(w, &parent, "Debris").AddComponent<fw::ParticleBurst>(s);
+    burst.SetSortingOrder(6);
+    return burst;
+}
+
+ShatterFollowUp& FollowUp(fw::SceneObject& on, Boom_Action& shatter, fw::ParticleBurst& sparks,
+                          fw::Transform* holder = nullptr) {
+    auto& f = on.AddComponent<ShatterFollowUp>();
+    f.shatter = &shatter;
+    f.sparks = &sparks;
+    f.holder = holder;
+    return f;
+}
 
 // The hammer's arm picture lies under the shatter object with the post, so one smash breaks the whole hammer; until
 // then it turns with the arm.
@@ -240,6 +299,7 @@ fw::SceneObject& PillarTemplate(fw::World& w) {
 
     o.Set_Obstacle_Height(o.Height);
     picture.Fit();
+    FollowUp(root, shatter, AddDebris(w, rt));
     return root;
 }
 
@@ -291,9 +351,7 @@ fw::SceneObject& HammerTemplate(fw::World& w) {
     follow.shatter = &shatter;
     follow.arm = &arm;
     follow.picture = &armPiece.GetTransform();
-    auto& loose = root.AddComponent<LooseShards>();
-    loose.shatter = &shatter;
-    loose.holder = &mt;
+    FollowUp(root, shatter, AddDebris(w, rt), &mt);
     return root;
 }
 
@@ -314,6 +372,7 @@ fw::SceneObject& CrusherTemplate(fw::World& w) {
     Vec2 rodSize = ArtSize(rodArt, {0.64f, 0.64f});
     Vec2 headSize = ArtSize(headArt, {1.6f, 0.7f});
 
+    fw::ParticleBurst& debris = AddDebris(w, rt);
     auto half = [&](bool top) {
         float side = top ? 1.0f : -1.0f;
         // The rod stands on the band's edge and grows towards the middle; its length is its y scale.
@@ -342,9 +401,7 @@ fw::SceneObject& CrusherTemplate(fw::World& w) {
         AddPiece(w, shatter.GetTransform(), "Picture", headArt, SpriteMesh(headArt, {headSize.x, thick}), kFrontOrder);
         headSon.boom = &shatter;
         rodSon.boom = &shatter;
-        auto& loose = head.AddComponent<LooseShards>();
-        loose.shatter = &shatter;
-        loose.holder = &rt;
+        FollowUp(head, shatter, debris, &rt);
         return std::pair<fw::Transform*, fw::Transform*>{&rod.GetTransform(), &head.GetTransform()};
     };
     auto [topRod, topHead] = half(true);
@@ -411,6 +468,7 @@ fw::SceneObject& WaterWheelTemplate(fw::World& w) {
     auto& housing = AddSprite(w, &assembly, "Housing", "waterwheel_hub", {0, 0.1f, 0}, kFrontOrder);
     housing.GetTransform().SetLocalScale({1.35f, 1.35f, 1});
     wheel.centent_menue = &housing.GetTransform();
+    FollowUp(root, shatter, AddDebris(w, rt));
 
     // Laid out as the generator would for a region 6 high (that call also mirrors the second wheel at random,
     // which a template must not draw).

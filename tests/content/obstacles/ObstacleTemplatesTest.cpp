@@ -17,6 +17,7 @@
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/Art.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Random.h"
@@ -344,6 +345,10 @@ TEST(ObstacleTemplates, ASmashCutsThePiecesScoresOnceAndThrowsThemAFrameLater) {
         EXPECT_EQ(shatter->Owner().GetComponentsInChildren<SliceObject>().size(), pieces.size());
 
         c.Frames(1);
+        // Sparks where the smash landed.
+        fw::Transform* debris = o.GetTransform().Find("Debris");
+        ASSERT_TRUE(debris);
+        EXPECT_TRUE(debris->Owner().GetComponent<fw::ParticleBurst>()->IsPlaying());
         std::vector<Vec3> places;
         for (SliceObject* s : pieces) {
             EXPECT_TRUE(s->GetComponent<fw::RigidBody2D>());
