@@ -199,13 +199,13 @@ Trail_Line& FinaleTemplate(fw::World& w, const Tuning& t) {
     }
     mc.Target_point = &Child(w, &city.GetTransform(), "Target_point", {2, 6, 0}).GetTransform();
     mc.city_right = &Child(w, &city.GetTransform(), "city_right", {8, 0, 0}).GetTransform();
-    mc.Player_set = &Child(w, &city.GetTransform(), "Player_set", {-10, 4.75f, 0}).GetTransform();
+    mc.Player_set = &Child(w, &city.GetTransform(), "Player_set", {-10, 5.0f, 0}).GetTransform();
     mc.Camera_size = 8;
     auto& an = city.AddComponent<fw::Animator>();
     auto& clip = an.AddState("take_anim", false);
     clip.Key("Player_set", fw::AnimatedProperty::PositionX, fw::AnimationCurve::EaseInOut(0, -10, 3.2f, 2.6f));
     clip.Key("Player_set", fw::AnimatedProperty::PositionY,
-             fw::AnimationCurve::SmoothThrough({{0, 4.75f}, {1.6f, 8.2f}, {3.2f, 6.2f}}));
+             fw::AnimationCurve::SmoothThrough({{0, 5.0f}, {1.6f, 8.2f}, {3.2f, 6.2f}}));
     clip.AddEvent(0.05f, "Bird_Take_action");
     mc.animator = &an;
     car.m_city = &mc;
