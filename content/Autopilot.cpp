@@ -44,9 +44,12 @@ struct Plan {
 // crushers closing) and stays nearest the corridor's middle.
 class Planner {
   public:
-    // `rise`: the climb a flap gives (the bird's rise force over its mass).
+    // `rise`: the climb a flap gives (the bird's rise force over its mass); `radius`: the bird's collider's.
     template <class Aim>
-    Plan Make(fw::World& w, Vec3 bird, float vy, float rise, float gravity, float speed, bool mayFlapNow, Aim&& aim) {
+    Plan Make(fw::World& w, Vec3 bird, float vy, float rise, float gravity, float speed, float radius, bool mayFlapNow,
+              Aim&& aim) {
+        if (!std::isfinite(bird.y) || !std::isfinite(vy)) return {};
+        pad_ = radius + kClearance;
         Collect(w, bird, speed);
         std::array<float, kSteps + 1> aims;
         for (int k = 0; k <= kSteps; ++k) aims[size_t(k)] = aim(BirdX(k));
@@ -133,8 +136,8 @@ class Planner {
     static constexpr float kAimWeight = 0.05f, kFlapCost = 0.01f, kHitCost = 1000, kHitEarly = 50;
     // The bird is lost beyond 7: plans keep its centre within 6.3 of the middle.
     static constexpr int kScreenLowCell = int((-6.3f - kLow) / kCell), kScreenHighCell = int((6.3f - kLow) / kCell);
-    // The bird's radius and a little room: how near a planned centre may come to an obstacle's collider.
-    static constexpr float kBirdRadius = 0.34f + 0.14f;
+    // Room left between the bird's collider and an obstacle's.
+    static constexpr float kClearance = 0.14f;
 
     struct Span {
         float y0, y1;
@@ -182,8 +185,7 @@ class Planner {
             if (r.XMax() < bird.x - 1 || r.x > reach_) continue;
             for (int k = 0; k <= kSteps; ++k) {
                 float x = BirdX(k);
-                if (x + kBirdRadius > r.x && x - kBirdRadius < r.XMax())
-                    spans_[size_t(k)].push_back({r.y - kBirdRadius, r.YMax() + kBirdRadius});
+                if (x + pad_ > r.x && x - pad_ < r.XMax()) spans_[size_t(k)].push_back({r.y - pad_, r.YMax() + pad_});
             }
         }
         for (Obstacle_Close* crusher : w.FindComponents<Obstacle_Close>()) AddCrusher(*crusher);
@@ -224,7 +226,7 @@ class Planner {
         if (hub.x + 4 < birdX_ - 1 || hub.x - 4 > reach_) return;
         Vec3 arm = head.GetTransform().Position() - hub;
         Vec3 ls = head.GetTransform().LossyScale();
-        float r = (circle ? circle->Radius() : 0.4f) * std::max(std::fabs(ls.x), std::fabs(ls.y)) + kBirdRadius;
+        float r = (circle ? circle->Radius() : 0.4f) * std::max(std::fabs(ls.x), std::fabs(ls.y)) + pad_;
         for (int k = 0; k <= kSteps; ++k) {
             float a = HammerTurn(w, h, kStep * float(k)) * fw::kDeg2Rad;
             float cx = hub.x + arm.x * std::cos(a) - arm.y * std::sin(a);
@@ -239,7 +241,7 @@ class Planner {
     // The crusher's pistons close every 3 s once it has seen the bird come near, each motion eased by its curve.
     void AddCrusher(const Obstacle_Close& c) {
         float cx = c.GetTransform().Position().x;
-        float half = 0.8f + kBirdRadius;
+        float half = 0.8f + pad_;
         if (cx + half < birdX_ - 1 || cx - half > reach_ || !c.HadFirstFrame()) return;
         float started;  // seconds since the current motion began, negative before the first
         if (c.On_Eebale)
@@ -267,8 +269,8 @@ class Planner {
             };
             float top = face(true, c.Top_hit, c.top_obstacle);
             float bottom = face(false, c.down_hit, c.Bottom_obstacle);
-            spans_[size_t(k)].push_back({top - kBirdRadius, edge + 1});
-            spans_[size_t(k)].push_back({-edge - 1, bottom + kBirdRadius});
+            spans_[size_t(k)].push_back({top - pad_, edge + 1});
+            spans_[size_t(k)].push_back({-edge - 1, bottom + pad_});
         }
     }
 
@@ -277,6 +279,7 @@ class Planner {
     State states_[2][kCells * kSince];
     std::vector<uint16_t> frontier_[2];
     float birdX_ = 0, speed_ = 5, reach_ = 0;
+    float pad_ = 0.5f;  // how near a planned centre may come to an obstacle's collider
 };
 
 class Autopilot : public fw::Behaviour {
@@ -390,8 +393,8 @@ class Autopilot : public fw::Behaviour {
             // The bird rides hidden without gravity; once out, it falls as its flight states make it.
             PlayerDataController& bird = *g.Player;
             float gravity = 9.81f * bird.FallSpeed * bird.Fall_Speed_Precent;
-            Plan plan = planner_.Make(GetWorld(), q, Rise(bird), Rise(bird), gravity, bird.ForwardSpeed, false,
-                                      [&](float x) { return AimHeight(g, x); });
+            Plan plan = planner_.Make(GetWorld(), q, Rise(bird), Rise(bird), gravity, bird.ForwardSpeed, Radius(bird),
+                                      false, [&](float x) { return AimHeight(g, x); });
             clear = !plan.blockedSoon;
         }
         if (clear || last) {
@@ -416,7 +419,7 @@ class Autopilot : public fw::Behaviour {
         // A tap of the last frame flaps in this one, after the pilot has looked: plan with that flap.
         if (now - lastTap_ < 0.025) vy = Rise(bird);
         bool mayFlap = now - lastTap_ > 0.1 && !keyHeld_;
-        Plan plan = planner_.Make(GetWorld(), p, vy, Rise(bird), g0, bird.ForwardSpeed, mayFlap,
+        Plan plan = planner_.Make(GetWorld(), p, vy, Rise(bird), g0, bird.ForwardSpeed, Radius(bird), mayFlap,
                                   [&](float x) { return AimHeight(g, x); });
         // No safe way through what is coming: smash through it with the rampage if the bird holds one.
         if (plan.blockedSoon && bird.Had_Item_离人泪 && !bird.On_State_孔明灯) {
@@ -430,6 +433,13 @@ class Autopilot : public fw::Behaviour {
     static float Rise(const PlayerDataController& bird) {
         float mass = bird.Rb && bird.Rb->Mass() > 0 ? bird.Rb->Mass() : 1.0f;
         return bird.RiseForce / mass;
+    }
+
+    static float Radius(const PlayerDataController& bird) {
+        auto* circle = bird.GetComponent<fw::CircleCollider2D>();
+        if (!circle) return 0.34f;
+        Vec3 s = bird.GetTransform().LossyScale();
+        return circle->Radius() * std::max(std::fabs(s.x), std::fabs(s.y));
     }
 
     // One line for balance runs: where the bird was lost and what it touched.
