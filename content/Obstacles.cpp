@@ -178,25 +178,37 @@ class ShatterFollowUp : public fw::Behaviour {
     bool burst_ = false;
 };
 
-// A small burst of sparks for a smash (the crusher's crush has its own).
-fw::ParticleBurst& AddDebris(fw::World& w, fw::Transform& parent) {
+// Warm sparks, so they read against the pale sky and the grey stone alike. A smash throws the bigger ones; the
+// crusher's crush throws finer, quicker ones.
+struct SparkLook {
+    float lifeMin, lifeMax, sizeStart, sizeEnd;
+    unsigned startColour, endColour;
+    float gravity, drag;
+};
+constexpr SparkLook kSmashSparks{0.35f, 0.75f, 0.45f, 0.08f, 0xffe08a, 0xff7a2a, -8, 1.5f};
+constexpr SparkLook kCrushSparks{0.3f, 0.65f, 0.34f, 0.06f, 0xfff3c4, 0xff8a2a, -6, 2.5f};
+
+fw::ParticleBurst& AddSparks(fw::World& w, fw::Transform& parent, std::string name, const SparkLook& look) {
     fw::ParticleBurst::Settings s;
     s.count = 18;
     s.speedMin = 2.5f;
     s.speedMax = 6.5f;
-    s.lifetimeMin = 0.35f;
-    s.lifetimeMax = 0.75f;
-    s.sizeStart = 0.45f;
-    s.sizeEnd = 0.08f;
-    // Warm, so they read against the pale sky and the grey stone alike.
-    s.colorStart = fw::Color::Hex(0xffe08a);
-    s.colorEnd = fw::Color::Hex(0xff7a2a, 0);
-    s.gravity = {0, -8};
-    s.drag = 1.5f;
+    s.lifetimeMin = look.lifeMin;
+    s.lifetimeMax = look.lifeMax;
+    s.sizeStart = look.sizeStart;
+    s.sizeEnd = look.sizeEnd;
+    s.colorStart = fw::Color::Hex(look.startColour);
+    s.colorEnd = fw::Color::Hex(look.endColour, 0);
+    s.gravity = {0, look.gravity};
+    s.drag = look.drag;
     s.sprite = fw::Art::Get("debris_spark");
-    auto& burst = Child(w, &parent, "Debris").AddComponent<fw::ParticleBurst>(s);
+    auto& burst = Child(w, &parent, std::move(name)).AddComponent<fw::ParticleBurst>(s);
     burst.SetSortingOrder(6);
     return burst;
+}
+
+fw::ParticleBurst& AddDebris(fw::World& w, fw::Transform& parent) {
+    return AddSparks(w, parent, "Debris", kSmashSparks);
 }
 
 ShatterFollowUp& FollowUp(fw::SceneObject& on, Boom_Action& shatter, fw::ParticleBurst& sparks,
@@ -411,21 +423,7 @@ fw::SceneObject& CrusherTemplate(fw::World& w) {
     crusher.Bottom_obstacle = bottomRod;
     crusher.Top_Hummer_bottom = bottomHead;
 
-    fw::ParticleBurst::Settings sparks;
-    sparks.count = 18;
-    sparks.speedMin = 2.5f;
-    sparks.speedMax = 6.5f;
-    sparks.lifetimeMin = 0.3f;
-    sparks.lifetimeMax = 0.65f;
-    sparks.sizeStart = 0.34f;
-    sparks.sizeEnd = 0.06f;
-    sparks.colorStart = fw::Color::Hex(0xfff3c4);
-    sparks.colorEnd = fw::Color::Hex(0xff8a2a, 0);
-    sparks.gravity = {0, -6};
-    sparks.drag = 2.5f;
-    sparks.sprite = fw::Art::Get("debris_spark");
-    auto& burst = Child(w, &rt, "Sparks").AddComponent<fw::ParticleBurst>(sparks);
-    burst.SetSortingOrder(6);
+    auto& burst = AddSparks(w, rt, "Sparks", kCrushSparks);
     crusher.pars = &burst;
     return root;
 }
