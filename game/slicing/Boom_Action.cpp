@@ -1,5 +1,7 @@
 #include "game/slicing/Boom_Action.h"
 
+#include <cmath>
+
 #include "engine/physics/MeshCollider3D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/scene/Log.h"
@@ -12,11 +14,36 @@ using fw::Vec3;
 namespace {
 constexpr float kHalfCut = 7;  // the cuts are 14 units long
 constexpr float kThrow = 3;
+
+// The drawn area of a flat mesh.
+float Area(const fw::Mesh& m) {
+    const auto& v = m.Vertices();
+    const auto& t = m.Triangles();
+    float area = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        Vec2 A = v[size_t(t[i])].XY(), B = v[size_t(t[i + 1])].XY(), C = v[size_t(t[i + 2])].XY();
+        area += std::fabs((B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x)) / 2;
+    }
+    return area;
+}
 }  // namespace
 
 void Boom_Action::Collect_Slices() {
     slices.clear();
     for (SliceObject* s : Owner().GetComponentsInChildren<SliceObject>()) slices.emplace_back(s);
+}
+
+void Boom_Action::Count(int& pieces, int& triangles, int* empty) const {
+    pieces = triangles = 0;
+    if (empty) *empty = 0;
+    for (const fw::Ref<SliceObject>& piece : slices) {
+        const fw::MeshFilter* filter = piece ? piece->GetComponent<fw::MeshFilter>() : nullptr;
+        if (!filter) continue;
+        const fw::Mesh& m = filter->GetMesh();
+        ++pieces;
+        triangles += int(m.Triangles().size() / 3);
+        if (empty && !(m.TrianglesValid() && Area(m) > 0)) ++*empty;
+    }
 }
 
 void Boom_Action::Hit_Action(Vec3 hit_point) {
@@ -25,6 +52,7 @@ void Boom_Action::Hit_Action(Vec3 hit_point) {
     fw::Log::Info("Hit_Action");
     onhit = true;
     Collect_Slices();
+    Count(report.pieces_before, report.triangles_before, nullptr);
 
     Vec3 dir{fw::Random::InsideUnitCircle().Normalized(), 0};
     for (int pass = 0; pass < Slice_count; ++pass) {
@@ -41,6 +69,7 @@ void Boom_Action::Hit_Action(Vec3 hit_point) {
         float step = 360.0f / float(Slice_count);
         dir = fw::Quat::EulerZ(fw::Random::Range(step / 2, step)) * dir;
     }
+    Count(report.pieces_after, report.triangles_after, &report.empty_pieces);
     StartRoutine(Add_Velocity(hit_point));
 }
 

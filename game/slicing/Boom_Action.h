@@ -7,6 +7,15 @@
 #include "engine/scene/World.h"
 #include "game/slicing/SliceObject.h"
 
+// What a shatter made of the picture.
+struct Shatter_Report {
+    int pieces_before = 0;
+    int pieces_after = 0;
+    int triangles_before = 0;
+    int triangles_after = 0;
+    int empty_pieces = 0;  // pieces left without any area to draw
+};
+
 class Boom_Action : public fw::Behaviour {
     FW_COMPONENT(Boom_Action)
     Boom_Action() = default;
@@ -14,6 +23,7 @@ class Boom_Action : public fw::Behaviour {
     std::vector<fw::Ref<SliceObject>> slices;
     int Slice_count = 3;  // cutting passes
     bool onhit = false;
+    Shatter_Report report;  // of the shatter, once it has happened
 
     // hit_point: the world position of the body that smashed the obstacle. Only the first call does anything.
     void Hit_Action(fw::Vec3 hit_point);
@@ -22,4 +32,6 @@ class Boom_Action : public fw::Behaviour {
 
   private:
     void Collect_Slices();
+    // Pieces, triangles and pieces without area, over `slices`.
+    void Count(int& pieces, int& triangles, int* empty) const;
 };

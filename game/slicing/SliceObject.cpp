@@ -58,33 +58,39 @@ SliceObject* SliceObject::Slice(Vec2 startPoint, Vec2 endPoint) {
     }
 
     // Split every crossed triangle into three along the cut, keeping its winding. Crossing points are never
-    // shared between neighbours.
+    // shared between neighbours. A pair of crossings that are one and the same vertex cuts nothing off, so the
+    // next case is tried: a cut through a vertex splits the triangle at that vertex. The zero-area triangles a
+    // split through a vertex leaves are dropped.
     std::vector<int> split;
     split.reserve(tris.size() * 3);
+    auto addPoint = [&](Vec2 p, Vec2 texture) {
+        verts.push_back({p.x, p.y, 0});
+        uv.push_back(texture);
+        return int(verts.size()) - 1;
+    };
+    auto addTriangles = [&](std::initializer_list<int> list) {
+        for (auto t = list.begin(); t != list.end(); t += 3) {
+            Vec2 A = at(t[0]), B = at(t[1]), C = at(t[2]);
+            if ((B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x) != 0) split.insert(split.end(), t, t + 3);
+        }
+    };
+    auto crosses = [&](Vec2 p, Vec2 q, Vec2& x) { return Tools::GetCrossPoint(startPoint, endPoint, p, q, x); };
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
         int a = tris[i], b = tris[i + 1], c = tris[i + 2];
         Vec2 A = at(a), B = at(b), C = at(c);
         Vec2 X1, X2, X3;
-        auto addPoint = [&](Vec2 p, Vec2 texture) {
-            verts.push_back({p.x, p.y, 0});
-            uv.push_back(texture);
-            return int(verts.size()) - 1;
-        };
-        if (Tools::GetCrossPoint(startPoint, endPoint, A, B, X1) &&
-            Tools::GetCrossPoint(startPoint, endPoint, B, C, X2)) {
+        if (crosses(A, B, X1) && crosses(B, C, X2) && X1 != X2) {
             int x1 = addPoint(X1, GetUVOfsset(uv[size_t(a)], uv[size_t(b)], A, B, X1));
             int x2 = addPoint(X2, GetUVOfsset(uv[size_t(b)], uv[size_t(c)], B, C, X2));
-            split.insert(split.end(), {a, x1, x2, x2, x1, b, a, x2, c});
-        } else if (Tools::GetCrossPoint(startPoint, endPoint, B, C, X2) &&
-                   Tools::GetCrossPoint(startPoint, endPoint, C, A, X3)) {
+            addTriangles({a, x1, x2, x2, x1, b, a, x2, c});
+        } else if (crosses(B, C, X2) && crosses(C, A, X3) && X2 != X3) {
             int x2 = addPoint(X2, GetUVOfsset(uv[size_t(b)], uv[size_t(c)], B, C, X2));
             int x3 = addPoint(X3, GetUVOfsset(uv[size_t(a)], uv[size_t(c)], A, C, X3));
-            split.insert(split.end(), {a, b, x2, x3, x2, c, x3, a, x2});
-        } else if (Tools::GetCrossPoint(startPoint, endPoint, A, B, X1) &&
-                   Tools::GetCrossPoint(startPoint, endPoint, A, C, X3)) {
+            addTriangles({a, b, x2, x3, x2, c, x3, a, x2});
+        } else if (crosses(A, B, X1) && crosses(A, C, X3) && X1 != X3) {
             int x1 = addPoint(X1, GetUVOfsset(uv[size_t(a)], uv[size_t(b)], A, B, X1));
             int x3 = addPoint(X3, GetUVOfsset(uv[size_t(a)], uv[size_t(c)], A, C, X3));
-            split.insert(split.end(), {a, x1, x3, x1, b, c, c, x3, x1});
+            addTriangles({a, x1, x3, x1, b, c, c, x3, x1});
         } else {
             split.insert(split.end(), {a, b, c});
         }
@@ -97,6 +103,11 @@ SliceObject* SliceObject::Slice(Vec2 startPoint, Vec2 endPoint) {
         MyTempMesh& half = Tools::LeftOfLine(startPoint, endPoint, centroid) ? left : right;
         half.AddTriangles(verts, uv, split, i);
     }
+    // A cut along the mesh's outline, or one that only touches a corner, crosses edges but not the picture.
+    if (left.triList.empty() || right.triList.empty()) {
+        fw::Log::Info("无效切割，没有交点");
+        return nullptr;
+    }
 
     fw::Transform& self = GetTransform();
     fw::SceneObject& copyObject = GetWorld().Instantiate(Owner(), self.Position(), self.Rotation(), self.Parent());
@@ -104,9 +115,16 @@ SliceObject* SliceObject::Slice(Vec2 startPoint, Vec2 endPoint) {
     if (copy) copy->SetMeshFilter(right.vertList, right.uvs, right.triList);
     SetMeshFilter(left.vertList, left.uvs, left.triList);
 
-    // Apart across the cut: the copy to its right, the piece to its left.
-    Vec2 d = endPoint - startPoint;
-    Vec2 n = Vec2{d.y, -d.x}.Normalized() * kPushApart;
+    // Apart across the cut as it lies in the world: the copy to its right, the piece to its left. The right side
+    // turns with the piece (half round above the band), so it is taken through the piece's transform.
+    Vec3 from = self.TransformPoint({startPoint.x, startPoint.y, 0});
+    Vec3 to = self.TransformPoint({endPoint.x, endPoint.y, 0});
+    Vec2 d = (to - from).XY();
+    Vec2 n = Vec2{d.y, -d.x}.Normalized();
+    Vec2 localRight{endPoint.y - startPoint.y, startPoint.x - endPoint.x};
+    Vec2 worldRight = (self.TransformPoint({localRight.x, localRight.y, 0}) - self.TransformPoint({})).XY();
+    if (fw::Dot(n, worldRight) < 0) n = n * -1.0f;  // a mirrored piece
+    n = n * kPushApart;
     copyObject.GetTransform().Translate({n.x, n.y, 0});
     self.Translate({-n.x, -n.y, 0});
     return copy;

@@ -12,8 +12,9 @@ class SliceObject : public fw::Behaviour {
     FW_COMPONENT(SliceObject)
     SliceObject() = default;
 
-    // Both points in the piece's local coordinates. A cut with an end inside or on the mesh, or one that
-    // crosses no edge, is refused with a log line and changes nothing. Returns the new piece, or null.
+    // Both points in the piece's local coordinates. A cut with an end inside or on the mesh, one that crosses
+    // no edge, or one that leaves the whole picture on one side is refused with a log line and changes nothing.
+    // Returns the new piece, or null.
     SliceObject* Slice(fw::Vec2 startPoint, fw::Vec2 endPoint);
 
     // The texture coordinate of middlePoint on the edge from startPoint to endPoint.

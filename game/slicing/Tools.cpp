@@ -4,23 +4,34 @@
 
 using fw::Vec2;
 
+namespace {
+// Tolerance on both segments' parameters: a fraction of each segment's own length, so that a crossing at a vertex
+// or along a side that the cut only grazes is found whatever the rounding of the cut's ends.
+constexpr double kEnds = 1e-5;
+// Below this sine of the angle between them the segments count as parallel: their crossing is not defined.
+constexpr double kParallel = 1e-6;
+}  // namespace
+
 bool Tools::GetCrossPoint(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Vec2& result) {
     result = {0, 0};
-    // Products and sums in single precision; the divisions and the range tests in double, so that a crossing
-    // exactly at a segment's end is still accepted.
-    float den = (b.y - a.y) * (d.x - c.x) - (a.x - b.x) * (c.y - d.y);
-    if (den == 0) return false;
-    float nx =
-        (c.y - a.y) * (b.x - a.x) * (d.x - c.x) + a.x * (b.y - a.y) * (d.x - c.x) - c.x * (b.x - a.x) * (d.y - c.y);
-    float ny =
-        (c.x - a.x) * (b.y - a.y) * (d.y - c.y) + a.y * (b.x - a.x) * (d.y - c.y) - c.y * (b.y - a.y) * (d.x - c.x);
-    double x = double(nx) / double(den);
-    double y = -(double(ny) / double(den));
-    if ((x - a.x) * (x - b.x) > 0) return false;
-    if ((y - a.y) * (y - b.y) > 0) return false;
-    if ((x - c.x) * (x - d.x) > 0) return false;
-    if ((y - c.y) * (y - d.y) > 0) return false;
-    result = {float(x), float(y)};
+    // a + t (b - a) = c + u (d - c), solved in double from the single-precision points.
+    double rx = double(b.x) - a.x, ry = double(b.y) - a.y;
+    double sx = double(d.x) - c.x, sy = double(d.y) - c.y;
+    double den = rx * sy - ry * sx;
+    double lengths = std::sqrt((rx * rx + ry * ry) * (sx * sx + sy * sy));
+    if (!(std::fabs(den) > kParallel * lengths)) return false;
+    double qx = double(c.x) - a.x, qy = double(c.y) - a.y;
+    double t = (qx * sy - qy * sx) / den;
+    double u = (qx * ry - qy * rx) / den;
+    if (t < -kEnds || t > 1 + kEnds || u < -kEnds || u > 1 + kEnds) return false;
+    // The point lies on the edge; within the tolerance of a vertex it is that vertex, so a cut through a vertex
+    // gives the same point on both edges that meet there.
+    if (u <= kEnds)
+        result = c;
+    else if (u >= 1 - kEnds)
+        result = d;
+    else
+        result = {float(c.x + u * sx), float(c.y + u * sy)};
     return true;
 }
 

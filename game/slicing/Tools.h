@@ -9,8 +9,9 @@ class Tools {
   public:
     Tools() = delete;
 
-    // True, with the crossing point in `result`, when segment a–b crosses segment c–d (ends included).
-    // `result` is (0, 0) otherwise.
+    // True, with the crossing point in `result`, when segment a–b crosses segment c–d, ends included up to a
+    // tiny fraction of each segment's length. The point lies on c–d, and is c or d itself when it is that close to
+    // one of them. `result` is (0, 0) otherwise, also for parallel segments.
     static bool GetCrossPoint(fw::Vec2 a, fw::Vec2 b, fw::Vec2 c, fw::Vec2 d, fw::Vec2& result);
     // True when `point` lies inside the polygon or on one of its edges (not on a vertex): the angles it sees
     // between consecutive vertices add up to a full turn.

@@ -7,6 +7,7 @@
 #include "engine/scene/Random.h"
 #include "game/run/Game_Manager.h"
 #include "game/slicing/Boom_Action.h"
+#include "tests/game/slicing/GamePictures.h"
 
 using namespace fw;
 
@@ -42,15 +43,7 @@ struct Shatter {
     std::vector<SliceObject*> Pieces() const { return boom->Owner().GetComponentsInChildren<SliceObject>(); }
     float Area() const {
         float a = 0;
-        for (SliceObject* s : Pieces()) {
-            const Mesh& m = s->GetComponent<MeshFilter>()->GetMesh();
-            const auto& v = m.Vertices();
-            const auto& t = m.Triangles();
-            for (size_t i = 0; i + 2 < t.size(); i += 3) {
-                Vec2 A = v[size_t(t[i])].XY(), B = v[size_t(t[i + 1])].XY(), C = v[size_t(t[i + 2])].XY();
-                a += std::fabs((B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x)) / 2;
-            }
-        }
+        for (SliceObject* s : Pieces()) a += slicing_test::DrawnArea(s->GetComponent<MeshFilter>()->GetMesh());
         return a;
     }
     World& world;
@@ -138,4 +131,49 @@ TEST(Boom, WithoutPiecesStillScores) {
     s.boom->Hit_Action({0, 0, 0});
     EXPECT_EQ(LogCount("Hit_Action"), 1);
     EXPECT_FLOAT_EQ(s.gm->Cur_Scroe, 20);
+}
+
+TEST(Boom, EveryPieceOfTheGamesPicturesKeepsSomePictureAndTheReportSaysWhatWasMade) {
+    for (const slicing_test::Picture& pic : slicing_test::GamePictures())
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(testing::Message() << pic.name << ", seed " << seed);
+            Random::Seed(seed);
+            Log::Clear();
+            World w;
+            w.Create("Game_Manager").AddComponent<Game_Manager>();
+            // Above the band: the obstacle turned half round, its shatter object in the middle of the picture.
+            Transform& root = w.Create("Obstacle").GetTransform();
+            root.SetPosition({43.7f, 7.5f, 0});
+            root.SetRotation(Quat::EulerZ(180));
+            SceneObject& o = w.Create("Shatter", &root);
+            Rect box = pic.mesh.Bounds();
+            o.GetTransform().SetLocalPosition({0, 2.35f, 0});
+            Boom_Action& boom = o.AddComponent<Boom_Action>();
+            SceneObject& p = w.Create("Picture", &o.GetTransform());
+            p.GetTransform().SetLocalPosition({-(box.x + box.width / 2), -(box.y + box.height / 2), 0});
+            p.AddComponent<MeshFilter>(pic.mesh);
+            p.AddComponent<MeshCollider3D>().SetMesh(pic.mesh);
+            p.AddComponent<SliceObject>();
+
+            boom.Hit_Action({42, 9, 0});
+            std::vector<SliceObject*> pieces = o.GetComponentsInChildren<SliceObject>();
+            float area = 0;
+            int triangles = 0;
+            for (SliceObject* s : pieces) {
+                const Mesh& m = s->GetComponent<MeshFilter>()->GetMesh();
+                float a = slicing_test::DrawnArea(m);
+                EXPECT_GT(a, 0) << "an empty piece";
+                area += a;
+                triangles += int(m.Triangles().size() / 3);
+            }
+            EXPECT_NEAR(area, slicing_test::DrawnArea(pic.mesh), 1e-3f);
+            // Three lines through the middle of the picture: each cuts it.
+            EXPECT_GE(pieces.size(), 4u);
+            const Shatter_Report& r = boom.report;
+            EXPECT_EQ(r.pieces_before, 1);
+            EXPECT_EQ(r.pieces_after, int(pieces.size()));
+            EXPECT_EQ(r.triangles_before, int(pic.mesh.Triangles().size() / 3));
+            EXPECT_EQ(r.triangles_after, triangles);
+            EXPECT_EQ(r.empty_pieces, 0);
+        }
 }
