@@ -9,6 +9,7 @@
 #include "game/course/CoinController.h"
 #include "game/course/ItemController.h"
 #include "game/course/ObstacleController.h"
+#include "game/course/ObstacleManager.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Collider_Control.h"
@@ -77,10 +78,12 @@ void RegisterDumpSections() {
                     {"skin", d.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
                     {"hat", d.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
                     {"dead", d.On_Dead},
-                    {"poses", [&] {
+                    {"poses",
+                     [&] {
                          static const char* names[] = {"Rise", "Fall", "Glide", "Sleep"};
                          json list = json::array();
-                         for (auto& c : d.PoseHistory()) list.push_back(json{{"time", c.time}, {"pose", names[int(c.pose)]}});
+                         for (auto& c : d.PoseHistory())
+                             list.push_back(json{{"time", c.time}, {"pose", names[int(c.pose)]}});
                          return list;
                      }()},
                     {"death_frame",
@@ -130,9 +133,21 @@ void RegisterDumpSections() {
     });
     StateDump::Register("course", [](const fw::World& w) -> json {
         if (!Game_Manager::Instance) return nullptr;
+        json shatter = nullptr;
+        if (auto* course = ObstacleManager::Instance.Get(); course && course->Last_Shatter) {
+            const Shatter_Record& s = *course->Last_Shatter;
+            shatter = json{{"kind", s.kind},
+                           {"pieces_before", s.report.pieces_before},
+                           {"pieces_made", s.report.pieces_after - s.report.pieces_before},
+                           {"pieces_after", s.report.pieces_after},
+                           {"triangles_before", s.report.triangles_before},
+                           {"triangles_after", s.report.triangles_after},
+                           {"empty_pieces", s.report.empty_pieces}};
+        }
         return json{{"obstacles", w.FindComponents<ObstacleController>().size()},
                     {"coins", w.FindComponents<CoinController>().size()},
-                    {"items", w.FindComponents<ItemController>().size()}};
+                    {"items", w.FindComponents<ItemController>().size()},
+                    {"last_shatter", shatter}};
     });
     StateDump::Register("background", [](const fw::World&) -> json {
         auto* bg = BackGrpund_Manager::Instance.Get();

@@ -6,6 +6,7 @@
 #include "engine/scene/Random.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/bird/PlayerDataController.h"
+#include "game/course/ObstacleManager.h"
 #include "game/run/Game_Manager.h"
 #include "game/slicing/Boom_Action.h"
 
@@ -21,7 +22,10 @@ void ObstacleController::OnFrame() {
 
 void ObstacleController::Hit_Obstacle(fw::Vec3 point) {
     if (auto* collider = GetComponent<fw::Collider2D>()) collider->SetEnabled(false);
+    bool shatters = boom && !boom->onhit;
     if (boom) boom->Hit_Action(point);
+    if (ObstacleManager* course = ObstacleManager::Instance.Get(); course && shatters && boom->onhit)
+        course->Last_Shatter = Shatter_Record{Kind(), boom->report};
     int pick = fw::Random::Index(2);
     if (Audio_Manager* audio = Audio_Manager::Instance.Get())
         audio->Play_vxf_audio(Audio_Type::场景, pick == 1 ? "障碍物-碎裂1" : "障碍物-碎裂2");

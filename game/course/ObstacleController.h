@@ -28,6 +28,8 @@ class ObstacleController : public fw::Behaviour {
     virtual void Set_Obstacle_Height(float height);
     // The frame step: recycling behind the bird. Overrides run this first.
     void OnFrame() override;
+    // Which kind of obstacle this is part of, as the state dump names it.
+    virtual const char* Kind() const { return "pillar"; }
 
   protected:
     // True once this object has been handed to destruction (by recycling or otherwise).

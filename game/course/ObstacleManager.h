@@ -2,13 +2,22 @@
 // with coins and skill items inside it and obstacles above and below it.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/World.h"
 #include "game/core/SigleManger.h"
+#include "game/slicing/Boom_Action.h"
 
 class ObstacleController;
+
+// The last shatter of the course: which kind of obstacle, and what it made of the picture.
+struct Shatter_Record {
+    std::string kind;
+    Shatter_Report report;
+};
 
 class ObstacleManager : public SigleManger_Mono<ObstacleManager> {
     FW_COMPONENT(ObstacleManager)
@@ -49,6 +58,8 @@ class ObstacleManager : public SigleManger_Mono<ObstacleManager> {
     float obstacle3Weight_early = 0;
     float obstacle3Weight_mid = 0.15f;
     float obstacle3Weight_late = 0.25f;
+
+    std::optional<Shatter_Record> Last_Shatter;
 
     // Shows the corridor's edges (lower red, upper green) as two lines on child objects.
     bool debugDraw = false;

@@ -60,16 +60,15 @@ void Obstacle_Close::Play_auido_hit() {
 
 void Obstacle_Close::Break_Half(const fw::Ref<fw::Transform>& head, const fw::Ref<fw::Transform>& rod) {
     fw::TweenSystem& tweens = fw::EnsureTweens(GetWorld());
-    fw::Vec3 frozen = rod ? rod->LocalScale() : fw::Vec3::One();
-    if (head) {
-        tweens.Complete(*head);
-        // A second smash of the same half must not stack bodies on the falling head.
-        if (!head->Owner().GetComponent<fw::RigidBody2D>()) head->Owner().AddComponent<fw::RigidBody2D>();
+    // Both stop where the smash found them: the head falls from there, the rod stays at its length.
+    for (const fw::Ref<fw::Transform>& part : {head, rod}) {
+        if (!part) continue;
+        tweens.Kill(*part);
+        // The half is broken: neither its head nor its rod kills or takes a hit any more.
+        for (fw::Collider2D* collider : part->Owner().GetComponents<fw::Collider2D>()) collider->SetEnabled(false);
     }
-    if (rod) {
-        tweens.Complete(*rod);
-        rod->SetLocalScale(frozen);
-    }
+    // A second smash of the same half must not stack bodies on the falling head.
+    if (head && !head->Owner().GetComponent<fw::RigidBody2D>()) head->Owner().AddComponent<fw::RigidBody2D>();
 }
 
 void Obstacle_Close::HIT_Top_obstacle() {

@@ -26,6 +26,7 @@ class Obstacle_Close : public ObstacleController {
 
     void OnFirstFrame() override;
     void OnFrame() override;
+    const char* Kind() const override { return "crusher"; }
 
     void Clost_action();
     // The crush: the effect at the meeting point and its sound.
@@ -52,4 +53,5 @@ class Obstacle_Close_son : public ObstacleController {
     fw::Ref<Obstacle_Close> owner;
 
     void Hit_Obstacle(fw::Vec3 point) override;
+    const char* Kind() const override { return "crusher"; }
 };

@@ -19,6 +19,7 @@ class Water_Car_Obstacle : public ObstacleController {
     void Set_Obstacle_Height(float height) override;
     void OnFrame() override;
     void Hit_Obstacle(fw::Vec3 point) override;
+    const char* Kind() const override { return "water_wheel"; }
 
     float WheelSize() const { return Water_rool_size; }
 

@@ -17,6 +17,7 @@ class hummer_rotate : public ObstacleController {
     // Hammers keep their authored size.
     void Set_Obstacle_Height(float height) override;
     void OnFrame() override;
+    const char* Kind() const override { return "hammer"; }
 
     // Stops the swing in progress where the arm is; the swing cycle goes on.
     void on_hit();
@@ -37,4 +38,5 @@ class Obstacle_Humer : public ObstacleController {
     fw::Ref<hummer_rotate> owenr;
 
     void Hit_Obstacle(fw::Vec3 point) override;
+    const char* Kind() const override { return "hammer"; }
 };

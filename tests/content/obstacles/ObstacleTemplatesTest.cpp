@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputActions.h"
+#include "engine/platform/StateDump.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/MeshCollider3D.h"
 #include "engine/physics/RigidBody2D.h"
@@ -106,6 +107,17 @@ fw::Rect PictureBox(const fw::SceneObject& o) {
             first = false;
         }
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+float DrawnArea(const fw::Mesh& m) {
+    const auto& v = m.Vertices();
+    const auto& t = m.Triangles();
+    float a = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        Vec2 A = v[size_t(t[i])].XY(), B = v[size_t(t[i + 1])].XY(), C = v[size_t(t[i + 2])].XY();
+        a += std::fabs((B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x)) / 2;
+    }
+    return a;
 }
 
 // A collider's box as simulated, in the obstacle's own frame.
@@ -315,9 +327,12 @@ TEST(ObstacleTemplates, ASmashCutsThePiecesScoresOnceAndThrowsThemAFrameLater) {
         {kWheel, "", "Pillar"},
         {kWheel, "Pillar", ""},
     };
+    const char* kinds[] = {"pillar", "hammer", "crusher", "water_wheel"};
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.kind << " " << k.part);
         Course c;
+        content::RegisterDumpSections();
+        c.world.Create("ObstacleManager").AddComponent<ObstacleManager>();
         fw::SceneObject& o = c.Place(k.kind, 6);
         c.Frames(2);
         auto partOf = [&](const char* path) -> fw::SceneObject& {
@@ -336,7 +351,18 @@ TEST(ObstacleTemplates, ASmashCutsThePiecesScoresOnceAndThrowsThemAFrameLater) {
         EXPECT_FALSE(hit.GetComponent<fw::Collider2D>()->Enabled());
         std::vector<SliceObject*> pieces = shatter->Owner().GetComponentsInChildren<SliceObject>();
         EXPECT_GT(pieces.size(), before);
-        for (SliceObject* s : pieces) EXPECT_FALSE(s->GetComponent<fw::RigidBody2D>());
+        for (SliceObject* s : pieces) {
+            EXPECT_FALSE(s->GetComponent<fw::RigidBody2D>());
+            EXPECT_GT(DrawnArea(s->GetComponent<fw::MeshFilter>()->GetMesh()), 1e-4f) << "an empty piece";
+        }
+        // The dump tells what the shatter made: every picture is cut, none into empty pieces.
+        nlohmann::ordered_json shown = fw::StateDump::Build(c.world)["course"]["last_shatter"];
+        ASSERT_TRUE(shown.is_object());
+        EXPECT_EQ(shown["kind"], kinds[k.kind]);
+        EXPECT_EQ(shown["pieces_before"], before);
+        EXPECT_EQ(shown["pieces_after"], pieces.size());
+        EXPECT_GT(shown["triangles_after"], shown["triangles_before"]);
+        EXPECT_EQ(shown["empty_pieces"], 0);
 
         // Touching the same or another part again changes nothing.
         behaviour->Hit_Obstacle(at);
@@ -360,6 +386,45 @@ TEST(ObstacleTemplates, ASmashCutsThePiecesScoresOnceAndThrowsThemAFrameLater) {
         for (size_t i = 0; i < pieces.size(); ++i)
             EXPECT_GT(fw::Distance(pieces[i]->GetTransform().Position(), places[i]), 1);
         EXPECT_EQ(Errors(), "");
+    }
+}
+
+TEST(ObstacleTemplates, ASmashedCrusherHalfStopsWhereItWasHitFallsFromThereAndNoLongerTouches) {
+    struct Case {
+        const char* part;
+        bool top;
+    } cases[] = {{"Head_Top", true}, {"Rod_Top", true}, {"Head_Bottom", false}, {"Rod_Bottom", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.part);
+        Course c;
+        fw::SceneObject& o = c.Place(kCrusher, 0, false, 5);  // near enough to the bird to close at once
+        auto& cr = *o.GetComponent<Obstacle_Close>();
+        c.Frames(2);
+        ASSERT_TRUE(cr.On_Eebale);
+        // Mid-slam: the heads are on their way to the meeting point.
+        c.Frames(int(cr.aim_time * 0.2f / kDt));
+        fw::Transform& head = *(k.top ? cr.Top_Hummer_top : cr.Top_Hummer_bottom);
+        fw::Transform& rod = *(k.top ? cr.top_obstacle : cr.Bottom_obstacle);
+        fw::Transform& otherHead = *(k.top ? cr.Top_Hummer_bottom : cr.Top_Hummer_top);
+        float hitAt = head.Position().y;
+        ASSERT_LT(std::fabs(hitAt), layout::kCrusherRestFace - 0.3f);
+        Vec3 rodScale = rod.LocalScale();
+
+        fw::SceneObject& hit = o.GetTransform().Find(k.part)->Owner();
+        hit.GetComponent<ObstacleController>()->Hit_Obstacle(hit.GetTransform().Position() + Vec3{-1, 0.3f, 0});
+        EXPECT_NEAR(head.Position().y, hitAt, 1e-4f);
+        // Neither the head nor the rod of the smashed half touches anything any more; the other half still does.
+        for (fw::Transform* part : {&head, &rod})
+            for (fw::Collider2D* col : part->Owner().GetComponents<fw::Collider2D>()) EXPECT_FALSE(col->Enabled());
+        EXPECT_TRUE(otherHead.Owner().GetComponent<fw::Collider2D>()->Enabled());
+
+        c.Frames(20);
+        // Fallen from where it was hit, a third of a second's fall under gravity.
+        EXPECT_LT(head.Position().y, hitAt - 0.2f);
+        EXPECT_GT(head.Position().y, hitAt - 1.2f);
+        EXPECT_EQ(rod.LocalScale(), rodScale);
+        for (fw::Transform* part : {&head, &rod})
+            for (fw::Collider2D* col : part->Owner().GetComponents<fw::Collider2D>()) EXPECT_FALSE(col->Simulated());
     }
 }
 
