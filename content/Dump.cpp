@@ -78,12 +78,10 @@ void RegisterDumpSections() {
                     {"skin", d.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
                     {"hat", d.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
                     {"dead", d.On_Dead},
-                    {"poses",
-                     [&] {
+                    {"poses", [&] {
                          static const char* names[] = {"Rise", "Fall", "Glide", "Sleep"};
                          json list = json::array();
-                         for (auto& c : d.PoseHistory())
-                             list.push_back(json{{"time", c.time}, {"pose", names[int(c.pose)]}});
+                         for (auto& c : d.PoseHistory()) list.push_back(json{{"time", c.time}, {"pose", names[int(c.pose)]}});
                          return list;
                      }()},
                     {"death_frame",
