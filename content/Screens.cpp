@@ -201,7 +201,7 @@ PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDat
                 {-135, y + 14}, palette::Cream, 3);
         // What the field takes, under its name: a value outside is not taken.
         UILabel(w, root.GetTransform(), std::string("Range_") + names[i], PlayerDataSettings::RangeOf(values[i]).Text(),
-                24, kCentre, {230, 30}, {-135, y - 24}, palette::Gold, 2);
+                27, kCentre, {230, 34}, {-135, y - 24}, palette::Gold, 2);
         *fields[i] = &UIInputField(w, root.GetTransform(), names[i], kCentre, {125, y}, {240, 76});
     }
     root.Owner().SetActive(false);

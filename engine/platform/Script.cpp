@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <sys/stat.h>
 
 #include "engine/input/ScriptHooks.h"
 #include "engine/scene/Log.h"
@@ -194,13 +194,15 @@ bool ParseScript(std::string_view text, Script& out, std::string& error) {
 bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
     text.clear();
     error = "cannot read the script " + Excerpt(path, 200);
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    // A directory opens like a file and reads as nothing.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
         error += ": it is a directory";
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
     // Read in pieces up to the bound, so that an endless source (a device, a pipe) stops there.
     char buf[1 << 16];
     size_t n;
@@ -246,7 +248,7 @@ bool ScriptPlayer::ToScreen(World& world, const ScriptAction& a, Vec2& out) {
     const auto& hook = ScriptHooks::GetWorldToScreen();
     if (hook && hook(world, a.position, out, error)) return true;
     Log::Error("script line " + std::to_string(a.line) + ": " + KindName(a.kind) +
-               " in world units needs the main camera: " + Excerpt(error, 200));
+               " in world units needs the main camera: " + error);
     return false;
 }
 

@@ -4,10 +4,11 @@
 // same seed and script run again (in the same build, and across builds when more than one is named).
 //
 //   node tools/fuzz/fuzz.mjs [--seed N] [--runs N] [--minutes M] [--jobs N] [--builds sanitize,release]
-//                            [--max-frames N] [--out DIR]
+//                            [--max-frames N] [--out DIR] [--show RUN]
 //
 // Each run's script comes from the seed and the run's number alone, so a run reproduces on its own; every failing
-// run leaves its script, command line and standard error in the output folder (build/fuzz by default).
+// run leaves its script, command line and standard error in the output folder (build/fuzz by default); --show RUN
+// prints one run's options and script instead.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -19,7 +20,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 function Options(argv) {
   const o = {
     seed: 1, runs: 200, minutes: 10, jobs: Number(process.env.FW_JOBS) || os.cpus().length,
-    builds: ['sanitize'], maxFrames: 2400, out: path.join(root, 'build/fuzz'),
+    builds: ['sanitize'], maxFrames: 2400, out: path.join(root, 'build/fuzz'), show: -1,
   };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i], v = argv[i + 1];
@@ -34,6 +35,7 @@ function Options(argv) {
     else if (a === '--minutes') o.minutes = number();
     else if (a === '--jobs') o.jobs = Math.max(1, number());
     else if (a === '--max-frames') o.maxFrames = Math.max(10, number());
+    else if (a === '--show') o.show = number();
     else if (a === '--builds') { o.builds = String(v).split(',').filter(Boolean); ++i; }
     else if (a === '--out') { o.out = path.resolve(String(v)); ++i; }
     else if (a === '--help' || a === '-h') { console.log(fs.readFileSync(fileURLToPath(import.meta.url), 'utf8').split('\nimport')[0]); process.exit(0); }
@@ -146,7 +148,7 @@ function MakeRun(seed, index, maxFrames) {
     } else { // the tuning panel
       add(f, 'click Button_Tuning');
       add(f + 2, `click ${r.pick(kFields)}`);
-      for (let k = 0; k < r.int(0, 4); ++k) add(f + 3, 'key-down backspace'), add(f + 4, 'key-up backspace');
+      for (let k = 0, n = r.int(0, 4); k < n; ++k) add(f + 3, 'key-down backspace'), add(f + 4, 'key-up backspace');
       add(f + 5, `type ${HostileText(r)}`);
       if (r.chance(0.85)) add(f + 6, 'type enter');
     }
@@ -186,6 +188,12 @@ function NonFinite(value, at = '', out = []) {
 
 async function Main() {
   const o = Options(process.argv.slice(2));
+  if (o.show >= 0) {
+    const run = MakeRun(o.seed, o.show, o.maxFrames);
+    const cmd = Command(o, o.builds[0], run, { script: 'script.txt', dump: 'dump.json' });
+    console.log(`# ${cmd.args.join(' ')}\n${run.lines.join('\n')}`);
+    return;
+  }
   fs.mkdirSync(o.out, { recursive: true });
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fw_fuzz_'));
   const started = Date.now(), deadline = started + o.minutes * 60_000;
