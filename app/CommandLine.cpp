@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "engine/platform/Script.h"
+#include "engine/scene/Text.h"
+
 namespace app {
 
 namespace {
@@ -9,6 +12,11 @@ template <class T>
 bool ParseInt(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+
+// An argument as a message quotes it: short and printable, whatever was passed.
+std::string Quote(const std::string& arg) {
+    return "'" + fw::Excerpt(arg) + "'";
 }
 }  // namespace
 
@@ -22,6 +30,15 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                 return nullptr;
             }
             return &args[++i];
+        };
+        // A file name may not be empty: an empty one would quietly turn the option off.
+        auto file = [&]() -> const std::string* {
+            auto v = value("a file name");
+            if (v && v->empty()) {
+                error = a + " needs a file name, not an empty one";
+                return nullptr;
+            }
+            return v;
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
@@ -40,7 +57,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             if (!v) return std::nullopt;
             uint64_t s = 0;
             if (!ParseInt(*v, s)) {
-                error = "--seed needs a whole number, not '" + *v + "'";
+                error = "--seed needs a whole number, not " + Quote(*v);
                 return std::nullopt;
             }
             o.seed = s;
@@ -48,21 +65,22 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             auto v = value("a number");
             if (!v) return std::nullopt;
             long long f = 0;
-            if (!ParseInt(*v, f) || f < 0) {
-                error = "--frames needs a whole number of 0 or more, not '" + *v + "'";
+            if (!ParseInt(*v, f) || f < 0 || f > fw::kMaxRunFrames) {
+                error = "--frames needs a whole number from 0 to " + std::to_string(fw::kMaxRunFrames) +
+                        " (24 hours at 60 frames a second), not " + Quote(*v);
                 return std::nullopt;
             }
             o.frames = f;
         } else if (a == "--dump-state") {
-            auto v = value("a file name");
+            auto v = file();
             if (!v) return std::nullopt;
             o.dumpState = *v;
         } else if (a == "--script") {
-            auto v = value("a file name");
+            auto v = file();
             if (!v) return std::nullopt;
             o.script = *v;
         } else if (a == "--screenshot") {
-            auto v = value("a file name");
+            auto v = file();
             if (!v) return std::nullopt;
             o.screenshot = *v;
         } else if (a == "--autoplay") {
@@ -79,11 +97,11 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             auto x = v->find('x');
             if (x == std::string::npos || !ParseInt(v->substr(0, x), o.width) ||
                 !ParseInt(v->substr(x + 1), o.height) || o.width < 64 || o.height < 64) {
-                error = "--size needs WIDTHxHEIGHT of at least 64x64, such as 1280x720, not '" + *v + "'";
+                error = "--size needs WIDTHxHEIGHT of at least 64x64, such as 1280x720, not " + Quote(*v);
                 return std::nullopt;
             }
         } else {
-            error = "unknown option '" + a + "' (see --help)";
+            error = "unknown option " + Quote(a) + " (see --help)";
             return std::nullopt;
         }
     }
@@ -101,6 +119,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
 }
 
 std::string HelpText() {
+    static_assert(fw::kMaxRunFrames == 5'184'000, "the text below names the longest run");
     return "Usage: featherway [options]\n"
            "\n"
            "A side-scrolling flight game: pick a bird and a launcher, throw, then tap to flap and hold to glide.\n"
@@ -111,7 +130,7 @@ std::string HelpText() {
            "  --headless             run without a window or sound, at 1/60 s per frame\n"
            "  --scene NAME           start scene (default MainMenu)\n"
            "  --seed N               seed the random generator (replays are exact for a seed)\n"
-           "  --frames N             stop after N frames\n"
+           "  --frames N             stop after N frames (at most 5184000: 24 hours at 60 a second)\n"
            "  --script FILE          feed scripted input, frame by frame (see README)\n"
            "  --dump-state FILE      write the game's state as JSON when the run stops\n"
            "  --screenshot FILE      write a PNG of the last of --frames N frames (desktop window)\n"

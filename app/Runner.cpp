@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Random.h"
+#include "engine/scene/Text.h"
 #include "engine/ui/UI.h"
 #include "engine/scene/World.h"
 
@@ -34,20 +35,14 @@ void Say(const std::string& line) {
 // Reads and checks the script before anything runs: a malformed line stops the program here.
 bool LoadScript(const std::string& path, std::unique_ptr<fw::ScriptPlayer>& out) {
     if (path.empty()) return true;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        Say("featherway: cannot read the script " + path);
+    std::string text, error;
+    if (!fw::ReadScriptFile(path, text, error)) {
+        Say("featherway: " + error);
         return false;
     }
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
     fw::Script script;
-    std::string error;
     if (!fw::ParseScript(text, script, error)) {
-        Say("featherway: script " + path + " " + error);
+        Say("featherway: script " + fw::Excerpt(path, 200) + " " + error);
         return false;
     }
     out = std::make_unique<fw::ScriptPlayer>(std::move(script));
@@ -60,7 +55,7 @@ bool WriteDump(const fw::World& world, const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) Say("featherway: cannot write " + path);
+    if (!ok) Say("featherway: cannot write " + fw::Excerpt(path, 200));
     return ok;
 }
 
@@ -134,7 +129,7 @@ int Session::Start(const Options& o, std::unique_ptr<fw::Platform> platform, boo
     content::RegisterScenes(*world_, !o.headless);
     if (o.autoplay) content::EnableAutopilot(*world_);
     if (!world_->HasScene(o.scene)) {
-        Say("featherway: no scene named '" + o.scene + "'");
+        Say("featherway: no scene named '" + fw::Excerpt(o.scene) + "'");
         return 2;
     }
     world_->LoadSceneNow(o.scene);

@@ -38,7 +38,7 @@ int PlaySound(const std::string& name, std::ostream& out) {
         if (e.name == name) entry = &e;
     fw::AudioClipRef clip = entry ? entry->clip : content::FindSound(name);
     if (!clip) {
-        std::cerr << "featherway: no sound named '" << name << "' (see --list-sounds)\n";
+        std::cerr << "featherway: no sound named '" << fw::Excerpt(name) << "' (see --list-sounds)\n";
         return 2;
     }
     fw::SetAudioOutput(fw::AudioOutput::Device);

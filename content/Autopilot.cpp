@@ -82,8 +82,8 @@ class Planner {
                     float v0 = flap ? rise : s.vy;
                     float v1 = v0 - gravity * kStep;
                     float y1 = s.y + (v0 + v1) * (0.5f * kStep);
-                    int cell = int((y1 - kLow) * (1 / kCell));
-                    int mid = int(((s.y + y1) * 0.5f - kLow) * (1 / kCell));
+                    int cell = Truncate((y1 - kLow) * (1 / kCell), -1, kCells);
+                    int mid = Truncate(((s.y + y1) * 0.5f - kLow) * (1 / kCell), -1, kCells);
                     bool hit = cell < kScreenLowCell || cell > kScreenHighCell || mid < kScreenLowCell ||
                                mid > kScreenHighCell || blocked[cell] || blocked[mid];
                     float off = y1 - aimK;
@@ -152,7 +152,14 @@ class Planner {
         bool soonHit = false;
     };
 
-    static int CellOf(float y) { return std::clamp(int((y - kLow) / kCell), 0, kCells - 1); }
+    // A cell coordinate as an int from lo to hi: what lies beyond (a huge rise force, an infinity, not a number)
+    // takes the nearer end, which lies off the screen. Clamped before the cast, which is undefined out of range.
+    static int Truncate(float c, int lo, int hi) {
+        if (!(c > float(lo))) return lo;
+        if (c >= float(hi)) return hi;
+        return int(c);
+    }
+    static int CellOf(float y) { return Truncate((y - kLow) / kCell, 0, kCells - 1); }
 
     // Marks every height cell that an obstacle reaches into at each step.
     void FillBlocked() {

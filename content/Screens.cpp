@@ -192,10 +192,16 @@ PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDat
                                          &pds.glideDurationInput, &pds.glideForwardSpeedInput};
     const char* names[] = {"forwardSpeedInput", "riseForceInput", "fallSpeedInput", "glideDurationInput",
                            "glideForwardSpeedInput"};
+    float PlayerDataController::*values[] = {&PlayerDataController::ForwardSpeed, &PlayerDataController::RiseForce,
+                                             &PlayerDataController::FallSpeed, &PlayerDataController::GlideDuration,
+                                             &PlayerDataController::GlideForwardSpeed};
     for (int i = 0; i < 5; ++i) {
         float y = 220 - 105.0f * i;
-        UILabel(w, root.GetTransform(), std::string("Label_") + names[i], labels[i], 38, kCentre, {230, 70}, {-135, y},
-                palette::Cream, 3);
+        UILabel(w, root.GetTransform(), std::string("Label_") + names[i], labels[i], 36, kCentre, {230, 50},
+                {-135, y + 14}, palette::Cream, 3);
+        // What the field takes, under its name: a value outside is not taken.
+        UILabel(w, root.GetTransform(), std::string("Range_") + names[i], PlayerDataSettings::RangeOf(values[i]).Text(),
+                27, kCentre, {230, 34}, {-135, y - 24}, palette::Gold, 2);
         *fields[i] = &UIInputField(w, root.GetTransform(), names[i], kCentre, {125, y}, {240, 76});
     }
     root.Owner().SetActive(false);

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Log.h"
@@ -34,9 +35,16 @@ void RigidBody2D::Destroyed() {
 }
 
 bool RigidBody2D::Refuse(const char* what, float x, float y) const {
-    if (std::isfinite(x) && std::isfinite(y)) return false;
-    Log::Error(std::string("RigidBody2D on '") + Owner().Path() + "' refused a non-finite " + what + " " +
-               FormatVec(x, y));
+    bool same = refusedWhat_ && std::strcmp(refusedWhat_, what) == 0;
+    if (std::isfinite(x) && std::isfinite(y)) {
+        if (same) refusedWhat_ = nullptr;  // taken again: a later refusal is news
+        return false;
+    }
+    // A rule may set the value every physics step: one line, counted, rather than a line a step.
+    if (same && Log::Repeat(refusedLine_)) return true;
+    refusedWhat_ = what;
+    refusedLine_ = Log::Write(LogLevel::Error, std::string("RigidBody2D on '") + Owner().Path() +
+                                                   "' refused a non-finite " + what + " " + FormatVec(x, y));
     return true;
 }
 

@@ -67,6 +67,9 @@ class RigidBody2D final : public Component {
     Vec2 syncedPosition_{};
     float syncedAngle_ = 0;  // radians, as the simulation counts them
     bool badPoseLogged_ = false;
+    // The refusal last logged, counted on its line while the same kind of value keeps being refused.
+    mutable const char* refusedWhat_ = nullptr;
+    mutable unsigned long long refusedLine_ = 0;
 
     BodyType type_ = BodyType::Dynamic;
     float gravityScale_ = 1;

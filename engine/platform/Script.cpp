@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include "engine/input/ScriptHooks.h"
 #include "engine/scene/Log.h"
+#include "engine/scene/Text.h"
 
 namespace fw {
 
@@ -82,21 +85,27 @@ const Form kForms[] = {
     {"type", ScriptAction::Kind::Type, "<frame> type <text>"},
 };
 
+// A word of a bad line as a message quotes it.
+std::string Quote(std::string_view word) {
+    return "'" + Excerpt(word) + "'";
+}
+
 bool ParseLine(std::string_view line, ScriptAction& a, std::string& expected) {
     auto words = Words(line);
     expected =
         "<frame> <action> ... (actions: key-down, key-up, pointer-down, pointer-move, pointer-up, touch-down, "
         "touch-move, touch-up, click, type)";
     if (words.size() < 2) return false;
-    if (!Integer(words[0], a.frame) || a.frame < 0) {
-        expected = "a frame number of 0 or more first, not '" + std::string(words[0]) + "'";
+    if (!Integer(words[0], a.frame) || a.frame < 0 || a.frame >= kMaxRunFrames) {
+        expected = "a frame number from 0 to " + std::to_string(kMaxRunFrames - 1) +
+                   " first (a run lasts at most 24 hours), not " + Quote(words[0]);
         return false;
     }
     const Form* form = nullptr;
     for (auto& f : kForms)
         if (words[1] == f.name) form = &f;
     if (!form) {
-        expected += ", not '" + std::string(words[1]) + "'";
+        expected += ", not " + Quote(words[1]);
         return false;
     }
     a.kind = form->kind;
@@ -106,8 +115,7 @@ bool ParseLine(std::string_view line, ScriptAction& a, std::string& expected) {
         case ScriptAction::Kind::KeyUp:
             if (words.size() != 3) return false;
             if (!KeyFromName(words[2], a.key)) {
-                expected += " with a key such as space, escape, enter, backspace, a-z, 0-9, not '" +
-                            std::string(words[2]) + "'";
+                expected += " with a key such as space, escape, enter, backspace, a-z, 0-9, not " + Quote(words[2]);
                 return false;
             }
             return true;
@@ -156,12 +164,16 @@ const char* KindName(ScriptAction::Kind k) {
 bool ParseScript(std::string_view text, Script& out, std::string& error) {
     out.actions.clear();
     Script s;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     int lineNo = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+        // A line ends at LF, CR LF or a lone CR (an old editor's line end).
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view raw = text.substr(pos, end - pos);
+        pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
         ++lineNo;
         std::string_view line = Trim(StripComment(raw));
         if (line.empty()) continue;
@@ -169,13 +181,47 @@ bool ParseScript(std::string_view text, Script& out, std::string& error) {
         a.line = lineNo;
         std::string expected;
         if (!ParseLine(line, a, expected)) {
-            error = "line " + std::to_string(lineNo) + ": expected " + expected + " (read '" + std::string(line) + "')";
+            error = "line " + std::to_string(lineNo) + ": expected " + expected + " (read " + Quote(line) + ")";
             return false;
         }
         s.actions.push_back(std::move(a));
     }
     std::stable_sort(s.actions.begin(), s.actions.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
     out = std::move(s);
+    return true;
+}
+
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
+    text.clear();
+    error = "cannot read the script " + Excerpt(path, 200);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    // A directory opens like a file and reads as nothing.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        error += ": it is a directory";
+        return false;
+    }
+    // Read in pieces up to the bound, so that an endless source (a device, a pipe) stops there.
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (text.size() + n > kMaxScriptBytes) {
+            std::fclose(f);
+            text.clear();
+            error += ": it is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+            return false;
+        }
+        text.append(buf, n);
+    }
+    bool failed = std::ferror(f);
+    std::fclose(f);
+    if (failed) {
+        text.clear();
+        return false;
+    }
+    error.clear();
     return true;
 }
 
@@ -252,7 +298,7 @@ bool ScriptPlayer::Carry(World& world, const ScriptAction& a) {
             std::optional<Vec2> at;
             const auto& hook = ScriptHooks::GetClick();
             if (!hook || !hook(world, a.text, at, error)) {
-                Log::Error("script line " + std::to_string(a.line) + ": cannot click '" + a.text + "': " + error);
+                Log::Error("script line " + std::to_string(a.line) + ": cannot click " + Quote(a.text) + ": " + error);
                 return false;
             }
             if (at) {

@@ -7,7 +7,8 @@
 //   <frame> click <object-name>             press and release the UI button on that scene object
 //   <frame> type <text>                     text for the focused input field; "type enter" ends the edit
 //
-// '#' at the start of a line or after a space starts a comment. Frames count from 0 at program start.
+// '#' at the start of a line or after a space starts a comment. Frames count from 0 at program start. Lines end
+// with LF, CR LF or a lone CR; a UTF-8 byte-order mark at the start is skipped.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,12 @@
 namespace fw {
 
 class World;
+
+// The longest run that a script or the command line may ask for: 24 hours at 60 frames a second. A script's frames
+// go from 0 to one less, so that its last action still has its frame.
+inline constexpr long long kMaxRunFrames = 24LL * 60 * 60 * 60;
+// The largest script file read (a day of play with a tap every half second takes about 7 MB).
+inline constexpr size_t kMaxScriptBytes = size_t(16) << 20;
 
 struct ScriptAction {
     enum class Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, Click, Type };
@@ -38,8 +45,11 @@ struct Script {
 };
 
 // Reads a script. On the first malformed line returns false and says in `error` which line and what was
-// expected there ("line 3: expected ..."); `out` is then left empty.
+// expected there ("line 3: expected ..."), quoting at most a short excerpt of it; `out` is then left empty.
 bool ParseScript(std::string_view text, Script& out, std::string& error);
+// Reads a script file's text whole. A file that cannot be opened or read, a directory, or one larger than
+// kMaxScriptBytes gives false and a reason in `error` ("cannot read the script FILE: ...").
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error);
 
 // Feeds a script to the input devices frame by frame.
 class ScriptPlayer {

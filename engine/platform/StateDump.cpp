@@ -51,7 +51,10 @@ nlohmann::ordered_json StateDump::Build(const World& world) {
     j["time"] = world.GameTime();
     j["time_scale"] = world.TimeScale();
     auto& log = j["log"] = nlohmann::ordered_json::array();
-    for (auto& l : Log::Lines()) log.push_back({{"level", LevelName(l.level)}, {"text", l.text}});
+    for (auto& l : Log::Lines()) {
+        log.push_back({{"level", LevelName(l.level)}, {"text", l.text}});
+        if (l.count > 1) log.back()["count"] = l.count;
+    }
     // A section may add log lines or sections while it runs: walk a copy.
     std::vector<Entry> sections = Sections();
     for (auto& e : sections) {

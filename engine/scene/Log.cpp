@@ -1,5 +1,6 @@
 #include "engine/scene/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace fw {
@@ -7,6 +8,7 @@ namespace fw {
 namespace {
 struct LogState {
     std::vector<LogLine> lines;
+    unsigned long long lastId = 0;
     std::function<void(const LogLine&)> echo;
     bool echoOn = true;
 };
@@ -41,14 +43,42 @@ void Log::Error(std::string_view t) {
     Write(LogLevel::Error, t);
 }
 
-void Log::Write(LogLevel level, std::string_view text) {
+namespace {
+void Echo(const LogLine& l) {
     auto& s = State();
-    s.lines.push_back({level, std::string(text)});
     if (!s.echoOn) return;
     if (s.echo)
-        s.echo(s.lines.back());
+        s.echo(l);
     else
-        DefaultEcho(s.lines.back());
+        DefaultEcho(l);
+}
+
+// One more of a line kept: said again only at each power of ten, so that the echo stays readable.
+void Count(LogLine& line) {
+    ++line.count;
+    unsigned long long c = line.count;
+    while (c % 10 == 0) c /= 10;
+    if (c == 1) Echo({line.level, line.text + " (" + std::to_string(line.count) + " times)", line.count, line.id});
+}
+}  // namespace
+
+unsigned long long Log::Write(LogLevel level, std::string_view text) {
+    auto& s = State();
+    if (level != LogLevel::Info && !s.lines.empty() && s.lines.back().level == level && s.lines.back().text == text) {
+        Count(s.lines.back());
+        return s.lines.back().id;
+    }
+    s.lines.push_back({level, std::string(text), 1, ++s.lastId});
+    Echo(s.lines.back());
+    return s.lastId;
+}
+
+bool Log::Repeat(unsigned long long id) {
+    auto& lines = State().lines;
+    auto it = std::lower_bound(lines.begin(), lines.end(), id, [](const LogLine& l, auto v) { return l.id < v; });
+    if (it == lines.end() || it->id != id) return false;
+    Count(*it);
+    return true;
 }
 
 const std::vector<LogLine>& Log::Lines() {

@@ -110,6 +110,44 @@ std::optional<float> ParseFloat(std::string_view text) {
     return v;
 }
 
+namespace {
+// The length of the UTF-8 sequence that starts at `i`, or 0 when the bytes there are not one.
+size_t Utf8Length(std::string_view s, size_t i) {
+    auto byte = [&](size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+    unsigned c = byte(i);
+    if (c < 0x80) return 1;
+    size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    // The second byte rules out overlong forms, surrogates and code points beyond U+10FFFF.
+    unsigned lo = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
+    unsigned hi = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
+    if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xbf) return 0;
+    return n;
+}
+}  // namespace
+
+std::string Excerpt(std::string_view text, size_t maxChars) {
+    std::string out;
+    size_t i = 0, chars = 0;
+    for (; i < text.size() && chars < maxChars; ++chars) {
+        size_t n = Utf8Length(text, i);
+        auto c = static_cast<unsigned char>(text[i]);
+        if (n == 0 || c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    if (i < text.size()) out += "...";
+    return out;
+}
+
 std::string FormatVec(float x, float y, float z) {
     return "(" + FormatFloat(x) + ", " + FormatFloat(y) + ", " + FormatFloat(z) + ")";
 }

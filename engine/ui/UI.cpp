@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/input/Input.h"
+#include "engine/scene/Text.h"
 #include "engine/ui/Font.h"
 
 namespace fw {
@@ -501,7 +502,7 @@ bool UI::WantsTextInput() {
 }
 
 bool UI::ScreenCentre(World& world, std::string_view name, Vec2& out, std::string& error) {
-    std::string quoted = "\"" + std::string(name) + "\"";
+    std::string quoted = "\"" + Excerpt(name) + "\"";  // the name may be a script's own text
     SceneObject* o = world.Find(name);
     if (!o) {
         error = world.FindIncludingInactive(name) ? quoted + " is hidden" : "no object named " + quoted;
@@ -518,7 +519,7 @@ bool UI::ScreenCentre(World& world, std::string_view name, Vec2& out, std::strin
 bool UI::ClickButton(World& world, std::string_view name, std::string& error) {
     Vec2 at;
     if (!ScreenCentre(world, name, at, error)) return false;
-    std::string quoted = "\"" + std::string(name) + "\"";
+    std::string quoted = "\"" + Excerpt(name) + "\"";  // the name may be a script's own text
     SceneObject* o = world.Find(name);
     Selectable* s = nullptr;
     for (Selectable* c : o->GetComponents<Selectable>())

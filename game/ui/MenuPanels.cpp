@@ -1,5 +1,7 @@
 #include "game/ui/MenuPanels.h"
 
+#include <cfloat>
+
 #include "engine/scene/Text.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/bird/PlayerDataController.h"
@@ -62,14 +64,48 @@ void SettingPanel::OnFirstFrame() {
         });
 }
 
+std::string TuningRange::Text() const {
+    return fw::FormatFloat(min) + " ~ " + fw::FormatFloat(max);
+}
+
+namespace {
+// Wide enough to try anything a run can show, narrow enough that the bird stays a thing the physics can carry. The
+// body moves at most 2 units a 0.02 s step (100 units/s) and the rampage flies at five times the forward speed;
+// gravity scale is a tenth of the fall speed. Negative values keep their meaning (flying backwards, falling up).
+struct FieldRange {
+    float PlayerDataController::*value;
+    TuningRange range;
+};
+const FieldRange kRanges[] = {
+    {&PlayerDataController::ForwardSpeed, {-20, 20}},       // units/s
+    {&PlayerDataController::RiseForce, {-20, 20}},          // the climb of a flap, units/s for the bird's mass of 1
+    {&PlayerDataController::FallSpeed, {-50, 50}},          // up to 5 g
+    {&PlayerDataController::GlideDuration, {0, 30}},        // seconds
+    {&PlayerDataController::GlideForwardSpeed, {-20, 20}},  // units/s
+};
+}  // namespace
+
+TuningRange PlayerDataSettings::RangeOf(float PlayerDataController::*value) {
+    for (const FieldRange& r : kRanges)
+        if (r.value == value) return r.range;
+    return {-FLT_MAX, FLT_MAX};
+}
+
+std::optional<float> PlayerDataSettings::ParseValue(std::string_view text, float PlayerDataController::*value) {
+    std::optional<float> v = fw::ParseFloat(text);
+    if (v && !RangeOf(value).Holds(*v)) return std::nullopt;
+    return v;
+}
+
 void PlayerDataSettings::InitData() {
     fw::Ref<PlayerDataSettings> self = this;
     auto bind = [&](fw::Ref<fw::InputField>& field, float PlayerDataController::*value) {
         if (!field) return;
+        field->characterLimit = kTextLimit;
         field->onEndEdit.AddListener([self, value](const std::string& text) {
             if (!self || !self->player) return;
-            // Text that is not a finite number leaves the value as it was.
-            if (auto v = fw::ParseFloat(text)) self->player.Get()->*value = *v;
+            // Text that is not a number within the field's range leaves the value as it was.
+            if (auto v = ParseValue(text, value)) self->player.Get()->*value = *v;
         });
     };
     bind(forwardSpeedInput, &PlayerDataController::ForwardSpeed);

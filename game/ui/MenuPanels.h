@@ -1,6 +1,10 @@
 // The main menu and the settings panel (music and effects volumes; shown means paused).
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
@@ -34,6 +38,13 @@ class SettingPanel : public fw::Behaviour {
     void OnFirstFrame() override;
 };
 
+// The values a designer may give one field of the tuning panel, shown beside the field.
+struct TuningRange {
+    float min, max;
+    bool Holds(float v) const { return v >= min && v <= max; }
+    std::string Text() const;  // "-20 ~ 20"
+};
+
 // Five fields for editing the bird's flight values while playing.
 class PlayerDataSettings : public fw::Behaviour {
     FW_COMPONENT(PlayerDataSettings)
@@ -50,4 +61,10 @@ class PlayerDataSettings : public fw::Behaviour {
     void InitData();
     // Each field shows its value in the float text form.
     void Sync();
+
+    // The most characters a field takes: any value of a range fits, and typing on past it does nothing.
+    static constexpr int kTextLimit = 24;
+    static TuningRange RangeOf(float PlayerDataController::*value);
+    // A field's text as its value: a number within the field's range, or nothing (the value then stays as it was).
+    static std::optional<float> ParseValue(std::string_view text, float PlayerDataController::*value);
 };

@@ -28,6 +28,9 @@ TEST(CommandLine, ReadsTheRunnerOptions) {
     EXPECT_EQ(shot->script, "s.txt");
     EXPECT_EQ(shot->screenshot, "out.png");
     EXPECT_TRUE(shot->fullscreen);
+    auto longest = ParseCommandLine({"--frames", "5184000"}, err);  // 24 hours at 60 frames a second
+    ASSERT_TRUE(longest) << err;
+    EXPECT_EQ(*longest->frames, 5184000);
     auto d = ParseCommandLine({}, err);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->scene, "MainMenu");
@@ -35,19 +38,34 @@ TEST(CommandLine, ReadsTheRunnerOptions) {
 }
 
 TEST(CommandLine, MistakesAreNamed) {
-    for (auto args : std::vector<std::vector<std::string>>{{"--frames"},
-                                                           {"--frames", "-3"},
-                                                           {"--seed", "x"},
-                                                           {"--bogus"},
-                                                           {"--size", "12"},
-                                                           {"--size", "10x10"},
-                                                           {"--script"},
-                                                           {"--screenshot", "a.png"},
-                                                           {"--screenshot", "a.png", "--frames", "0"},
-                                                           {"--headless", "--screenshot", "a.png", "--frames", "5"}}) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--frames"}, "--frames needs a number"},
+        {{"--frames", "-3"}, "from 0 to 5184000"},
+        {{"--frames", "5184001"}, "from 0 to 5184000"},
+        {{"--frames", "9223372036854775808"}, "from 0 to 5184000"},
+        {{"--seed", "x"}, "--seed needs a whole number, not 'x'"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{std::string(100000, '-')}, "...' (see --help)"},
+        {{"--size", "12"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "10x10"}, "at least 64x64"},
+        {{"--script"}, "--script needs a file name"},
+        {{"--script", ""}, "--script needs a file name, not an empty one"},
+        {{"--dump-state", ""}, "--dump-state needs a file name, not an empty one"},
+        {{"--screenshot", ""}, "--screenshot needs a file name, not an empty one"},
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
+        {{"--screenshot", "a.png", "--frames", "0"}, "--screenshot needs --frames N"},
+        {{"--headless", "--screenshot", "a.png", "--frames", "5"}, "the headless runner draws nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
         std::string err;
-        EXPECT_FALSE(ParseCommandLine(args, err));
-        EXPECT_FALSE(err.empty());
+        EXPECT_FALSE(ParseCommandLine(c.args, err));
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_LT(err.size(), 200u);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -84,16 +85,75 @@ TEST(HeadlessRunner, AScriptedClickOnTheMenuStartsTheRun) {
     std::remove(dump.c_str());
 }
 
-TEST(HeadlessRunner, BadScriptsStopBeforeAnythingRunsAndFailedClicksFailTheRun) {
-    std::string script = TempPath("bad.txt"), dump = TempPath("bad.json"), err;
-    WriteFile(script, "0 key-down space\n\n7 pointer-down 10\n");
-    int rc = RunCommand(Featherway() + " --headless --script " + script + " --dump-state " + dump, err);
-    EXPECT_EQ(rc, 2);
-    EXPECT_NE(err.find("line 3: expected <frame> pointer-down <x> <y> [world]"), std::string::npos) << err;
-    EXPECT_TRUE(ReadFile(dump).empty());  // nothing ran, nothing was written
+TEST(HeadlessRunner, BadCommandLinesAndScriptsStopWithOneLineNamingTheMistake) {
+    // SCRIPT and DUMP in the options stand for this case's script and dump files. Whatever the case, nothing may run
+    // for long: a bound that no longer holds shows as a run the timeout ends.
+    struct Case {
+        const char* what;
+        std::string script;  // written to SCRIPT when not empty
+        std::string options;
+        int exit;
+        std::string says;
+    };
+    const std::string tooLong = "featherway: script SCRIPT line 1: expected a frame number from 0 to 5183999 first";
+    const Case cases[] = {
+        {"unknown option", "", "--bogus", 2, "featherway: unknown option '--bogus' (see --help)"},
+        {"bad number", "", "--frames ten", 2, "featherway: --frames needs a whole number from 0 to 5184000"},
+        {"negative seed", "", "--seed -1", 2, "featherway: --seed needs a whole number, not '-1'"},
+        {"frames beyond the bound", "", "--frames 1000000000000", 2, "from 0 to 5184000 (24 hours at 60 frames"},
+        {"unknown scene", "", "--scene Nowhere", 2, "featherway: no scene named 'Nowhere'"},
+        {"unwritable dump", "", "--frames 2 --dump-state /nonexistent/dir/d.json", 1,
+         "featherway: cannot write /nonexistent/dir/d.json"},
+        {"empty script name", "", "--script ''", 2, "featherway: --script needs a file name, not an empty one"},
+        {"empty dump name", "", "--dump-state ''", 2, "featherway: --dump-state needs a file name, not an empty one"},
+        {"missing script", "", "--script /nonexistent/script.txt", 2,
+         "featherway: cannot read the script /nonexistent/script.txt"},
+        {"directory", "", "--script /", 2, "featherway: cannot read the script /: it is a directory"},
+        {"endless file", "", "--script /dev/zero", 2,
+         "featherway: cannot read the script /dev/zero: it is larger than 16 MB"},
+        {"largest frame number", "9223372036854775807 key-down space\n", "--script SCRIPT", 2, tooLong},
+        {"one below it", "9223372036854775806 key-down space\n", "--script SCRIPT", 2, tooLong},
+        {"frame of 10^12", "1000000000000 key-down space\n", "--script SCRIPT", 2, tooLong},
+        {"frame beyond the bound", "5184000 key-down space\n", "--script SCRIPT", 2, tooLong},
+        {"malformed line", "0 key-down space\n\n7 pointer-down 10\n", "--script SCRIPT", 2,
+         "featherway: script SCRIPT line 3: expected <frame> pointer-down <x> <y> [world] (read '7 pointer-down 10')"},
+        {"5 MB token", "3 key-down " + std::string(5'000'000, 'x') + "\n", "--script SCRIPT", 2,
+         "not 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' (read '3 key-down xxxxxxxxxxxxxxxxxxxxxxxxxxxxx...')"},
+        {"NUL in a line", std::string("0 key-down space\n3 key\0-down space\n", 35), "--script SCRIPT", 2,
+         "line 2: expected <frame> <action> ... (actions: key-down, key-up, pointer-down, pointer-move, pointer-up, "
+         "touch-down, touch-move, touch-up, click, type), not 'key\\x00-down' (read '3 key\\x00-down space')"},
+        {"byte-order mark and lone CRs",
+         "\xEF\xBB\xBF"
+         "0 key-down space\r1 key-up space\r2 jump\r",
+         "--script SCRIPT", 2, "featherway: script SCRIPT line 3: expected <frame> <action>"},
+    };
+    std::string script = TempPath("hostile.txt"), dump = TempPath("hostile.json"), err;
+    auto fill = [&](std::string text) {
+        for (auto [from, to] : {std::pair<std::string, std::string>{"SCRIPT", script}, {"DUMP", dump}})
+            for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(dump.c_str());
+        if (!c.script.empty()) WriteFile(script, c.script);
+        int rc = RunCommand("timeout 120 " + Featherway() + " --headless " + fill(c.options), err);
+        EXPECT_EQ(rc, c.exit) << err.substr(0, 500);
+        EXPECT_NE(err.find(fill(c.says)), std::string::npos) << err.substr(0, 500);
+        if (c.exit == 2) {
+            // One short line, and nothing ran.
+            EXPECT_LT(err.size(), 400u);
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err.substr(0, 500);
+            EXPECT_TRUE(ReadFile(dump).empty());
+        }
+    }
+    std::remove(script.c_str());
+}
 
+TEST(HeadlessRunner, AScriptedClickThatFindsNoButtonFailsTheRunButItGoesOn) {
+    std::string script = TempPath("click.txt"), dump = TempPath("click.json"), err;
     WriteFile(script, "2 click No_Such_Button\n");
-    rc = RunCommand(Featherway() + " --headless --frames 5 --script " + script + " --dump-state " + dump, err);
+    int rc = RunCommand(Featherway() + " --headless --frames 5 --script " + script + " --dump-state " + dump, err);
     EXPECT_EQ(rc, 1);
     auto j = nlohmann::json::parse(ReadFile(dump), nullptr, false);
     ASSERT_FALSE(j.is_discarded());
@@ -103,10 +163,6 @@ TEST(HeadlessRunner, BadScriptsStopBeforeAnythingRunsAndFailedClicksFailTheRun) 
         if (l["level"] == "error" && l["text"].get<std::string>().find("'No_Such_Button'") != std::string::npos)
             named = true;
     EXPECT_TRUE(named) << j["log"].dump();
-
-    rc = RunCommand(Featherway() + " --headless --script /nonexistent/script.txt", err);
-    EXPECT_EQ(rc, 2);
-    EXPECT_NE(err.find("cannot read the script"), std::string::npos);
     std::remove(script.c_str());
     std::remove(dump.c_str());
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
+#include "content/Autopilot.h"
 #include "content/Content.h"
 #include "content/Parts.h"
 #include "engine/audio/AudioSystem.h"
@@ -12,6 +15,7 @@
 #include "engine/scene/Log.h"
 #include "engine/scene/Random.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "game/bird/PlayerData.h"
 #include "game/bird/PlayerDataController.h"
@@ -20,6 +24,7 @@
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Collider_Control.h"
 #include "game/run/Game_Manager.h"
+#include "game/ui/MenuPanels.h"
 #include "game/ui/ReadyPanel.h"
 #include "game/ui/UImanager.h"
 
@@ -177,4 +182,73 @@ TEST(Scenes, ASlingshotLaunchLeadsToFreeFlight) {
         after += p.name.find("拍打翅膀") != std::string::npos;
     EXPECT_EQ(after, flaps);
     EXPECT_EQ(g.Errors(), "");
+}
+
+TEST(Scenes, TheTuningPanelShowsWhatEachFieldTakesAndRefusesTheRest) {
+    Game g("Flight_Test");
+    g.Frames(2);
+    g.Tap("Button_Tuning");
+    auto* panel = g.world.FindObjectOfType<PlayerDataSettings>();
+    ASSERT_TRUE(panel && panel->player);
+    struct Row {
+        const char* field;
+        const char* range;
+    } rows[] = {{"forwardSpeedInput", "-20 ~ 20"},
+                {"riseForceInput", "-20 ~ 20"},
+                {"fallSpeedInput", "-50 ~ 50"},
+                {"glideDurationInput", "0 ~ 30"},
+                {"glideForwardSpeedInput", "-20 ~ 20"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.field);
+        fw::SceneObject* label = g.world.Find(std::string("Range_") + r.field);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->GetComponent<fw::Text>()->GetText(), r.range);
+        // Beside its field, in the same row.
+        Vec2 at, field;
+        std::string error;
+        ASSERT_TRUE(fw::UI::ScreenCentre(g.world, label->Name(), at, error)) << error;
+        ASSERT_TRUE(fw::UI::ScreenCentre(g.world, r.field, field, error)) << error;
+        EXPECT_LT(at.x, field.x);
+        EXPECT_NEAR(at.y, field.y, 40);
+    }
+
+    // Through the real field: an absurd number is refused like letters, one in range is taken.
+    PlayerDataController& bird = *panel->player;
+    auto press = [&](fw::Key key) {
+        Input::KeyDown(key);
+        g.Frames(1);
+        Input::KeyUp(key);
+        g.Frames(1);
+    };
+    auto enter = [&](const char* text) {
+        g.Tap("forwardSpeedInput");
+        for (int i = 0; i < 8; ++i) press(fw::Key::Backspace);
+        Input::TextTyped(text);
+        press(fw::Key::Enter);
+    };
+    float before = bird.ForwardSpeed;
+    enter("3.4e38");
+    EXPECT_EQ(bird.ForwardSpeed, before);
+    enter("7.25");
+    EXPECT_EQ(bird.ForwardSpeed, 7.25f);
+    EXPECT_EQ(g.Errors(), "");
+}
+
+TEST(Scenes, ThePilotKeepsPlanningWhateverTheRiseForce) {
+    Game g("Test_Game");
+    content::EnableAutopilot(g.world);
+    Game_Manager* gm = nullptr;
+    for (int frame = 0; frame < 1200 && !(gm && gm->Player && gm->on_fly); ++frame) {
+        g.Frames(1);
+        gm = Game_Manager::Instance.Get();
+    }
+    ASSERT_TRUE(gm && gm->Player && gm->on_fly) << "the pilot took the bird into free flight";
+    // A climb far beyond the height grid: every plan lands outside it, and the pilot keeps planning.
+    for (float rise : {8e37f, 3.4e38f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN(), -1e30f}) {
+        SCOPED_TRACE(rise);
+        gm->Player->RiseForce = rise;
+        g.Frames(8);
+    }
+    EXPECT_TRUE(std::isfinite(gm->Player->GetTransform().Position().y));
 }

@@ -261,10 +261,11 @@ TEST(InputActionSet, MissingMapOrActionIsAnErrorLine) {
     EXPECT_FALSE(set->FindActionMap("UI"));
     EXPECT_FALSE(set->FindActionMap("Player")->FindAction("Dive"));
     EXPECT_FALSE(set->FindAction("Player/Dive"));
-    ASSERT_EQ(Log::Lines().size(), 3u);
+    ASSERT_EQ(Log::Lines().size(), 2u);
     for (auto& l : Log::Lines()) EXPECT_EQ(l.level, LogLevel::Error);
     EXPECT_NE(Log::Lines()[0].text.find("'UI'"), std::string::npos);
     EXPECT_NE(Log::Lines()[1].text.find("'Dive'"), std::string::npos);
+    EXPECT_EQ(Log::Lines()[1].count, 2u);  // both ways of asking for it
     EXPECT_FLOAT_EQ(set->FindAction("Glide")->HoldTime(), 0.4f);
     EXPECT_FALSE(set->FindAction("Rise")->IsHold());
 }

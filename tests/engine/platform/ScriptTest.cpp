@@ -69,6 +69,10 @@ TEST(Script, AMalformedLineIsNamedByNumberAndWhatWasExpected) {
         {"4 type", "<frame> type <text>"},
         {"4 jump", "key-down, key-up"},
         {"4", "<frame> <action>"},
+        // A run lasts at most 24 hours: frames beyond, and numbers beyond any integer, name the bound.
+        {"5184000 key-down space", "a frame number from 0 to 5183999"},
+        {"9223372036854775807 key-down space", "a frame number from 0 to 5183999"},
+        {"99999999999999999999 key-down space", "a frame number from 0 to 5183999"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -80,6 +84,49 @@ TEST(Script, AMalformedLineIsNamedByNumberAndWhatWasExpected) {
         EXPECT_EQ(err.rfind("line 3: expected ", 0), 0u) << err;
         EXPECT_NE(err.find(c.expected), std::string::npos) << err;
     }
+}
+
+TEST(Script, LinesEndAtLfCrLfOrALoneCrAfterAnyByteOrderMark) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"LF", "0 key-down a\n# note\n5183999 key-up a\n"},
+        {"CR LF", "0 key-down a\r\n# note\r\n5183999 key-up a\r\n"},
+        {"lone CR", "0 key-down a\r# note\r5183999 key-up a"},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "0 key-down a\n# note\r\n5183999 key-up a\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        std::string err;
+        ASSERT_TRUE(ParseScript(c.text, s, err)) << err;
+        ASSERT_EQ(s.actions.size(), 2u);
+        EXPECT_EQ(s.actions[0].key, Key::A);
+        EXPECT_EQ(s.actions[1].line, 3);         // line numbers count every kind of line end
+        EXPECT_EQ(s.actions[1].frame, 5183999);  // the last frame a run has
+        // A bad line after them is named by its number too.
+        EXPECT_FALSE(ParseScript(c.text + (c.text.back() == 'a' ? "\r" : "") + "jump\r", s, err));
+        EXPECT_EQ(err.rfind("line 4: ", 0), 0u) << err;
+    }
+}
+
+TEST(Script, AMessageQuotesAShortPrintableExcerptOfTheLine) {
+    Script s;
+    std::string err;
+    std::string huge = "3 key-down " + std::string(5'000'000, 'x') + "\n";
+    EXPECT_FALSE(ParseScript(huge, s, err));
+    EXPECT_LT(err.size(), 400u) << err.substr(0, 400);
+    EXPECT_NE(err.find("not 'xxxxxxxx"), std::string::npos);
+    EXPECT_NE(err.find("...'"), std::string::npos);
+
+    // A NUL or another control byte shows, and the line goes on after it.
+    EXPECT_FALSE(ParseScript(std::string("3 key-dow\0n space # x\n", 22), s, err));
+    EXPECT_NE(err.find("'key-dow\\x00n'"), std::string::npos) << err;
+    EXPECT_NE(err.find("(read '3 key-dow\\x00n space')"), std::string::npos) << err;
 }
 
 namespace {

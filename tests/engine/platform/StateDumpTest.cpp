@@ -12,6 +12,7 @@ TEST(StateDump, CoreFieldsFirstThenSectionsInRegistrationOrder) {
     w.LoadSceneNow("S");
     w.Frame(0.5f);
     Log::Warning("careful");
+    Log::Warning("careful");  // kept once, with its count
     int runs = 0;
     StateDump::Register("run", [&](const World&) { return nlohmann::ordered_json{{"score", ++runs}}; });
     StateDump::Register("bird", [](const World&) { return nlohmann::ordered_json(); });  // not there yet: left out
@@ -32,7 +33,9 @@ TEST(StateDump, CoreFieldsFirstThenSectionsInRegistrationOrder) {
     ASSERT_EQ(j["log"].size(), 2u);
     EXPECT_EQ(j["log"][0]["text"], "careful");
     EXPECT_EQ(j["log"][0]["level"], "warning");
+    EXPECT_EQ(j["log"][0]["count"], 2);
     EXPECT_EQ(j["log"][1]["level"], "error");  // the refused registration says so
+    EXPECT_FALSE(j["log"][1].contains("count"));
 
     for (auto* n : {"run", "bird", "course"}) StateDump::Unregister(n);
     EXPECT_FALSE(StateDump::Has("run"));

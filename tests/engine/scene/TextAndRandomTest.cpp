@@ -33,18 +33,39 @@ TEST(Text, ParsingAcceptsWhatPeopleTypeAndRejectsTheRest) {
         bool ok;
         float value;
     };
-    for (Case c : {Case{"7.5", true, 7.5f}, Case{"-3", true, -3}, Case{" 2 ", true, 2}, Case{"0", true, 0},
-                   Case{"+4", true, 4}, Case{".5", true, 0.5f}, Case{"5.", true, 5}, Case{"1e3", true, 1000},
-                   Case{"abc", false, 0}, Case{"", false, 0}, Case{"  ", false, 0}, Case{"7.5x", false, 0},
-                   Case{"1.2.3", false, 0}, Case{"NaN", false, 0}, Case{"Infinity", false, 0},
-                   Case{"-inf", false, 0}, Case{"1e999", false, 0}, Case{"0x10", false, 0}, Case{"-", false, 0},
-                   Case{"1e", false, 0}}) {
+    for (Case c : {Case{"7.5", true, 7.5f}, Case{"-3", true, -3},   Case{" 2 ", true, 2},       Case{"0", true, 0},
+                   Case{"+4", true, 4},     Case{".5", true, 0.5f}, Case{"5.", true, 5},        Case{"1e3", true, 1000},
+                   Case{"abc", false, 0},   Case{"", false, 0},     Case{"  ", false, 0},       Case{"7.5x", false, 0},
+                   Case{"1.2.3", false, 0}, Case{"NaN", false, 0},  Case{"Infinity", false, 0}, Case{"-inf", false, 0},
+                   Case{"1e999", false, 0}, Case{"0x10", false, 0}, Case{"-", false, 0},        Case{"1e", false, 0}}) {
         auto v = ParseFloat(c.text);
         EXPECT_EQ(bool(v), c.ok) << "'" << c.text << "'";
         if (v && c.ok) {
             EXPECT_EQ(*v, c.value) << c.text;
         }
     }
+}
+
+TEST(Text, AnExcerptOfOutsideTextIsShortAndPrintable) {
+    struct Case {
+        std::string text;
+        std::string excerpt;
+    };
+    const Case cases[] = {
+        {"Button_返回游戏", "Button_返回游戏"},
+        {std::string(5'000'000, 'x'), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..."},  // 40 characters
+        {std::string("key\0-down\ttab\x7f", 14), "key\\x00-down\\x09tab\\x7f"},
+        {"bad \xff\xfe bytes", "bad \\xff\\xfe bytes"},
+        {"overlong \xc0\xaf, surrogate \xed\xa0\x80", "overlong \\xc0\\xaf, surrogate \\xed\\xa0\\x80"},
+        {"cut \xe8\xbf", "cut \\xe8\\xbf"},  // a sequence the end of the text cuts short
+        {std::string(39, 'a') + "返回", std::string(39, 'a') + "返..."},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.excerpt);
+        EXPECT_EQ(Excerpt(c.text), c.excerpt);
+    }
+    EXPECT_EQ(Excerpt("abcdef", 3), "abc...");
 }
 
 TEST(Text, ThousandsSeparators) {

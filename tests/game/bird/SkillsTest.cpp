@@ -240,6 +240,29 @@ TEST(Rampage, TheBirdTravelsAtFiveTimesTheCurrentFlightSpeedWithoutGravity) {
     }
 }
 
+TEST(Rampage, AForwardSpeedTooLargeForTheBodyIsRefusedInOneLineWithItsCount) {
+    fw::World w;
+    Skills s(w);
+    s.Data().State_Duration_离人泪 = 2;
+    fw::Random::Seed(4);
+    s.Use(2);
+    gt::Frames(w, 1);
+    fw::Log::Clear();
+    s.Data().ForwardSpeed = 3.4e38f;  // five times that is no longer a float
+    s.RunWhile("Player_Li_Ren_Lei_State");
+    // The body kept its velocity every step, and the log says so once, with the count of the steps.
+    size_t lines = 0;
+    unsigned long long refusals = 0;
+    for (const fw::LogLine& l : fw::Log::Lines())
+        if (l.text.find("refused a non-finite velocity") != std::string::npos) {
+            ++lines;
+            refusals += l.count;
+        }
+    EXPECT_EQ(lines, 1u);
+    EXPECT_GE(refusals, 95u);  // two seconds of 0.02 s steps
+    EXPECT_LT(fw::Log::Lines().size(), 5u);
+}
+
 TEST(Rampage, BeyondAnEdgeOfTheViewEveryStepTurnsTheBirdBackOrAlongIt) {
     // The rig stands at (10, 0.5): the side edges are half the view's width (8.89) either side of the rig's x;
     // the top and bottom are ±5 in the world, wherever the rig is.

@@ -1,3 +1,4 @@
+#include "engine/scene/Text.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "game/run/Temp_Data.h"
@@ -182,20 +183,66 @@ TEST(PlayerDataSettings, FieldsShowTheValuesAndTakeWhatParses) {
     EXPECT_EQ(t.panel->glideDurationInput->GetText(), "2.5");
     EXPECT_EQ(t.panel->glideForwardSpeedInput->GetText(), "8");
 
+    // Each field takes a number within its range, ends included, and refuses anything else alike: a finite but
+    // absurd number as much as letters.
+    const PlayerDataController& d = *t.bird.data;
     struct Case {
+        fw::InputField* field;
+        const float* value;
         const char* typed;
-        float value;  // ForwardSpeed after the edit
+        float after;  // the field's value after the edit
     } cases[] = {
-        {"7.5", 7.5f}, {"abc", 7.5f}, {"NaN", 7.5f}, {"Infinity", 7.5f}, {"-inf", 7.5f}, {"7.5.1", 7.5f},
-        {"", 7.5f},    {"6kg", 7.5f}, {"-3", -3},    {"0", 0},           {" 4 ", 4},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "7.5", 7.5f},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "abc", 7.5f},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "NaN", 7.5f},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "Infinity", 7.5f},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "-inf", 7.5f},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "7.5.1", 7.5f},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "", 7.5f},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "6kg", 7.5f},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "3.4e38", 7.5f},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "20.001", 7.5f},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "-3", -3},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "0", 0},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, " 4 ", 4},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "20", 20},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "-20", -20},
+        {t.panel->forwardSpeedInput.Get(), &d.ForwardSpeed, "-21", -20},
+        {t.panel->riseForceInput.Get(), &d.RiseForce, "8e37", 5},
+        {t.panel->riseForceInput.Get(), &d.RiseForce, "19.5", 19.5f},
+        {t.panel->fallSpeedInput.Get(), &d.FallSpeed, "1e30", 10},
+        {t.panel->fallSpeedInput.Get(), &d.FallSpeed, "3.4e38", 10},
+        {t.panel->fallSpeedInput.Get(), &d.FallSpeed, "50", 50},
+        {t.panel->fallSpeedInput.Get(), &d.FallSpeed, "-50.5", 50},
+        {t.panel->glideDurationInput.Get(), &d.GlideDuration, "30", 30},
+        {t.panel->glideDurationInput.Get(), &d.GlideDuration, "-0.5", 30},
+        {t.panel->glideDurationInput.Get(), &d.GlideDuration, "0", 0},
+        {t.panel->glideForwardSpeedInput.Get(), &d.GlideForwardSpeed, "1e6", 8},
+        {t.panel->glideForwardSpeedInput.Get(), &d.GlideForwardSpeed, "-12.25", -12.25f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        Tuning::Edit(*t.panel->forwardSpeedInput, c.typed);
-        EXPECT_FLOAT_EQ(t.bird.data->ForwardSpeed, c.value);
-        EXPECT_EQ(t.panel->forwardSpeedInput->GetText(), c.typed);  // left as typed
+        SCOPED_TRACE(c.field->Owner().Name() + " '" + c.typed + "'");
+        Tuning::Edit(*c.field, c.typed);
+        EXPECT_FLOAT_EQ(*c.value, c.after);
+        EXPECT_EQ(c.field->GetText(), c.typed);  // left as typed
     }
-    EXPECT_FLOAT_EQ(t.bird.data->RiseForce, 5);
+    EXPECT_FLOAT_EQ(d.RiseForce, 19.5f);
+}
+
+TEST(PlayerDataSettings, AFieldTakesAFewDozenCharactersAndTypingOnChangesNothing) {
+    gt::Fresh();
+    fw::World w;
+    Tuning t(w);
+    t.panel->InitData();
+    fw::InputField& f = *t.panel->forwardSpeedInput;
+    Tuning::Edit(f, "6" + std::string(1'000'000, '0'));
+    EXPECT_EQ(f.GetText(), "6" + std::string(PlayerDataSettings::kTextLimit - 1, '0'));
+    EXPECT_FLOAT_EQ(t.bird.data->ForwardSpeed, 5);  // far beyond the range: refused
+    // Every value a range holds fits, and shows again as it was taken.
+    Tuning::Edit(f, "-0.000012345678");
+    EXPECT_FLOAT_EQ(t.bird.data->ForwardSpeed, -0.000012345678f);
+    t.panel->Sync();
+    EXPECT_EQ(fw::ParseFloat(f.GetText()), -0.000012345678f);
 }
 
 TEST(PlayerDataSettings, EachFieldWritesItsOwnValueAndAnAbsentOneIsSkipped) {
