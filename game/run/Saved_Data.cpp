@@ -127,8 +127,9 @@ struct Reader {
         double d = v.get<double>();
         bool bounded = hi > lo;
         if (!std::isfinite(d) || d < lo || (bounded && d > hi) || std::fabs(d) > 3.0e38) {
-            problems.push_back(name + " is " + Shown(v) + ", not " +
-                               (bounded ? Shown(json(lo)) + " to " + Shown(json(hi)) : Shown(json(lo)) + " or more"));
+            std::string range =
+                bounded ? fw::FormatFloat(lo) + " to " + fw::FormatFloat(hi) : fw::FormatFloat(lo) + " or more";
+            problems.push_back(name + " is " + Shown(v) + ", not " + range);
             return false;
         }
         out = float(d);
@@ -172,6 +173,7 @@ Saved_Read Read_Saved(std::string_view text) {
         return r;
     }
     Reader in{doc, r.problems};
+    size_t wholeProblems = 0;
     if (const json* v = in.Field("version"); !v) {
         r.problems.push_back("it has no version");
     } else if (!v->is_number_integer()) {
@@ -182,6 +184,7 @@ Saved_Read Read_Saved(std::string_view text) {
         r.problems.push_back("its version " + std::to_string(n) + " is not one the game writes");
     }
 
+    wholeProblems = r.problems.size();
     Saved_Values& s = r.values;
     int skin = int(s.skin), weapon = int(s.weapon);
     in.Whole("skin", 0, 1, skin);
@@ -204,6 +207,7 @@ Saved_Read Read_Saved(std::string_view text) {
     }
     in.Flag("hint_seen", s.hint_seen);
     in.Flag("reduced_motion", s.reduced_motion);
+    r.fields_bad = r.problems.size() > wholeProblems;
     return r;
 }
 

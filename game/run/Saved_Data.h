@@ -33,6 +33,8 @@ struct Saved_Read {
     std::vector<std::string> problems;
     // Nothing of the document could be used (not JSON, not an object).
     bool unusable = false;
+    // Some field took its default (the other problems are about the document as a whole, such as its version).
+    bool fields_bad = false;
 };
 
 // The version this game writes; a document of a later one is read for what this game understands.

@@ -92,10 +92,11 @@ void Temp_Data::Load() {
     // The bad copy moves aside before the good values replace it, so nothing the player had is lost unseen.
     std::string kept, error;
     bool aside = storage->SetAside(Document, kept, error);
-    fw::Log::Warning(
-        "Saved settings in " + where + ": " + Join(read.problems) +
-        (read.unusable ? "; starting with the defaults" : "; those take their defaults, the rest is kept") +
-        (aside ? "; the old copy is kept as " + kept : "; the old copy stays (" + error + ")"));
+    const char* used = read.unusable     ? "; starting with the defaults"
+                       : read.fields_bad ? "; those take their defaults, the rest is kept"
+                                         : "; what the game knows of it is kept";
+    fw::Log::Warning("Saved settings in " + where + ": " + Join(read.problems) + used +
+                     (aside ? "; the old copy is kept as " + kept : "; the old copy stays (" + error + ")"));
     if (aside) Write_Now();
 }
 

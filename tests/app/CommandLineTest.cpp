@@ -22,16 +22,18 @@ TEST(CommandLine, ReadsTheRunnerOptions) {
     EXPECT_EQ(o->dumpState, "out.json");
     EXPECT_EQ(o->width, 800);
     EXPECT_EQ(o->height, 600);
-    auto shot =
-        ParseCommandLine({"--script", "s.txt", "--screenshot", "out.png", "--frames", "30", "--fullscreen"}, err);
+    auto shot = ParseCommandLine(
+        {"--script", "s.txt", "--screenshot", "out.png", "--frames", "30", "--fullscreen", "--save", "kept.json"}, err);
     ASSERT_TRUE(shot) << err;
     EXPECT_EQ(shot->script, "s.txt");
+    EXPECT_EQ(shot->save, "kept.json");
     EXPECT_EQ(shot->screenshot, "out.png");
     EXPECT_TRUE(shot->fullscreen);
     auto d = ParseCommandLine({}, err);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->scene, "MainMenu");
     EXPECT_FALSE(d->headless);
+    EXPECT_EQ(d->save, "");
 }
 
 TEST(CommandLine, MistakesAreNamed) {
@@ -42,6 +44,7 @@ TEST(CommandLine, MistakesAreNamed) {
                                                            {"--size", "12"},
                                                            {"--size", "10x10"},
                                                            {"--script"},
+                                                           {"--save"},
                                                            {"--screenshot", "a.png"},
                                                            {"--screenshot", "a.png", "--frames", "0"},
                                                            {"--headless", "--screenshot", "a.png", "--frames", "5"}}) {
