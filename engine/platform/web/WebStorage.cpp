@@ -27,7 +27,7 @@ EM_JS(int, fw_storage_length, (const char* key), {
 EM_JS(void, fw_storage_copy, (const char* key, char* out, int size), {
     var v = null;
     try { v = window.localStorage.getItem(UTF8ToString(key)); } catch (e) {}
-    stringToUTF8(v === null ? '' : v, out, size);
+    stringToUTF8(v === null ? String() : v, out, size);
 });
 
 // 1, or 0 with the browser's reason in `why`. With `from` set, moves that item to `key` instead of writing text.
