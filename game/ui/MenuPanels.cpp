@@ -4,7 +4,6 @@
 #include "game/audio/Audio_Manager.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/run/Temp_Data.h"
-#include "game/core/Shown.h"
 
 void MainMenuPanel::OnFirstFrame() {
     fw::World* w = &GetWorld();
