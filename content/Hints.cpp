@@ -20,18 +20,26 @@ constexpr Vec2 kCard{300, 320};
 // or the meter shows what the finger does.
 fw::UIGroup& Card(fw::World& w, fw::Transform& parent, const char* name, Vec2 at, const char* pose, bool tap,
                   First_Run_Hint& hint) {
+    auto& poses = tap ? hint.Tap_Poses : hint.Hold_Poses;
     auto& box = UIObject(w, parent, name, {0.5f, 0}, kCard, at);
     auto& group = box.Owner().AddComponent<fw::UIGroup>();
     group.blocksRaycasts = false;  // the hint never takes a tap meant for the bird
     fw::Transform& t = box.GetTransform();
     UIColour(w, t, "Shadow", fw::Color::Hex(0x3b2335, 0.3f), kCentre, kCard, {0, -8}, 44);
     UIColour(w, t, "Plate", fw::Color::Hex(0xfff4dc, 0.94f), kCentre, kCard, {}, 44);
-    auto& bird = UIImage(w, t, "Bird", pose, kCentre, {150, 125}, {0, 86});
-    bird.preserveAspect = true;
+    auto& bird = UIObject(w, t, "Bird", kCentre, {150, 125}, {0, 86});
+    const char* bodies[] = {"feather", "wood"};  // in the order of PlayerSkinType
+    for (size_t i = 0; i < poses.size(); ++i) {
+        auto& picture = UIImage(w, bird.GetTransform(), bodies[i], std::string("bird_") + bodies[i] + "_" + pose,
+                                kCentre, {150, 125});
+        picture.preserveAspect = true;
+        picture.Owner().SetActive(i == 0);
+        poses[i] = &picture.Owner();
+    }
     constexpr Vec2 kTip{-6, -22};
     if (tap) {
         hint.Tap_Ring = &UIImage(w, t, "Ripple", "hint_ring", kCentre, {110, 110}, kTip);
-        hint.Tap_Bird = bird.GetComponent<fw::UIRect>();
+        hint.Tap_Bird = &bird;
     } else {
         auto& track = UIImage(w, t, "Meter", "ui_slider_track", kCentre, {220, 36}, {0, -132});
         track.type = fw::Image::Type::Sliced;
@@ -42,7 +50,7 @@ fw::UIGroup& Card(fw::World& w, fw::Transform& parent, const char* name, Vec2 at
         fill.fillMethod = fw::Image::FillMethod::Horizontal;
         fill.fillAmount = 0;
         hint.Hold_Meter = &fill;
-        hint.Hold_Bird = bird.GetComponent<fw::UIRect>();
+        hint.Hold_Bird = &bird;
     }
     auto& hand = UIImage(w, t, "Hand", "hint_hand", kCentre, {116, 144});
     hand.preserveAspect = true;
@@ -75,8 +83,8 @@ void BuildFirstRunHint(fw::World& w, fw::Canvas& canvas) {
 
     auto& cards = UIFill(w, canvas.GetTransform(), "Hint_Cards");
     fw::Transform& ct = cards.GetTransform();
-    hint.Tap_Card = &Card(w, ct, "Hint_Tap", {-190, 150}, "bird_feather_rise", true, hint);
-    hint.Hold_Card = &Card(w, ct, "Hint_Hold", {190, 150}, "bird_feather_glide", false, hint);
+    hint.Tap_Card = &Card(w, ct, "Hint_Tap", {-190, 150}, "rise", true, hint);
+    hint.Hold_Card = &Card(w, ct, "Hint_Hold", {190, 150}, "glide", false, hint);
 }
 
 }  // namespace content

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/bird/PlayerDataController.h"
+#include "game/core/Shown.h"
 #include "game/bird/PlayerStateMachine.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
@@ -207,6 +208,11 @@ void First_Run_Hint::OnFrame() {
                 riseSeen_ = bird && bird->IsRise;
                 for (auto* card : {&Tap_Card, &Hold_Card})
                     if (*card) (*card)->Owner().SetActive(true);
+                size_t body = bird ? size_t(bird->SkinType) : 0;
+                for (size_t i = 0; i < Tap_Poses.size(); ++i) {
+                    SetShown(Tap_Poses[i], i == body);
+                    SetShown(Hold_Poses[i], i == body);
+                }
             }
             break;
         case Stage::Flight: {

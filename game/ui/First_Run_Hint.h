@@ -5,6 +5,8 @@
 // (Temp_Data.hint_seen) and does not come back unless the settings panel's switch asks for it.
 #pragma once
 
+#include <array>
+
 #include "engine/render/LineRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
@@ -29,6 +31,8 @@ class First_Run_Hint : public fw::Behaviour {
     fw::Ref<fw::Image> Tap_Ring;
     fw::Ref<fw::Image> Hold_Meter;
     fw::Ref<fw::UIRect> Tap_Bird, Hold_Bird;
+    // Inside each bird: its pose for each body (by PlayerSkinType), so the cards show the bird the player chose.
+    std::array<fw::Ref<fw::SceneObject>, 2> Tap_Poses, Hold_Poses;
 
     enum class Stage { Waiting, Launch, Thrown, Flight, Done };
     Stage Cur_Stage() const { return stage_; }
