@@ -91,6 +91,10 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             auto v = value("a sound's name (see --list-sounds)");
             if (!v) return std::nullopt;
             o.playSound = *v;
+        } else if (a == "--save") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            o.save = *v;
         } else if (a == "--size") {
             auto v = value("WIDTHxHEIGHT");
             if (!v) return std::nullopt;
@@ -137,6 +141,8 @@ std::string HelpText() {
            "  --size WxH             window size (default 1280x720)\n"
            "  --fullscreen           fill the screen\n"
            "  --autoplay             a pilot plays the run (loadout, launch, flight, landing)\n"
+           "  --save FILE            keep volumes, loadout, best scores and hints in FILE (the headless runner\n"
+           "                         keeps them only in memory otherwise)\n"
            "  --list-sounds          list every sound: name, category, length\n"
            "  --play-sound NAME      play one sound through the sound device\n";
 }

@@ -24,6 +24,7 @@ struct Options {
     int height = 720;
     bool listSounds = false;
     std::string playSound;  // a clip to play through the sound device, then exit
+    std::string save;       // the file that keeps what a player sets (default: the user's data folder; headless: none)
 };
 
 // Reads the arguments (without the program name); on a mistake returns nothing and says why in `error`.

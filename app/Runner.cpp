@@ -12,8 +12,10 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Script.h"
 #include "engine/platform/StateDump.h"
+#include "engine/platform/Storage.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/Log.h"
 #include "engine/scene/Random.h"
 #include "engine/scene/Text.h"
 #include "engine/ui/UI.h"
@@ -78,7 +80,21 @@ void RegisterScriptHooks() {
     });
 }
 
+// What a player sets is kept in --save FILE, else in the user's data folder; the headless runner keeps it in memory,
+// so tests and replays never touch a player's own copy.
+void InstallStorage(const Options& o, bool headless) {
+    if (!o.save.empty()) {
+        fw::SetDeviceStorage(fw::CreateFileStorage(o.save));
+        return;
+    }
+    std::string error;
+    std::string folder = headless ? std::string() : fw::UserDataFolder("featherway", error);
+    if (!headless && folder.empty()) fw::Log::Warning("Settings are not kept after the game closes: " + error);
+    fw::SetDeviceStorage(folder.empty() ? fw::CreateMemoryStorage() : fw::CreateFolderStorage(folder));
+}
+
 int Run(const Options& o, bool headless) {
+    InstallStorage(o, headless);
     Session session;
     std::unique_ptr<fw::Platform> platform =
         headless ? fw::CreateHeadlessPlatform(o.width, o.height) : fw::CreateDesktopPlatform();

@@ -8,6 +8,7 @@
 #include "app/Runner.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/web/WebPlatform.h"
+#include "engine/platform/web/WebStorage.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/World.h"
 
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
         ShowFailure(error);
         return 2;
     }
+    // What a player sets lives in the page's local storage; the page has no files for --save to name.
+    if (!options->save.empty()) fw::Log::Warning("--save names a file, which the browser has none of: ignored");
+    fw::SetDeviceStorage(fw::CreateWebStorage("featherway/"));
     gSession = new app::Session();  // lives as long as the page
     if (int rc = gSession->Start(*options, fw::CreateWebPlatform(), false)) {
         ShowFailure("the game could not start (see the console)");

@@ -3,6 +3,7 @@
 #include "content/Parts.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/StateDump.h"
+#include "engine/platform/Storage.h"
 #include "game/background/BackGrpund_Manager.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/bird/PlayerStateMachine.h"
@@ -14,7 +15,10 @@
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Collider_Control.h"
 #include "game/run/Game_Manager.h"
+#include "game/run/Temp_Data.h"
 #include "game/ui/EndPanel.h"
+#include "game/ui/First_Run_Hint.h"
+#include "game/ui/MenuPanels.h"
 #include "game/ui/ReadyPanel.h"
 #include "game/ui/UImanager.h"
 
@@ -78,10 +82,12 @@ void RegisterDumpSections() {
                     {"skin", d.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
                     {"hat", d.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
                     {"dead", d.On_Dead},
-                    {"poses", [&] {
+                    {"poses",
+                     [&] {
                          static const char* names[] = {"Rise", "Fall", "Glide", "Sleep"};
                          json list = json::array();
-                         for (auto& c : d.PoseHistory()) list.push_back(json{{"time", c.time}, {"pose", names[int(c.pose)]}});
+                         for (auto& c : d.PoseHistory())
+                             list.push_back(json{{"time", c.time}, {"pose", names[int(c.pose)]}});
                          return list;
                      }()},
                     {"death_frame",
@@ -127,7 +133,9 @@ void RegisterDumpSections() {
         return json{{"shown", e.Owner().ActiveInHierarchy()},
                     {"variant", e.Variant()},
                     {"score_text", e.TextScore ? e.TextScore->GetText() : ""},
-                    {"button_text", e.btn_text ? e.btn_text->GetText() : ""}};
+                    {"button_text", e.btn_text ? e.btn_text->GetText() : ""},
+                    {"best_text", e.TextBest && e.TextBest->Owner().ActiveInHierarchy() ? e.TextBest->GetText() : ""},
+                    {"new_best", e.NewBest && e.NewBest->ActiveInHierarchy()}};
     });
     StateDump::Register("course", [](const fw::World& w) -> json {
         if (!Game_Manager::Instance) return nullptr;
@@ -177,6 +185,46 @@ void RegisterDumpSections() {
             panels.push_back(json{{"name", name}, {"buttons", buttons}});
         }
         return panels;
+    });
+    // What the player keeps: the values in play, where they are kept, and how calm the motion is.
+    StateDump::Register("save", [](const fw::World&) -> json {
+        auto* t = Temp_Data::Instance.Get();
+        if (!t) return nullptr;
+        fw::DeviceStorage* storage = fw::GetDeviceStorage();
+        return json{{"skin", int(t->skin)},
+                    {"weapon", int(t->weapon)},
+                    {"shooter_id", t->shooter_id},
+                    {"bgm_volum", t->bgm_volum},
+                    {"sfx_volum", t->sfx_volum},
+                    {"best_score", t->best_score},
+                    {"hint_seen", t->hint_seen},
+                    {"reduced_motion", t->reduced_motion},
+                    {"reduced_motion_in_play", Temp_Data::Reduced_Motion()},
+                    {"kept_in", storage ? storage->Where(Temp_Data::Document) : ""}};
+    });
+    StateDump::Register("hint", [](const fw::World& w) -> json {
+        auto hints = w.FindComponents<First_Run_Hint>();
+        if (hints.empty()) return nullptr;
+        First_Run_Hint& h = *hints.front();
+        float hand = h.Hand ? h.Hand->GetColor().a : 0;
+        return json{{"stage", h.Stage_Name()}, {"hand", hand > 0}, {"tap", h.Tap_Shown()}, {"hold", h.Hold_Shown()}};
+    });
+    StateDump::Register("menu", [](const fw::World& w) -> json {
+        auto menus = w.FindComponents<MainMenuPanel>();
+        if (menus.empty() || !menus.front()->Text_Best) return nullptr;
+        fw::Text& best = *menus.front()->Text_Best;
+        return json{{"best_text", best.Owner().ActiveInHierarchy() ? best.GetText() : ""}};
+    });
+    // Every widget that takes a tap now, with its centre in screen pixels (origin bottom left), for page tests.
+    StateDump::Register("widgets", [](const fw::World& w) -> json {
+        json out = json::object();
+        auto* ui = w.GetSystem<fw::UISystem>();
+        if (!ui) return out;
+        for (fw::Selectable* s : w.FindComponents<fw::Selectable>()) {
+            fw::Vec2 at;
+            if (s->IsInteractable() && ui->ScreenCentre(s->Owner(), at)) out[s->Owner().Name()] = json{at.x, at.y};
+        }
+        return out;
     });
     StateDump::Register("sounds", [](const fw::World& w) -> json {
         auto* audio = w.GetSystem<fw::AudioSystem>();

@@ -18,6 +18,7 @@
 #include "game/course/Water_Car_Obstacle.h"
 #include "game/course/hummer_rotate.h"
 #include "game/run/Game_Manager.h"
+#include "game/run/Temp_Data.h"
 #include "game/slicing/Boom_Action.h"
 #include "game/slicing/SliceObject.h"
 
@@ -178,6 +179,18 @@ class ShatterFollowUp : public fw::Behaviour {
     bool burst_ = false;
 };
 
+// Sparks are the game's flashes: dimmed when the player asks for calmer play.
+class Flash_Dim : public fw::Behaviour {
+    FW_COMPONENT(Flash_Dim)
+    fw::Ref<fw::ParticleBurst> burst;
+    void OnFrame() override {
+        if (!burst) return;
+        float a = Temp_Data::Reduced_Motion() ? Temp_Data::Reduced_Flash : 1.0f;
+        fw::Color c = burst->GetColor();
+        if (c.a != a) burst->SetColor({c.r, c.g, c.b, a});
+    }
+};
+
 // Warm sparks, so they read against the pale sky and the grey stone alike. A smash throws the bigger ones; the
 // crusher's crush throws finer, quicker ones.
 struct SparkLook {
@@ -204,6 +217,7 @@ fw::ParticleBurst& AddSparks(fw::World& w, fw::Transform& parent, std::string na
     s.sprite = fw::Art::Get("debris_spark");
     auto& burst = Child(w, &parent, std::move(name)).AddComponent<fw::ParticleBurst>(s);
     burst.SetSortingOrder(6);
+    burst.Owner().AddComponent<Flash_Dim>().burst = &burst;
     return burst;
 }
 

@@ -43,6 +43,8 @@ fw::SceneObject& BuildSettingsPanel(fw::World& w, fw::Canvas& canvas, bool inRun
 ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherCount);
 PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDataController& bird);
 void BuildMainMenu(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPanel);
+// The first-run hint: the hand beside the launcher in the world, the tap and hold cards on the HUD's canvas.
+void BuildFirstRunHint(fw::World& w, fw::Canvas& canvas);
 
 // Templates.
 Shooter_Control& SlingshotTemplate(fw::World& w, const Tuning& t);

@@ -125,6 +125,22 @@ fw::Slider& UISlider(fw::World& w, fw::Transform& parent, std::string name, Vec2
     return slider;
 }
 
+fw::Toggle& UISwitch(fw::World& w, fw::Transform& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size) {
+    auto& track = UIImage(w, parent, std::move(name), "ui_switch_track", anchor, size, position);
+    track.raycastTarget = true;
+    auto& toggle = track.Owner().AddComponent<fw::Toggle>();
+    auto& face = UIImage(w, track.GetTransform(), "On", "ui_switch_on", {0.5f, 0.5f}, size);
+    auto& knob =
+        UIImage(w, track.GetTransform(), "Knob", "ui_slider_handle", {0.25f, 0.5f}, {size.y * 0.86f, size.y * 0.86f});
+    // The knob's centre travels between the centres of the pill's round ends.
+    toggle.knobOff = 0.5f * size.y / size.x;
+    toggle.knobOn = 1 - toggle.knobOff;
+    toggle.knobRect = knob.GetComponent<fw::UIRect>();
+    toggle.onGraphic = &face;
+    toggle.SetIsOnWithoutNotify(false);
+    return toggle;
+}
+
 fw::InputField& UIInputField(fw::World& w, fw::Transform& parent, std::string name, Vec2 anchor, Vec2 position,
                              Vec2 size) {
     auto& bg = UIColour(w, parent, std::move(name), palette::Cream, anchor, size, position, 18);

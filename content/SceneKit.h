@@ -50,6 +50,9 @@ fw::Button& UIRoundButton(fw::World& w, fw::Transform& parent, std::string name,
 // A horizontal slider with track, fill and handle.
 fw::Slider& UISlider(fw::World& w, fw::Transform& parent, std::string name, fw::Vec2 anchor, fw::Vec2 position,
                      fw::Vec2 size = {560, 44});
+// An on/off switch: a wooden track, a green face that fades in when on, a brass knob that slides across.
+fw::Toggle& UISwitch(fw::World& w, fw::Transform& parent, std::string name, fw::Vec2 anchor, fw::Vec2 position,
+                     fw::Vec2 size = {176, 88});
 fw::InputField& UIInputField(fw::World& w, fw::Transform& parent, std::string name, fw::Vec2 anchor, fw::Vec2 position,
                              fw::Vec2 size = {260, 72});
 

@@ -129,6 +129,7 @@ void BuildRunScene(fw::World& w, bool flightTest) {
     }
     BuildTuningPanel(w, overlay, bird);
     if (!flightTest) {
+        BuildFirstRunHint(w, canvas);
         gm.read_panel = &BuildLoadoutPanel(w, overlay, gm.Shoot_list.size());
     } else {
         w.Create("Flight_Test").AddComponent<FlightTestStart>().bird = &bird;

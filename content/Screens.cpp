@@ -22,6 +22,27 @@ fw::SceneObject& ModalRoot(fw::World& w, fw::Canvas& canvas, std::string name, f
     m.raycastTarget = true;  // nothing behind a modal screen takes taps
     return root.Owner();
 }
+// Under the score: the best of the run's launcher; beside it, the ribbon that comes in when the run beats it.
+void BuildBestLine(fw::World& w, fw::Transform& card, EndPanel& ep) {
+    ep.TextBest = &UILabel(w, card, "TextBest", "最高分：0", 46, kCentre, {560, 64}, {0, -65}, palette::Wood, 0);
+    auto& mark = UIImage(w, card, "NewBest", "ui_new_best", kCentre, {330, 150}, {262, 128});
+    mark.GetTransform().SetLocalEulerZ(-9);
+    UILabel(w, mark.GetTransform(), "Label", "新纪录！", 46, kCentre, {180, 70}, {38, 2}, palette::Cream, 5);
+    mark.Owner().SetActive(false);
+    ep.NewBest = &mark.Owner();
+}
+
+// A settings row: its icon, its name and a switch at the right.
+fw::Toggle& SwitchRow(fw::World& w, fw::Transform& card, const char* name, const char* icon, const char* label,
+                      float y) {
+    auto& i = UIImage(w, card, std::string("Icon_") + name, icon, kCentre, {88, 88}, {-320, y});
+    i.preserveAspect = true;
+    auto& text =
+        UILabel(w, card, std::string("Label_") + name, label, 46, kCentre, {380, 80}, {-60, y}, palette::Ink, 0);
+    text.alignment = fw::TextAnchor::MiddleLeft;
+    return UISwitch(w, card, name, kCentre, {250, y});
+}
+
 }  // namespace
 
 UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPanel, PlayerDataController* bird) {
@@ -86,11 +107,12 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
         r->sizeDelta = {0, 0};
         m->GetComponent<fw::Image>()->raycastTarget = true;
     }
-    auto& card = UIPanel(w, end.GetTransform(), "Card", {860, 560}, {0, -40});
+    auto& card = UIPanel(w, end.GetTransform(), "Card", {860, 640}, {0, -80});
     UILabel(w, card.GetTransform(), "ScoreTitle", "得分", 52, {0.5f, 1}, {600, 80}, {0, -120}, palette::Ink, 0);
     ep.TextScore =
-        &UILabel(w, card.GetTransform(), "TextScore", "0", 120, kCentre, {700, 150}, {0, 10}, palette::Gold, 7);
-    auto& button = UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 120}, {420, 116});
+        &UILabel(w, card.GetTransform(), "TextScore", "0", 120, kCentre, {700, 150}, {0, 55}, palette::Gold, 7);
+    BuildBestLine(w, card.GetTransform(), ep);
+    auto& button = UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 80}, {420, 116});
     ep.btn = &button;
     ep.btn_text = button.Owner().GetTransform().Find("Label")->Owner().GetComponent<fw::Text>();
     ep.WinPanel = &UIImage(w, end.GetTransform(), "WinPanel", "ui_banner_win", kCentre, {760, 228}, {0, 260}).Owner();
@@ -106,13 +128,15 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
 fw::SceneObject& BuildSettingsPanel(fw::World& w, fw::Canvas& canvas, bool inRun) {
     fw::SceneObject& root = ModalRoot(w, canvas, "SettingPanel", palette::Mask);
     auto& sp = root.AddComponent<SettingPanel>();
-    auto& card = UIPanel(w, root.GetTransform(), "Card", {900, 660});
+    auto& card = UIPanel(w, root.GetTransform(), "Card", {900, 900});
     UILabel(w, card.GetTransform(), "Title", inRun ? "暂停" : "设置", 64, {0.5f, 1}, {600, 90}, {0, -110}, palette::Ink,
             0);
-    UIImage(w, card.GetTransform(), "MusicIcon", "ui_icon_music", kCentre, {88, 88}, {-320, 110});
-    sp.Slider_BGM = &UISlider(w, card.GetTransform(), "Slider_BGM", kCentre, {40, 110}, {500, 44});
-    UIImage(w, card.GetTransform(), "SoundIcon", "ui_icon_sound", kCentre, {88, 88}, {-320, -10});
-    sp.Slider_VFX = &UISlider(w, card.GetTransform(), "Slider_VFX", kCentre, {40, -10}, {500, 44});
+    UIImage(w, card.GetTransform(), "MusicIcon", "ui_icon_music", kCentre, {88, 88}, {-320, 220});
+    sp.Slider_BGM = &UISlider(w, card.GetTransform(), "Slider_BGM", kCentre, {40, 220}, {500, 44});
+    UIImage(w, card.GetTransform(), "SoundIcon", "ui_icon_sound", kCentre, {88, 88}, {-320, 105});
+    sp.Slider_VFX = &UISlider(w, card.GetTransform(), "Slider_VFX", kCentre, {40, 105}, {500, 44});
+    sp.Toggle_新手提示 = &SwitchRow(w, card.GetTransform(), "Toggle_新手提示", "hint_hand", "显示新手提示", -10);
+    sp.Toggle_减弱动效 = &SwitchRow(w, card.GetTransform(), "Toggle_减弱动效", "ui_icon_motion", "减弱动态效果", -125);
     sp.Button_返回游戏 =
         &UIWideButton(w, card.GetTransform(), "Button_返回游戏", "返回游戏", {0.5f, 0}, {-200, 130}, {340, 110});
     sp.Button_回主菜单 =
@@ -227,6 +251,14 @@ void BuildMainMenu(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPa
     auto& root = UIFill(w, canvas.GetTransform(), "MainMenu");
     auto& menu = root.Owner().AddComponent<MainMenuPanel>();
     UIImage(w, root.GetTransform(), "Title", "ui_title", {0.5f, 1}, {1120, 320}, {0, -250});
+    // The best score of any run, on a plaque under the buttons (shown once there is one).
+    auto& best = UIObject(w, root.GetTransform(), "Best", kCentre, {500, 92}, {0, -365});
+    UIColour(w, best.GetTransform(), "Shadow", fw::Color::Hex(0x3b2335, 0.3f), kCentre, {512, 104}, {0, -7}, 52);
+    UIColour(w, best.GetTransform(), "Rim", palette::Ink, kCentre, {512, 104}, {}, 52);
+    UIColour(w, best.GetTransform(), "Plate", palette::Cream, kCentre, {500, 92}, {}, 46);
+    UIImage(w, best.GetTransform(), "Star", "ui_star", {0, 0.5f}, {84, 84}, {52, 2});
+    auto& bestText = UILabel(w, best.GetTransform(), "Text_Best", "", 48, kCentre, {380, 80}, {40, 0}, palette::Ink, 0);
+    menu.Text_Best = &bestText;
     menu.Button_Start =
         &UIWideButton(w, root.GetTransform(), "Button_Start", "开始游戏", kCentre, {0, -60}, {480, 136});
     menu.Button_Setting =

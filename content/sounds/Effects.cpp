@@ -498,6 +498,36 @@ Buffer FailBeep() {
                   -10.0f, 0.04f);
 }
 
+Buffer NewBest() {
+    // Four bell notes climbing a major chord, the last one held, each with an octave partial that fades first.
+    const float notes[4] = {84, 88, 91, 96};
+    const float at[4] = {0, 0.09f, 0.18f, 0.3f};
+    Phasor bell[4], partial[4], shimmer;
+    Noise n(211);
+    Svf air;
+    Buffer b = Render(1.3f, [&](float t) {
+        float v = 0;
+        for (int i = 0; i < 4; ++i) {
+            float lt = t - at[i];
+            if (lt < 0) continue;
+            float f = Hz(notes[i]);
+            float tail = i == 3 ? 0.45f : 0.16f;
+            v += 0.5f * Sine(bell[i].Next(f, kRate)) * AttackDecay(lt, 0.004f, tail);
+            v += 0.18f * Sine(partial[i].Next(2.01f * f, kRate)) * AttackDecay(lt, 0.002f, tail * 0.4f);
+        }
+        // A soft glittering wash under the last note.
+        float st = t - 0.3f;
+        if (st > 0) {
+            float sparkle = air.BandPass(n.White(), 7000, 2.0f, kRate);
+            v += 0.25f * sparkle * AttackDecay(st, 0.05f, 0.35f);
+            v += 0.08f * Sine(shimmer.Next(Hz(103), kRate)) * AttackDecay(st, 0.02f, 0.3f);
+        }
+        return v;
+    });
+    AddReverb(b, 0.3f, 0.5f, 0.5f);
+    return Finish(std::move(b), -7.0f, 0.08f);
+}
+
 Buffer Chirp(int variant) {
     Phasor voice;
     const bool rising = variant % 2 == 0;

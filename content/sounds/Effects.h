@@ -26,6 +26,8 @@ synth::Buffer WindRush();
 synth::Buffer PistonCrush();
 synth::Buffer WinCall();
 synth::Buffer FailBeep();
+// A bright rising fanfare of bells with a shimmer on top: a run that beat its best.
+synth::Buffer NewBest();
 synth::Buffer Chirp(int variant);
 
 }  // namespace content::effects

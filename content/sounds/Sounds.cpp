@@ -44,6 +44,7 @@ const Bank& TheBank() {
             {Audio_Type::其它, "活塞挤压", PistonCrush},
             {Audio_Type::其它, "游戏胜利-叽", WinCall},
             {Audio_Type::其它, "游戏失败-滴卟", FailBeep},
+            {Audio_Type::其它, "新纪录", NewBest},
             {Audio_Type::BGM, kNormalMusic, music::NormalLoop},
             {Audio_Type::BGM, kBossMusic, music::BossLoop},
         };

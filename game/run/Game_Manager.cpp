@@ -10,6 +10,7 @@
 #include "game/launch/Shoot_Item.h"
 
 #include "game/run/Collider_Control.h"
+#include "game/run/Temp_Data.h"
 #include "game/ui/ReadyPanel.h"
 #include "game/ui/UImanager.h"
 
@@ -108,6 +109,7 @@ void Game_Manager::Shack_Camear(float power, float Duration) {
     if (!cam) return;
     auto& tweens = fw::EnsureTweens(GetWorld());
     tweens.Complete(cam->GetTransform());
+    if (Temp_Data::Reduced_Motion()) power *= Temp_Data::Reduced_Shake;
     tweens.ShakePosition(cam->GetTransform(), Duration, power, 10, 90, true, true);
 }
 

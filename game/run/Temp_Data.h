@@ -1,8 +1,13 @@
-// The loadout and the two volumes, kept in memory from one scene to the next.
+// The loadout, the two volumes and what else a player keeps, carried from one scene to the next and kept on the
+// device: the first instance reads the device's copy when it is created and writes it again whenever a value
+// changes (the volumes once a slider drag has come to rest).
 #pragma once
+
+#include <array>
 
 #include "game/bird/PlayerTypes.h"
 #include "game/core/SigleManger.h"
+#include "game/run/Saved_Data.h"
 
 class Temp_Data : public SigleManger_Mono<Temp_Data> {
     FW_COMPONENT(Temp_Data)
@@ -13,7 +18,48 @@ class Temp_Data : public SigleManger_Mono<Temp_Data> {
     int shooter_id = 0;
     float bgm_volum = 1;
     float sfx_volum = 1;
+    // Per launcher number: the best score a run ended with, as the end panel showed it.
+    std::array<float, Saved_Values::Launcher_Count> best_score{};
+    // The first-run hint has been followed to its end; the settings panel's switch brings it back.
+    bool hint_seen = false;
+    // The settings panel's switch for calmer play (see Reduced_Motion).
+    bool reduced_motion = false;
 
+    // The name of the game's document in the device storage.
+    static constexpr const char* Document = "save";
+    // How long the volumes must stay put before they are written (a slider drag changes them every frame).
+    static constexpr float Settle_Seconds = 0.3f;
+
+    void OnCreate() override;
+    void OnFrame() override;
+    void OnDestroyed() override;
     // The first instance lives for the whole process; a duplicate in a later scene loses its behaviour.
     void OnFirstFrame() override;
+
+    Saved_Values Values() const;
+    void Apply(const Saved_Values& values);
+    // Writes the values to the device now, if they differ from what it holds.
+    void Save_Now();
+
+    // A finished run's score for the launcher it was thrown with, in the number the end panel shows. True when it
+    // beats that launcher's best, which becomes the score; `previous` gets the best from before.
+    bool Record_Score(int launcher, float score, float* previous = nullptr);
+    float Overall_Best() const;
+
+    // Camera shakes are a tenth as strong and flashes dimmed when the system asks for less motion or the
+    // player's switch says so.
+    static bool Reduced_Motion();
+    static bool System_Reduced_Motion();
+    static constexpr float Reduced_Shake = 0.1f;
+    static constexpr float Reduced_Flash = 0.35f;
+
+  private:
+    void Load();
+    void Write_Now();
+
+    bool owner_ = false;    // the instance that read the device's copy, and so the one that writes it
+    Saved_Values written_;  // what the device holds, as far as the game knows
+    Saved_Values changed_;  // the values as they were when last seen changing
+    float settled_ = 0;     // real seconds they have stayed so
+    bool writeWarned_ = false;
 };

@@ -17,14 +17,23 @@ class EndPanel : public fw::Behaviour {
     fw::Ref<fw::SceneObject> WinPanel, WinPanelMack;
     fw::Ref<fw::SceneObject> FailedPanel, FailedPanelMack;
     bool IsEnd = false;
+    // Under the score: the best of the run's launcher, and the mark that comes in when the run beat it.
+    fw::Ref<fw::Text> TextBest;
+    fw::Ref<fw::SceneObject> NewBest;
 
     void Win(int score);
     void Failed(int score);
     // "win", "fail" or "" while not filled (for dumps).
     const char* Variant() const { return variant_; }
+    bool Beat_Best() const { return beatBest_; }
 
   private:
+    // Records the score as shown for the run's launcher and shows the best under it.
+    void Show_Best(float shown);
+    fw::Routine Bring_New_Best();
+
     const char* variant_ = "";
+    bool beatBest_ = false;
 };
 
 // Moves the bird's icon along the progress bar and opens the settings.

@@ -5,6 +5,7 @@
 #include "engine/scene/Text.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/bird/PlayerDataController.h"
+#include "game/run/Temp_Data.h"
 
 void MainMenuPanel::OnFirstFrame() {
     fw::World* w = &GetWorld();
@@ -18,6 +19,14 @@ void MainMenuPanel::OnFirstFrame() {
             PlayEffect(Audio_Type::UI, "UI-按钮通用");
             w->Quit();
         });
+    if (Text_Best) {
+        auto* save = Temp_Data::Instance.Get();
+        float best = save ? save->Overall_Best() : 0;
+        // The row (the label's parent, with its star) shows once a run has scored.
+        fw::Transform* row = Text_Best->GetTransform().Parent();
+        if (row) row->Owner().SetActive(best > 0);
+        Text_Best->SetText("最高分：" + fw::FormatFloat(best));
+    }
     fw::Ref<fw::SceneObject> panel = SettingPanel;
     if (Button_Setting)
         Button_Setting->onClick.AddListener([panel] {
@@ -28,6 +37,20 @@ void MainMenuPanel::OnFirstFrame() {
 
 void SettingPanel::OnActivate() {
     GetWorld().SetTimeScale(0);
+    Show_Switches();
+}
+
+void SettingPanel::Show_Switches() {
+    auto* save = Temp_Data::Instance.Get();
+    if (Toggle_新手提示) {
+        Toggle_新手提示->SetIsOnWithoutNotify(save && !save->hint_seen);
+        Toggle_新手提示->interactable = save != nullptr;
+    }
+    if (Toggle_减弱动效) {
+        bool system = Temp_Data::System_Reduced_Motion();
+        Toggle_减弱动效->SetIsOnWithoutNotify(system || (save && save->reduced_motion));
+        Toggle_减弱动效->interactable = save && !system;
+    }
 }
 void SettingPanel::OnDeactivate() {
     GetWorld().SetTimeScale(1);
@@ -49,6 +72,17 @@ void SettingPanel::OnFirstFrame() {
             PlayEffect(Audio_Type::UI, "UI-按钮通用");
             if (auto* a = Audio_Manager::Instance.Get()) a->Change_Sxf_volume(v);
         });
+    if (Toggle_新手提示)
+        Toggle_新手提示->onValueChanged.AddListener([](bool on) {
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            if (auto* t = Temp_Data::Instance.Get()) t->hint_seen = !on;
+        });
+    if (Toggle_减弱动效)
+        Toggle_减弱动效->onValueChanged.AddListener([](bool on) {
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            if (auto* t = Temp_Data::Instance.Get()) t->reduced_motion = on;
+        });
+    Show_Switches();
     fw::Ref<fw::SceneObject> self = &Owner();
     if (Button_返回游戏)
         Button_返回游戏->onClick.AddListener([self] {

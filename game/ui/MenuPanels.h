@@ -8,6 +8,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "engine/scene/World.h"
 
 class PlayerDataController;
@@ -20,6 +22,8 @@ class MainMenuPanel : public fw::Behaviour {
     fw::Ref<fw::Button> Button_Quit;
     fw::Ref<fw::Button> Button_Setting;
     fw::Ref<fw::SceneObject> SettingPanel;
+    // The best score of any launcher, shown once there is one.
+    fw::Ref<fw::Text> Text_Best;
 
     void OnFirstFrame() override;
 };
@@ -32,10 +36,18 @@ class SettingPanel : public fw::Behaviour {
     fw::Ref<fw::Slider> Slider_VFX;
     fw::Ref<fw::Button> Button_返回游戏;
     fw::Ref<fw::Button> Button_回主菜单;
+    // On: the first-run hint shows again on the next run. On: calmer camera shakes and flashes (shown on and
+    // locked when the system already asks for it).
+    fw::Ref<fw::Toggle> Toggle_新手提示;
+    fw::Ref<fw::Toggle> Toggle_减弱动效;
 
     void OnActivate() override;
     void OnDeactivate() override;
     void OnFirstFrame() override;
+
+  private:
+    // The switches show what Temp_Data holds now (a run may have finished the hint since the last opening).
+    void Show_Switches();
 };
 
 // The values a designer may give one field of the tuning panel, shown beside the field.

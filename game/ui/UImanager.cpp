@@ -3,8 +3,10 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Text.h"
+#include "engine/tween/Tween.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/run/Game_Manager.h"
+#include "game/run/Temp_Data.h"
 #include "game/ui/EndPanel.h"
 #include "game/core/Shown.h"
 
@@ -43,6 +45,7 @@ void EndPanel::Win(int) {
     if (btn_text) btn_text->SetText("重新开始");
     float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
     if (TextScore) TextScore->SetText(std::to_string((long long)s));
+    Show_Best(float((long long)s));
     SetShown(WinPanel, true);
     SetShown(WinPanelMack, true);
     SetShown(FailedPanel, false);
@@ -66,10 +69,36 @@ void EndPanel::Failed(int) {
     if (btn_text) btn_text->SetText("返回界面");
     float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
     if (TextScore) TextScore->SetText(fw::FormatFloat(s));
+    Show_Best(s);
     SetShown(WinPanel, false);
     SetShown(WinPanelMack, false);
     SetShown(FailedPanel, true);
     SetShown(FailedPanelMack, true);
+}
+
+void EndPanel::Show_Best(float shown) {
+    auto* save = Temp_Data::Instance.Get();
+    auto* g = Game_Manager::Instance.Get();
+    // A flight of the development scene has no launcher, and so no best to beat.
+    bool counted = save && g && g->Cur_shoot;
+    SetShown(NewBest, false);
+    if (TextBest) TextBest->Owner().SetActive(counted);
+    if (!counted) return;
+    float previous = 0;
+    beatBest_ = save->Record_Score(save->shooter_id, shown, &previous);
+    if (TextBest) TextBest->SetText("最高分：" + fw::FormatFloat(beatBest_ ? shown : previous));
+    if (beatBest_) StartRoutine(Bring_New_Best());
+}
+
+fw::Routine EndPanel::Bring_New_Best() {
+    // After the panel's own call, so the two sounds do not tread on each other.
+    co_await fw::Wait(0.45f);
+    if (!NewBest) co_return;
+    NewBest->SetActive(true);
+    fw::Transform& t = NewBest->GetTransform();
+    t.SetLocalScale({0.2f, 0.2f, 1});
+    fw::EnsureTweens(GetWorld()).Scale(t, {1, 1, 1}, 0.4f).SetEase(fw::Ease::OutBack);
+    PlayEffect(Audio_Type::其它, "新纪录");
 }
 
 void GamePlayPanel::OnFirstFrame() {

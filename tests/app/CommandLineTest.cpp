@@ -22,10 +22,11 @@ TEST(CommandLine, ReadsTheRunnerOptions) {
     EXPECT_EQ(o->dumpState, "out.json");
     EXPECT_EQ(o->width, 800);
     EXPECT_EQ(o->height, 600);
-    auto shot =
-        ParseCommandLine({"--script", "s.txt", "--screenshot", "out.png", "--frames", "30", "--fullscreen"}, err);
+    auto shot = ParseCommandLine(
+        {"--script", "s.txt", "--screenshot", "out.png", "--frames", "30", "--fullscreen", "--save", "kept.json"}, err);
     ASSERT_TRUE(shot) << err;
     EXPECT_EQ(shot->script, "s.txt");
+    EXPECT_EQ(shot->save, "kept.json");
     EXPECT_EQ(shot->screenshot, "out.png");
     EXPECT_TRUE(shot->fullscreen);
     auto longest = ParseCommandLine({"--frames", "5184000"}, err);  // 24 hours at 60 frames a second
@@ -35,9 +36,11 @@ TEST(CommandLine, ReadsTheRunnerOptions) {
     ASSERT_TRUE(d);
     EXPECT_EQ(d->scene, "MainMenu");
     EXPECT_FALSE(d->headless);
+    EXPECT_EQ(d->save, "");
 }
 
 TEST(CommandLine, MistakesAreNamed) {
+<<<<<<< HEAD
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -62,6 +65,19 @@ TEST(CommandLine, MistakesAreNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
+=======
+    for (auto args : std::vector<std::vector<std::string>>{{"--frames"},
+                                                           {"--frames", "-3"},
+                                                           {"--seed", "x"},
+                                                           {"--bogus"},
+                                                           {"--size", "12"},
+                                                           {"--size", "10x10"},
+                                                           {"--script"},
+                                                           {"--save"},
+                                                           {"--screenshot", "a.png"},
+                                                           {"--screenshot", "a.png", "--frames", "0"},
+                                                           {"--headless", "--screenshot", "a.png", "--frames", "5"}}) {
+>>>>>>> i13
         std::string err;
         EXPECT_FALSE(ParseCommandLine(c.args, err));
         EXPECT_NE(err.find(c.says), std::string::npos) << err;

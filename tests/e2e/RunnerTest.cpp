@@ -171,8 +171,10 @@ TEST(DesktopWindow, ScreenshotUnderXvfbShowsTheScene) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     std::string png = TempPath("shot.png"), dump = TempPath("shot.json"), err;
     std::remove(png.c_str());
-    // Mesa's drivers keep some allocations until exit, which a sanitizer build would call leaks.
-    int rc = RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " + Featherway() +
+    // Mesa's drivers keep some allocations until exit, which a sanitizer build would call leaks. The window keeps
+    // its settings in a data folder of the test's own, never the player's.
+    int rc = RunCommand("ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME=" + TempPath("data") +
+                            " xvfb-run -a -s '-screen 0 1280x720x24' " + Featherway() +
                             " --size 640x360 --screenshot " + png + " --frames 30 --dump-state " + dump,
                         err);
     ASSERT_EQ(rc, 0) << err;

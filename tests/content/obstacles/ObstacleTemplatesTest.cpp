@@ -30,6 +30,7 @@
 #include "game/course/Water_Car_Obstacle.h"
 #include "game/course/hummer_rotate.h"
 #include "game/run/Game_Manager.h"
+#include "game/run/Temp_Data.h"
 #include "game/slicing/Boom_Action.h"
 #include "game/slicing/SliceObject.h"
 
@@ -425,6 +426,24 @@ TEST(ObstacleTemplates, ASmashedCrusherHalfStopsWhereItWasHitFallsFromThereAndNo
         EXPECT_EQ(rod.LocalScale(), rodScale);
         for (fw::Transform* part : {&head, &rod})
             for (fw::Collider2D* col : part->Owner().GetComponents<fw::Collider2D>()) EXPECT_FALSE(col->Simulated());
+    }
+}
+
+TEST(ObstacleTemplates, CalmerMotionDimsEverySparkBurst) {
+    for (bool calm : {false, true}) {
+        SCOPED_TRACE(calm);
+        Course c;
+        c.world.Create("Temp_Data").AddComponent<Temp_Data>().reduced_motion = calm;
+        std::vector<fw::SceneObject*> placed;
+        for (Kind k : {kPillar, kHammer, kCrusher, kWheel}) placed.push_back(&c.Place(k, 6));
+        c.Frames(1);
+        int bursts = 0;
+        for (fw::SceneObject* o : placed)
+            for (fw::ParticleBurst* b : o->GetComponentsInChildren<fw::ParticleBurst>(true)) {
+                EXPECT_FLOAT_EQ(b->GetColor().a, calm ? Temp_Data::Reduced_Flash : 1.0f) << b->Owner().Name();
+                ++bursts;
+            }
+        EXPECT_GE(bursts, 5);  // each smash's sparks and the crusher's
     }
 }
 

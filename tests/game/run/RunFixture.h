@@ -50,7 +50,7 @@ inline std::shared_ptr<Audio_Data_Table> SoundTable() {
         list(Audio_Type::角色,
              {"燕叽-撞墙", "燕叽-降落巢中", "燕叽-拍打翅膀（羽）", "燕叽-拍打翅膀（木）", "燕叽-撞击后坠落"}),
         list(Audio_Type::场景, {"云霄飞车-行驶", "弹弓-瞄准拉伸", "弹弓-发射", "障碍物-碎裂1", "障碍物-碎裂2"}),
-        list(Audio_Type::其它, {"孔明灯", "离人泪", "康陶", "游戏胜利-叽", "游戏失败-滴卟", "通用-破风声"}),
+        list(Audio_Type::其它, {"孔明灯", "离人泪", "康陶", "游戏胜利-叽", "游戏失败-滴卟", "通用-破风声", "新纪录"}),
         list(Audio_Type::UI, {"UI-按钮通用"}),
     };
     return t;
@@ -221,6 +221,9 @@ inline Hud MakeHud(fw::World& w) {
     h.end->WinPanelMack = &w.Create("WinPanelMack", &panel.GetTransform());
     h.end->FailedPanel = &w.Create("FailedPanel", &panel.GetTransform());
     h.end->FailedPanelMack = &w.Create("FailedPanelMack", &panel.GetTransform());
+    h.end->TextBest = &w.Create("TextBest", &panel.GetTransform()).AddComponent<fw::Text>();
+    h.end->NewBest = &w.Create("NewBest", &panel.GetTransform());
+    h.end->NewBest->SetActive(false);
     panel.SetActive(false);
     h.ui->end_panel = h.end;
     return h;

@@ -1,0 +1,57 @@
+// Device storage: where the game keeps what a player sets, as small named text documents. The desktop keeps each
+// in a file of the user's data folder, replaced whole (a crash or a full disk mid-write leaves the old copy); the
+// browser keeps it in the page's local storage; the headless runner in memory, or in one file named on the
+// command line. What a document means is the game's business: it reads and checks it itself.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+class DeviceStorage {
+  public:
+    virtual ~DeviceStorage() = default;
+
+    enum class Found { Yes, No, Unreadable };
+    struct ReadResult {
+        Found found = Found::No;
+        std::string text;   // the document, when found
+        std::string error;  // why it could not be read
+    };
+    virtual ReadResult Read(std::string_view name) = 0;
+    // Replaces the document whole, or leaves the old one as it was and says why in `error`.
+    virtual bool Write(std::string_view name, std::string_view text, std::string& error) = 0;
+    // Moves a document the game could not use out of the way, under another name (an earlier one kept there is
+    // replaced), so the next write does not destroy it; `kept` says where it went.
+    virtual bool SetAside(std::string_view name, std::string& kept, std::string& error) = 0;
+    // Where the document lives, for log lines.
+    virtual std::string Where(std::string_view name) const = 0;
+    // Whether documents outlive the program (memory does not).
+    virtual bool Lasting() const { return true; }
+};
+
+// The storage the game uses; none until the app installs one (the game then keeps everything in memory only).
+void SetDeviceStorage(std::unique_ptr<DeviceStorage> storage);
+DeviceStorage* GetDeviceStorage();
+
+// In memory: gone when the program ends.
+std::unique_ptr<DeviceStorage> CreateMemoryStorage();
+// Document NAME is the file `folder`/NAME.json; the folder is made on the first write.
+std::unique_ptr<DeviceStorage> CreateFolderStorage(std::string folder);
+// Every document is the one file at `path` (the headless runner's --save FILE).
+std::unique_ptr<DeviceStorage> CreateFileStorage(std::string path);
+
+// The folder a game named `game` keeps its data in: $XDG_DATA_HOME/game, else ~/.local/share/game. Empty, with
+// `error` saying why, when the environment names neither.
+std::string UserDataFolder(std::string_view game, std::string& error);
+
+// Writes `text` to a temporary file beside `path`, flushes it to the disk and renames it over `path`.
+bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& error);
+// Runs between the flushed temporary file and the rename: tests stop the program there to see that an
+// interrupted save leaves the old file whole. Empty by default.
+void SetBeforeRenameHook(std::function<void(const std::string& temporaryPath)> hook);
+
+}  // namespace fw

@@ -1,0 +1,9 @@
+#include "engine/platform/Accessibility.h"
+
+namespace fw {
+
+bool SystemPrefersReducedMotion() {
+    return false;
+}
+
+}  // namespace fw

@@ -1,0 +1,228 @@
+#include "game/run/Saved_Data.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/Text.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+// Keeps the parser's message (the browser build has no exceptions to carry it).
+struct Dom_Parser : nlohmann::detail::json_sax_dom_parser<json> {
+    Dom_Parser(json& out) : json_sax_dom_parser(out, false) {}
+    std::string error;
+    template <class Exception>
+    bool parse_error(std::size_t at, const std::string& token, const Exception& ex) {
+        error = ex.what();
+        // "[json.exception.parse_error.101] parse error at line 1, ..." reads better without its tag.
+        if (auto cut = error.find("] "); error.rfind("[json.", 0) == 0 && cut != std::string::npos)
+            error.erase(0, cut + 2);
+        return json_sax_dom_parser::parse_error(at, token, ex);
+    }
+};
+
+bool Is_Word_Char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '+' ||
+           c == '-' || c == '_';
+}
+
+// JSON has no NaN or infinity, and a number too large for a double is a parse error: either would lose the whole
+// document for one field. Such a token becomes a string, which the field's check then names.
+std::string Quote_Non_Finite(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (inString) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == '"')
+                inString = false;
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (!Is_Word_Char(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && Is_Word_Char(text[end])) ++end;
+        std::string token(text.substr(i, end - i));
+        bool keyword = token == "true" || token == "false" || token == "null";
+        bool number = (token[0] >= '0' && token[0] <= '9') ||
+                      (token[0] == '-' && token.size() > 1 && token[1] >= '0' && token[1] <= '9');
+        bool nonFinite = false;
+        if (number) {
+            double v = std::strtod(token.c_str(), nullptr);
+            nonFinite = !std::isfinite(v);
+        } else if (!keyword) {
+            std::string bare = token[0] == '-' || token[0] == '+' ? token.substr(1) : token;
+            for (char& ch : bare) ch = char(std::tolower((unsigned char)ch));
+            nonFinite = bare == "nan" || bare == "inf" || bare == "infinity";
+        }
+        out += nonFinite ? "\"" + token + "\"" : token;
+        i = end;
+    }
+    return out;
+}
+
+bool Is_Non_Finite_Text(const json& v) {
+    if (!v.is_string()) return false;
+    std::string s = v.get<std::string>();
+    char* end = nullptr;
+    double d = std::strtod(s.c_str(), &end);
+    return end && *end == 0 && !s.empty() && !std::isfinite(d);
+}
+
+// A value as it stood in the document, short enough for a log line.
+std::string Shown(const json& v) {
+    std::string s = v.is_string() ? v.get<std::string>() : v.dump();
+    return s.size() > 24 ? s.substr(0, 21) + "..." : s;
+}
+
+struct Reader {
+    const json& doc;
+    std::vector<std::string>& problems;
+
+    const json* Field(const char* name) const {
+        auto it = doc.find(name);
+        return it == doc.end() ? nullptr : &*it;
+    }
+
+    void Whole(const char* name, int lo, int hi, int& out) const {
+        const json* v = Field(name);
+        if (!v) return;
+        if (!v->is_number_integer()) {
+            problems.push_back(std::string(name) + " is not a whole number (" + Shown(*v) + ")");
+        } else if (long long n = v->get<long long>(); n < lo || n > hi) {
+            problems.push_back(std::string(name) + " is " + std::to_string(n) + ", not " + std::to_string(lo) + " to " +
+                               std::to_string(hi));
+        } else {
+            out = int(n);
+        }
+    }
+
+    // A finite number of at least `lo` (and at most `hi` when `hi` is above `lo`).
+    bool Number(const std::string& name, const json& v, float lo, float hi, float& out) const {
+        if (Is_Non_Finite_Text(v)) {
+            problems.push_back(name + " is not a finite number (" + Shown(v) + ")");
+            return false;
+        }
+        if (!v.is_number()) {
+            problems.push_back(name + " is not a number (" + Shown(v) + ")");
+            return false;
+        }
+        double d = v.get<double>();
+        bool bounded = hi > lo;
+        if (!std::isfinite(d) || d < lo || (bounded && d > hi) || std::fabs(d) > 3.0e38) {
+            std::string range =
+                bounded ? fw::FormatFloat(lo) + " to " + fw::FormatFloat(hi) : fw::FormatFloat(lo) + " or more";
+            problems.push_back(name + " is " + Shown(v) + ", not " + range);
+            return false;
+        }
+        out = float(d);
+        return true;
+    }
+
+    void Unit(const char* name, float& out) const {
+        if (const json* v = Field(name)) Number(name, *v, 0, 1, out);
+    }
+
+    void Flag(const char* name, bool& out) const {
+        const json* v = Field(name);
+        if (!v) return;
+        if (v->is_boolean())
+            out = v->get<bool>();
+        else
+            problems.push_back(std::string(name) + " is not true or false (" + Shown(*v) + ")");
+    }
+};
+
+}  // namespace
+
+Saved_Read Read_Saved(std::string_view text) {
+    Saved_Read r;
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        r.unusable = true;
+        r.problems.push_back("it is empty");
+        return r;
+    }
+    json doc;
+    Dom_Parser parser(doc);
+    std::string quoted = Quote_Non_Finite(text);
+    if (!json::sax_parse(quoted, &parser) || parser.is_errored()) {
+        r.unusable = true;
+        r.problems.push_back("it is not JSON (" + (parser.error.empty() ? "unreadable" : parser.error) + ")");
+        return r;
+    }
+    if (!doc.is_object()) {
+        r.unusable = true;
+        r.problems.push_back("it is not a JSON object");
+        return r;
+    }
+    Reader in{doc, r.problems};
+    size_t wholeProblems = 0;
+    if (const json* v = in.Field("version"); !v) {
+        r.problems.push_back("it has no version");
+    } else if (!v->is_number_integer()) {
+        r.problems.push_back("its version is not a whole number (" + Shown(*v) + ")");
+    } else if (long long n = v->get<long long>(); n > Saved_Version) {
+        r.problems.push_back("it comes from a newer version of the game (version " + std::to_string(n) + ")");
+    } else if (n < 1) {
+        r.problems.push_back("its version " + std::to_string(n) + " is not one the game writes");
+    }
+
+    wholeProblems = r.problems.size();
+    Saved_Values& s = r.values;
+    int skin = int(s.skin), weapon = int(s.weapon);
+    in.Whole("skin", 0, 1, skin);
+    in.Whole("weapon", 0, 1, weapon);
+    in.Whole("shooter_id", 0, Saved_Values::Launcher_Count - 1, s.shooter_id);
+    s.skin = PlayerSkinType(skin);
+    s.weapon = PlayerWeaponryType(weapon);
+    in.Unit("bgm_volum", s.bgm_volum);
+    in.Unit("sfx_volum", s.sfx_volum);
+    if (const json* best = in.Field("best_score")) {
+        if (!best->is_array()) {
+            r.problems.push_back("best_score is not a list (" + Shown(*best) + ")");
+        } else {
+            if (best->size() > size_t(Saved_Values::Launcher_Count))
+                r.problems.push_back("best_score has " + std::to_string(best->size()) + " entries, not " +
+                                     std::to_string(Saved_Values::Launcher_Count));
+            for (size_t i = 0; i < best->size() && i < s.best_score.size(); ++i)
+                in.Number("best_score[" + std::to_string(i) + "]", (*best)[i], 0, 0, s.best_score[i]);
+        }
+    }
+    in.Flag("hint_seen", s.hint_seen);
+    in.Flag("reduced_motion", s.reduced_motion);
+    r.fields_bad = r.problems.size() > wholeProblems;
+    return r;
+}
+
+std::string Write_Saved(const Saved_Values& v) {
+    // Floats go in their shortest form (0.3, not 0.30000001192092896), which reads back as the same float.
+    auto number = [](float f) { return std::strtod(fw::FormatFloat(f).c_str(), nullptr); };
+    nlohmann::ordered_json j;
+    j["version"] = Saved_Version;
+    j["skin"] = int(v.skin);
+    j["weapon"] = int(v.weapon);
+    j["shooter_id"] = v.shooter_id;
+    j["bgm_volum"] = number(v.bgm_volum);
+    j["sfx_volum"] = number(v.sfx_volum);
+    for (float b : v.best_score) j["best_score"].push_back(number(b));
+    j["hint_seen"] = v.hint_seen;
+    j["reduced_motion"] = v.reduced_motion;
+    return j.dump(2) + "\n";
+}

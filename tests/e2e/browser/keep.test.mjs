@@ -1,0 +1,112 @@
+// What a player keeps in the browser: the page's local storage holds the loadout across a reload, a bad copy is kept
+// aside and replaced, and the browser's reduced-motion setting calms the game.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import { extname, join, resolve, normalize, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const site = resolve(process.env.FW_WEB_DIR || join(here, '../../../build/web/app'));
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json' };
+const key = 'featherway/save';
+
+let server, browser, context, page, baseUrl;
+
+before(async () => {
+  assert.ok(existsSync(join(site, 'featherway.js')), `no browser build in ${site} (scripts/build web)`);
+  server = createServer(async (req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '');
+    const file = join(site, path || 'index.html');
+    if (!file.startsWith(site)) return res.writeHead(403).end();
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' }).end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  baseUrl = `http://127.0.0.1:${server.address().port}/?scene=Test_Game`;
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+      '--disable-component-update', '--no-first-run', '--disable-extensions', '--mute-audio'],
+  });
+  // A fresh profile: nothing kept from an earlier run of the tests.
+  context = await browser.newContext({ viewport: { width: 640, height: 360 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+  page = await context.newPage();
+  await open(() => page.goto(baseUrl));
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function open(load) {
+  await load();
+  await page.waitForFunction(() => window.featherway && window.featherway.running, null, { timeout: 60000 });
+}
+
+const state = () => page.evaluate(() => window.featherway.state());
+const kept = () => page.evaluate((k) => [localStorage.getItem(k), localStorage.getItem(k + '.bad')], key);
+const warnings = (s) => s.log.filter((l) => l.level === 'warning').map((l) => l.text);
+
+// Taps a widget where the game lays it out (its centre in drawable pixels from the bottom left).
+async function tap(name) {
+  await page.waitForFunction((n) => window.featherway.state().widgets[n], name, { timeout: 10000 });
+  const [x, y] = (await state()).widgets[name];
+  const box = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight };
+  });
+  await page.touchscreen.tap(x * box.cw / box.w, (box.h - y) * box.ch / box.h);
+}
+
+test('the loadout chosen before a reload is the one the loadout panel opens on after it', async () => {
+  const first = await state();
+  assert.equal(first.save.kept_in, `the browser's local storage (${key})`);
+  assert.ok(warnings(first).some((w) => w.startsWith(`No saved settings in the browser's local storage (${key}) yet`)),
+    JSON.stringify(warnings(first)));
+  assert.deepEqual(await kept(), [null, null]);
+
+  await tap('Button_Up_发射台');
+  await page.waitForFunction(() => window.featherway.state().loadout.launcher === 1, null, { timeout: 10000 });
+  await tap('Button_Complite_Read');
+  await page.waitForFunction(() => window.featherway.state().launcher?.kind === 'crossbow', null, { timeout: 10000 });
+  const [saved] = await kept();
+  assert.ok(saved, 'nothing was kept');
+  assert.equal(JSON.parse(saved).shooter_id, 1);
+
+  await open(() => page.reload());
+  const after = await state();
+  assert.equal(after.loadout.launcher, 1);
+  assert.equal(after.save.shooter_id, 1);
+  assert.equal(after.save.hint_seen, false);  // the hint was never followed through: it shows again
+  assert.deepEqual(warnings(after), []);
+});
+
+test('a bad copy in local storage is kept aside and replaced by a good one', async () => {
+  await page.evaluate((k) => localStorage.setItem(k, '{"version": 1, "shooter_id": 9, "bgm_volum": 0.4'), key);
+  await open(() => page.reload());
+  const s = await state();
+  assert.equal(s.save.shooter_id, 0);
+  assert.ok(warnings(s).some((w) => w.includes('it is not JSON')), JSON.stringify(warnings(s)));
+  const [now, bad] = await kept();
+  assert.equal(bad, '{"version": 1, "shooter_id": 9, "bgm_volum": 0.4');
+  assert.equal(JSON.parse(now).version, 1);
+});
+
+test("the browser's reduced-motion setting calms the game", async () => {
+  assert.equal((await state()).save.reduced_motion_in_play, false);
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await open(() => page.reload());
+  const s = await state();
+  assert.equal(s.save.reduced_motion_in_play, true);
+  assert.equal(s.save.reduced_motion, false);  // the player's own switch is left as it was
+});
