@@ -92,7 +92,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             if (!v) return std::nullopt;
             o.playSound = *v;
         } else if (a == "--save") {
-            auto v = value("a file name");
+            auto v = file();
             if (!v) return std::nullopt;
             o.save = *v;
         } else if (a == "--size") {

@@ -40,7 +40,6 @@ TEST(CommandLine, ReadsTheRunnerOptions) {
 }
 
 TEST(CommandLine, MistakesAreNamed) {
-<<<<<<< HEAD
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -57,6 +56,8 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--size", "10x10"}, "at least 64x64"},
         {{"--script"}, "--script needs a file name"},
         {{"--script", ""}, "--script needs a file name, not an empty one"},
+        {{"--save"}, "--save needs a file name"},
+        {{"--save", ""}, "--save needs a file name, not an empty one"},
         {{"--dump-state", ""}, "--dump-state needs a file name, not an empty one"},
         {{"--screenshot", ""}, "--screenshot needs a file name, not an empty one"},
         {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
@@ -65,19 +66,6 @@ TEST(CommandLine, MistakesAreNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
-=======
-    for (auto args : std::vector<std::vector<std::string>>{{"--frames"},
-                                                           {"--frames", "-3"},
-                                                           {"--seed", "x"},
-                                                           {"--bogus"},
-                                                           {"--size", "12"},
-                                                           {"--size", "10x10"},
-                                                           {"--script"},
-                                                           {"--save"},
-                                                           {"--screenshot", "a.png"},
-                                                           {"--screenshot", "a.png", "--frames", "0"},
-                                                           {"--headless", "--screenshot", "a.png", "--frames", "5"}}) {
->>>>>>> i13
         std::string err;
         EXPECT_FALSE(ParseCommandLine(c.args, err));
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
