@@ -77,10 +77,12 @@ void RegisterDumpSections() {
                     {"skin", d.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
                     {"hat", d.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
                     {"dead", d.On_Dead},
-                    {"poses", [&] {
+                    {"poses",
+                     [&] {
                          static const char* names[] = {"Rise", "Fall", "Glide", "Sleep"};
                          json list = json::array();
-                         for (auto& c : d.PoseHistory()) list.push_back(json{{"time", c.time}, {"pose", names[int(c.pose)]}});
+                         for (auto& c : d.PoseHistory())
+                             list.push_back(json{{"time", c.time}, {"pose", names[int(c.pose)]}});
                          return list;
                      }()},
                     {"death_frame",
@@ -103,9 +105,16 @@ void RegisterDumpSections() {
         auto* g = Game_Manager::Instance.Get();
         if (!g || !g->Cur_shoot) return nullptr;
         Shooter_Control& s = *g->Cur_shoot;
-        return json{{"kind", s.Kind()},          {"rest_point", Vec(s.shoot_point)},
-                    {"thrown", s.Shoot_Birde},   {"state", s.State()},
-                    {"pull", s.Cur_Pull_Length}, {"preview_points", s.shoot_line ? s.shoot_line->PositionCount() : 0}};
+        // The preview as the player sees it: world positions.
+        json preview = json::array();
+        const fw::LineRenderer* line = s.PreviewLine();
+        for (int i = 0; line && i < line->PositionCount(); ++i) {
+            fw::Vec3 p = line->WorldPosition(i);
+            preview.push_back(json{p.x, p.y});
+        }
+        return json{{"kind", s.Kind()},   {"rest_point", Vec(s.shoot_point)}, {"thrown", s.Shoot_Birde},
+                    {"state", s.State()}, {"pull", s.Cur_Pull_Length},        {"preview_points", preview.size()},
+                    {"preview", preview}};
     });
     StateDump::Register("projectile", [](const fw::World&) -> json {
         auto* g = Game_Manager::Instance.Get();
