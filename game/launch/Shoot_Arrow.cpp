@@ -36,7 +36,7 @@ void Shoot_Arrow::OnFrame() {
     Click_down = false;
     if (Shoot_Birde) return;
     if (Bird) Bird->GetTransform().SetPosition(shoot_point);
-    bool pressed = fw::Input::GetMouseButtonDown(0);
+    bool pressed = PressedThisFrame();
     if (On_shoot) {
         mous_point = PointerToWorld(shoot_point.z);
         if (Arrow_Body) {

@@ -36,7 +36,7 @@ void Shoot_Stone::OnFirstFrame() {
 }
 
 void Shoot_Stone::OnFrame() {
-    if (!Click_down && fw::Input::GetMouseButtonDown(0)) {
+    if (!Click_down && PressedThisFrame()) {
         mous_point = PointerToWorld(shoot_point.z);
         if (fw::Distance(shoot_point.XY(), mous_point.XY()) < 3.0f) {
             on_Pull = true;

@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Log.h"
+#include "engine/ui/UI.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/background/BackGrpund_Manager.h"
 #include "game/bird/PlayerDataController.h"
@@ -112,6 +113,10 @@ Vec3 Shooter_Control::PointerToWorld(float z) const {
     return ScreenPointerToWorld(z);
 }
 
+bool Shooter_Control::PressedThisFrame() const {
+    return fw::Input::GetMouseButtonDown(0) && !fw::UI::PressStartedOnUI() && GetWorld().TimeScale() > 0;
+}
+
 const char* Shooter_Control::State() const {
     if (Click_down) return "dragging";
     if (on_Pull) return "springing";
@@ -139,7 +144,7 @@ void Shooter_Control::OnFrame() {
     Line_center = n ? sum / float(n) : sum;
     if (Bullet_slot) Bullet_slot->GetTransform().SetPosition(Line_center);
 
-    if (!Shoot_Birde && !on_Pull && fw::Input::GetMouseButtonDown(0)) {
+    if (!Shoot_Birde && !on_Pull && PressedThisFrame()) {
         mous_point = PointerToWorld(shoot_point.z);
         if (PlanarDistance(shoot_point, mous_point) < 1.0f) {
             PlayEffect(Audio_Type::场景, "弹弓-瞄准拉伸");

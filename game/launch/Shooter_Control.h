@@ -83,6 +83,9 @@ class Shooter_Control : public fw::Behaviour {
   protected:
     // The pointer's screen position through the main camera, at depth z.
     fw::Vec3 PointerToWorld(float z) const;
+    // The primary pointer button went down this frame for the launcher: not on the HUD or a panel, and not while
+    // the game is paused.
+    bool PressedThisFrame() const;
 };
 
 // Draws a line from its own object to a target that follows the held pointer.

@@ -169,6 +169,40 @@ TEST(Flight, EachNewTapFlapsEvenWhileStillClimbing) {
     EXPECT_GT(f.bird.rb->Velocity().y, 0);
 }
 
+TEST(Flight, ATapPressedAndLetGoWithinOneFrameFlapsOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(bool)> press;
+    } cases[] = {
+        {"space", [](bool down) { down ? Input::KeyDown(Key::Space) : Input::KeyUp(Key::Space); }},
+        {"mouse",
+         [](bool down) {
+             Input::MouseButton(0, down, {900, 300});
+         }},
+        {"touch",
+         [](bool down) {
+             down ? Input::TouchDown(2, {900, 300}) : Input::TouchUp(2, {900, 300});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::World w;
+        Flight f(w);
+        // A fast tap, a trackpad's tap-to-click or a slow frame: both ends of the press come before one frame.
+        c.press(true);
+        c.press(false);
+        gt::Frames(w, 1);
+        EXPECT_EQ(f.bird.State(), "PlayerRiseState");
+        EXPECT_EQ(f.Flaps(), 1);
+        EXPECT_FALSE(f.Data().IsRise);
+        EXPECT_FALSE(f.Data().IsGlide);
+        f.RunWhile("PlayerRiseState");
+        EXPECT_EQ(f.bird.State(), "PlayerFallState");  // over the top with nothing held
+        gt::Frames(w, 10);
+        EXPECT_EQ(f.Flaps(), 1);
+    }
+}
+
 TEST(Flight, TheKeysOfTheSkillActionsDoNothing) {
     fw::World w;
     Flight f(w);

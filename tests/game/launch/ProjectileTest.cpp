@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UI.h"
@@ -98,6 +100,44 @@ TEST(Projectile, ATapHandsTheBirdOverOnceTheFirstTenthOfASecondIsGone) {
         EXPECT_EQ(t.bird.State(), "PlayerRiseState");
         EXPECT_TRUE(t.gm->Camera_Followe_Target == &t.bird.T());
         EXPECT_TRUE(t.bg->Follow_Y_Target == &t.bird.T());
+    }
+}
+
+TEST(Projectile, OnlyAFreshPressOfThePointerOrTheSpaceBarHandsOver) {
+    struct Case {
+        const char* what;
+        std::function<void(bool)> press;
+    } cases[] = {
+        {"pointer",
+         [](bool down) {
+             fw::Input::MouseButton(0, down, {900, 500});
+         }},
+        {"space", [](bool down) { down ? fw::Input::KeyDown(fw::Key::Space) : fw::Input::KeyUp(fw::Key::Space); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::World w;
+        Throw t(w);
+        // Pressed within the first tenth of a second, when a tap does not count, and held on past it.
+        c.press(true);
+        gt::Frames(w, 15);
+        EXPECT_FALSE(t.HandedOver());
+        c.press(false);
+        gt::Frames(w, 1);
+        EXPECT_FALSE(t.HandedOver());
+        // Paused, a press is no tap either.
+        w.SetTimeScale(0);
+        c.press(true);
+        gt::Frames(w, 1);
+        c.press(false);
+        gt::Frames(w, 1);
+        EXPECT_FALSE(t.HandedOver());
+        w.SetTimeScale(1);
+        c.press(true);
+        gt::Frames(w, 1);
+        EXPECT_TRUE(t.HandedOver());
+        EXPECT_EQ(t.bird.State(), "PlayerRiseState");
+        c.press(false);
     }
 }
 
