@@ -1,6 +1,10 @@
 #include <cmath>
 
 #include "engine/scene/Text.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UIRect.h"
 #include "game/launch/Shoot_Arrow.h"
 #include "tests/game/launch/LauncherRun.h"
 
@@ -116,6 +120,31 @@ TEST(Crossbow, WhileAimingTheBowEasesTowardThePointerAndThePreviewShowsItsPath) 
     EXPECT_LT(fw::Angle(x.BowRight(), v), 0.5f);
     ExpectNear(x.Pod().GetTransform().Position(), kLaunch);
     EXPECT_FALSE(x.bow->Shoot_Birde);
+}
+
+TEST(Crossbow, APressOnTheHudWhileAimingIsNoShot) {
+    fw::World w;
+    Crossbow x(w);
+    auto& canvas = w.Create("Canvas").AddComponent<fw::Canvas>();
+    fw::EnsureUI(w);
+    fw::SceneObject& settings = w.Create("ButtonSetting", &canvas.GetTransform());
+    settings.AddComponent<fw::UIRect>().Place({1, 1}, {120, 120}, {-80, -80});
+    settings.AddComponent<fw::Image>().raycastTarget = true;
+    int clicks = 0;
+    settings.AddComponent<fw::Button>().onClick.AddListener([&clicks] { ++clicks; });
+    x.Aim();
+    fw::Vec2 onButton{1920 - 80, 1080 - 80};
+    fw::Input::MouseButton(0, true, onButton);
+    gt::Frames(w, 1);
+    fw::Input::MouseButton(0, false, onButton);
+    gt::Frames(w, 20);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(x.bow->Shoot_Birde);
+    EXPECT_EQ(gt::Plays(w, "弩床-角度调整"), 1);  // the press that started the aim, not the HUD's
+    EXPECT_STREQ(x.Pod().Phase(), "seated");
+    x.Tap({4, 6, 0});
+    gt::Frames(w, 12);
+    EXPECT_STREQ(x.Pod().Phase(), "flying");
 }
 
 TEST(Crossbow, TheShotLeavesTowardTheFiringPressAFifthOfASecondLater) {

@@ -36,13 +36,19 @@ SettingPanel& Settings() {
 
 }  // namespace
 
-TEST(SettingPanel, ShownMeansPaused) {
+TEST(SettingPanel, ShownMeansPausedForTheFlyingBirdAndItsInput) {
     gt::Fresh();
     fw::World w;
+    gt::Rig rig = gt::MakeRig(w);
+    gt::MakeHud(w);
     Audio_Manager& audio = gt::AddAudio(w);
+    gt::Bird bird = gt::MakeBird(w, true, {2, 0, 0});
+    gt::MakeManager(w, rig, bird.data);
     SettingPanel& sp = MakeSettings(w);
-    gt::Frames(w, 1);
+    gt::Fly<PlayerFallState>(w, bird);
+    gt::Frames(w, 3);
     audio.Bgm_Audio_source->SetVolume(0.4f);
+    auto flaps = [&] { return gt::Plays(w, "燕叽-拍打翅膀（羽）"); };
 
     sp.Owner().SetActive(true);
     EXPECT_FLOAT_EQ(w.TimeScale(), 0);
@@ -52,8 +58,17 @@ TEST(SettingPanel, ShownMeansPaused) {
     EXPECT_FLOAT_EQ(sp.Slider_VFX->Value(), 1);
     EXPECT_EQ(gt::Plays(w, "UI-按钮通用"), 0);
     double paused = w.GameTime();
+    fw::Vec3 hung = bird.T().Position();
+    // The space bar does nothing to the bird while paused.
+    fw::Input::KeyDown(fw::Key::Space);
     gt::Frames(w, 10);
+    fw::Input::KeyUp(fw::Key::Space);
+    gt::Frames(w, 1);
     EXPECT_DOUBLE_EQ(w.GameTime(), paused);
+    gt::ExpectNear(bird.T().Position(), hung);
+    EXPECT_EQ(bird.State(), "PlayerFallState");
+    EXPECT_FALSE(bird.data->IsRise || bird.data->IsGlide);
+    EXPECT_EQ(flaps(), 0);
 
     sp.Button_返回游戏->Click();
     EXPECT_FALSE(sp.Owner().ActiveSelf());
@@ -61,6 +76,11 @@ TEST(SettingPanel, ShownMeansPaused) {
     EXPECT_EQ(gt::Plays(w, "UI-按钮通用"), 1);
     gt::Frames(w, 1);
     EXPECT_GT(w.GameTime(), paused);
+    EXPECT_LT(bird.T().Position().y, hung.y);  // falling again
+    fw::Input::KeyDown(fw::Key::Space);
+    gt::Frames(w, 1);
+    EXPECT_EQ(bird.State(), "PlayerRiseState");
+    EXPECT_EQ(flaps(), 1);
 }
 
 TEST(SettingPanel, BackToTheMenuLoadsItRunning) {
