@@ -98,6 +98,8 @@ class PlayerDeadState : public PlayerBaseState {
     void OnEnter() override;
     void OnFixedUpdate() override {}
     void OnUpdate() override;
+    // No skill starts after death.
+    void OnLateUpdate() override {}
 
   private:
     float stop_time = 0;

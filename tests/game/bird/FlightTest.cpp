@@ -289,6 +289,27 @@ TEST(Flight, SkillsAreRefusedAfterDeath) {
     EXPECT_EQ(f.bird.State(), "PlayerDeadState");
 }
 
+TEST(Flight, ASkillPressedInTheFrameOfDeathNeverStarts) {
+    for (int skill : {1, 2}) {
+        SCOPED_TRACE(skill);
+        fw::World w;
+        Flight f(w);
+        gt::Frames(w, 1);
+        // The button's press comes first, the obstacle later in the same frame.
+        f.bird.input->Skill_Trigger(skill);
+        f.bird.contacts->Player_Dead();
+        gt::Frames(w, 60);
+        EXPECT_EQ(f.bird.State(), "PlayerDeadState");
+        EXPECT_FALSE(f.gm->on_fly);
+        EXPECT_FALSE(f.bird.collider->Enabled());
+        // It can no longer flap either.
+        Input::KeyDown(Key::Space);
+        gt::Frames(w, 2);
+        EXPECT_EQ(f.bird.State(), "PlayerDeadState");
+        EXPECT_EQ(f.Flaps(), 0);
+    }
+}
+
 TEST(Flight, OneSkillAtATime) {
     fw::World w;
     Flight f(w);
