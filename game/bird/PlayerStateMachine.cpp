@@ -79,8 +79,6 @@ void PlayerBaseState::OnFixedUpdate() {
 
 void PlayerBaseState::OnLateUpdate() {
     auto& d = Data();
-    // A skill asked for in the frame of death waits in its flag; the dead never take it up.
-    if (d.On_Dead) return;
     if (d.On_State_孔明灯)
         Machine().SwitchState<Player_Koming_Light_State>();
     else if (d.On_State_离人泪)

@@ -98,7 +98,7 @@ class PlayerDeadState : public PlayerBaseState {
     void OnEnter() override;
     void OnFixedUpdate() override {}
     void OnUpdate() override;
-    // No skill starts after death.
+    // No skill starts after death, not even one asked for in the frame of death.
     void OnLateUpdate() override {}
 
   private:
