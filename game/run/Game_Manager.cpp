@@ -112,6 +112,10 @@ void Game_Manager::Shack_Camear(float power, float Duration) {
 }
 
 void Game_Manager::Game_Over(bool is_wine, bool delay) {
+    // A run ends once: later calls (the city asks every frame once its move is done, paused frames included) would
+    // only pile up delayed ends.
+    if (_endCalled) return;
+    _endCalled = true;
     if (delay) {
         StartRoutine(delay_over(is_wine));
     } else if (auto* ui = UImanager::Instance.Get()) {

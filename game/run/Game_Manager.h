@@ -70,5 +70,6 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
 
     float scend_colock = 0;
     int last_score = 0;
+    bool _endCalled = false;
     [[maybe_unused]] float deltaTime = 0;
 };

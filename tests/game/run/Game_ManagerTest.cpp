@@ -202,14 +202,21 @@ TEST(Game_Manager, EndPanelOpensAfterOneAndAHalfSecondsOfGameTime) {
     gt::Frames(w, 74);  // 1.48 s
     EXPECT_FALSE(hud.end->Owner().ActiveSelf());
 
-    w.SetTimeScale(0);  // paused: the wait stands still
-    gt::Frames(w, 200);
+    w.SetTimeScale(0);  // paused: the wait stands still, and more ends asked for meanwhile are ignored
+    for (int i = 0; i < 200; ++i) {
+        gm.Game_Over(i % 2 == 0, true);
+        gt::Frames(w, 1);
+    }
     EXPECT_FALSE(hud.end->Owner().ActiveSelf());
+    EXPECT_EQ(w.RoutineCount(), 1u);
 
     w.SetTimeScale(1);
     gt::Frames(w, 2);
     EXPECT_TRUE(hud.end->Owner().ActiveSelf());
     EXPECT_STREQ(hud.end->Variant(), "fail");
+    gm.Game_Over(true, false);
+    EXPECT_STREQ(hud.end->Variant(), "fail");
+    EXPECT_EQ(w.RoutineCount(), 0u);
 }
 
 TEST(Game_Manager, CameraZoomScalesTheBackdropFromItsBase) {
