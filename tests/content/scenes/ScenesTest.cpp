@@ -191,3 +191,17 @@ TEST(Scenes, OnlyTheDevelopmentSceneStartsTheCarWithTheKeyI) {
         EXPECT_EQ(gm.Trail_Prefab->car->Dev_Start_Key, std::string(scene) == "Flight_Test");
     }
 }
+
+TEST(Scenes, TheDevelopmentSceneFliesWithTheLoadoutsValues) {
+    Game g("Flight_Test");
+    g.Frames(2);
+    PlayerDataController& bird = *Game_Manager::Instance->Player;
+    auto* machine = bird.GetComponent<PlayerStateMachine>();
+    EXPECT_EQ(machine->CurrentStateName(), "PlayerFallState");
+    // The gadget hat lengthens the glide; the states copied the values once the loadout was applied.
+    EXPECT_EQ(bird.WeaponryType, PlayerWeaponryType::W_机关帽);
+    EXPECT_FLOAT_EQ(bird.GlideDuration, 2.6f);
+    EXPECT_FLOAT_EQ(machine->GetState<PlayerGlideState>()->GlideDuration(), 2.6f);
+    EXPECT_FLOAT_EQ(machine->GetState<PlayerGlideState>()->GlideForwardSpeed(), bird.GlideForwardSpeed);
+    EXPECT_FLOAT_EQ(machine->GetState<PlayerFallState>()->ForwardSpeedCopy(), bird.ForwardSpeed);
+}

@@ -67,6 +67,8 @@ TEST(Flight, TheTopOfAFlapLeadsIntoAGlideOrAFall) {
             EXPECT_FLOAT_EQ(f.Data().Cur_Fall_Speed, 1.5f);
             EXPECT_TRUE(f.Data().trail_glide_1->Emitting());
             EXPECT_TRUE(f.Data().trail_glide_2->Emitting());
+            gt::Frames(w, 1);
+            EXPECT_FLOAT_EQ(f.bird.rb->Velocity().x, 8);  // a glide runs at the glide forward speed
             // Released: a fall with the normal falling gravity.
             f.Data().IsGlide = false;
             gt::Frames(w, 1);
@@ -74,6 +76,7 @@ TEST(Flight, TheTopOfAFlapLeadsIntoAGlideOrAFall) {
             EXPECT_FLOAT_EQ(f.bird.rb->GravityScale(), 3);  // FallSpeed 10 × 0.3
             EXPECT_FLOAT_EQ(f.Data().Cur_Fall_Speed, 3);
             EXPECT_FALSE(f.Data().trail_glide_1->Emitting());
+            gt::Frames(w, 1);
         } else {
             EXPECT_EQ(f.bird.State(), "PlayerFallState");
             EXPECT_FLOAT_EQ(f.bird.rb->GravityScale(), 1);  // as the flap left it: FallSpeed × 0.1

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "game/run/Temp_Data.h"
@@ -234,4 +236,56 @@ TEST(PlayerDataSettings, EachFieldWritesItsOwnValueAndAnAbsentOneIsSkipped) {
     EXPECT_FLOAT_EQ(d.GlideDuration, 1.25f);
     EXPECT_FLOAT_EQ(d.GlideForwardSpeed, 9);
     EXPECT_FLOAT_EQ(d.GlideFallSpeed, 5);
+}
+
+TEST(PlayerDataSettings, AnEditThatEndsTakesEffectOnTheFlyingBirdAtOnce) {
+    struct Case {
+        fw::Ref<fw::InputField> PlayerDataSettings::*field;
+        const char* typed;
+        std::function<void(fw::World&, gt::Bird&)> check;
+    } cases[] = {
+        {&PlayerDataSettings::forwardSpeedInput, "7.5",
+         [](fw::World& w, gt::Bird& b) {
+             gt::Frames(w, 1);
+             EXPECT_FLOAT_EQ(b.rb->Velocity().x, 7.5f);
+         }},
+        {&PlayerDataSettings::riseForceInput, "6.5",
+         [](fw::World& w, gt::Bird& b) {
+             b.data->IsRise = true;
+             gt::Frames(w, 1);
+             EXPECT_NEAR(b.rb->Velocity().y, 6.5f, 1e-4);  // the flap's impulse on a body of mass 1
+         }},
+        {&PlayerDataSettings::fallSpeedInput, "20",
+         [](fw::World&, gt::Bird& b) {
+             EXPECT_FLOAT_EQ(b.rb->GravityScale(), 2);  // 20 × 0.1, falling now
+             EXPECT_FLOAT_EQ(b.data->Cur_Fall_Speed, 2);
+         }},
+        {&PlayerDataSettings::glideDurationInput, "0.3",
+         [](fw::World& w, gt::Bird& b) {
+             b.fsm->SwitchState<PlayerGlideState>();
+             b.data->IsGlide = true;
+             gt::Frames(w, 14);
+             EXPECT_EQ(b.State(), "PlayerGlideState");
+             gt::Frames(w, 2);
+             EXPECT_EQ(b.State(), "PlayerFallState");  // held, but 0.3 s is all a glide lasts now
+         }},
+        {&PlayerDataSettings::glideForwardSpeedInput, "11",
+         [](fw::World& w, gt::Bird& b) {
+             b.fsm->SwitchState<PlayerGlideState>();
+             b.data->IsGlide = true;
+             gt::Frames(w, 1);
+             EXPECT_FLOAT_EQ(b.rb->Velocity().x, 11);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        gt::Fresh();
+        fw::World w;
+        Tuning t(w);
+        gt::Fly<PlayerFallState>(w, t.bird);
+        gt::Frames(w, 2);
+        t.panel->InitData();
+        Tuning::Edit(*(t.panel->*c.field), c.typed);
+        c.check(w, t.bird);
+    }
 }
