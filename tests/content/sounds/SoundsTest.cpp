@@ -22,6 +22,20 @@ float EdgeLevel(const fw::AudioClip& c, bool end, size_t n) {
     return m;
 }
 
+// The level (RMS over both channels, in dB of full scale) of `seconds` of the clip from `from` on.
+float LevelDb(const fw::AudioClip& c, float from, float seconds) {
+    size_t a = size_t(std::max(0.0f, from) * float(c.SampleRate()));
+    size_t b = std::min(c.Frames(), a + size_t(seconds * float(c.SampleRate())));
+    double sum = 0;
+    for (size_t i = a; i < b; ++i)
+        for (int ch = 0; ch < c.Channels(); ++ch) sum += double(c.Sample(i, ch)) * c.Sample(i, ch);
+    return 10.0f * std::log10(float(sum / double(std::max<size_t>(1, (b - a) * size_t(c.Channels())))) + 1e-12f);
+}
+
+bool IsMusic(const SoundEntry& e) {
+    return e.type == Audio_Type::BGM;
+}
+
 }  // namespace
 
 TEST(Sounds, EveryNameTheGameAsksForStandsInItsCategoryWithAClip) {
@@ -76,21 +90,34 @@ TEST(Sounds, ClipsNeverClipStartAndEndSilentAndDifferFromEachOther) {
         const fw::AudioClip& c = *e.clip;
         EXPECT_GT(c.Peak(), 0.1f) << e.name << " is all but silent";
         EXPECT_LE(Db(c.Peak()), -1.0f) << e.name;
-        EXPECT_LT(EdgeLevel(c, false, 8), 0.01f) << e.name << " starts with a click";
-        EXPECT_LT(EdgeLevel(c, true, 8), 0.01f) << e.name << " ends with a click";
+        if (!IsMusic(e)) {  // a music loop's end runs on into its start
+            EXPECT_LT(EdgeLevel(c, false, 8), 0.01f) << e.name << " starts with a click";
+            EXPECT_LT(EdgeLevel(c, true, 8), 0.01f) << e.name << " ends with a click";
+        }
         EXPECT_GT(c.Length(), 0.05f) << e.name;
         EXPECT_TRUE(seen.insert(c.Pcm16Data()).second) << e.name << " is a copy of another sound";
     }
 }
 
-TEST(Sounds, MusicLoopsLastAtLeastThirtySecondsAndJoinSmoothly) {
+TEST(Sounds, MusicLoopsLastAtLeastThirtySecondsAndRunOnWithoutASeam) {
     for (auto clip : {NormalMusic(), BossMusic()}) {
         ASSERT_TRUE(clip);
-        EXPECT_GE(clip->Length(), 30.0f) << clip->Name();
-        EXPECT_EQ(clip->Channels(), 2);
-        // Where the end meets the start again, neither side jumps.
-        EXPECT_LT(EdgeLevel(*clip, false, 4), 0.005f) << clip->Name();
-        EXPECT_LT(EdgeLevel(*clip, true, 4), 0.005f) << clip->Name();
+        const fw::AudioClip& c = *clip;
+        SCOPED_TRACE(c.Name());
+        EXPECT_GE(c.Length(), 30.0f);
+        EXPECT_EQ(c.Channels(), 2);
+        // No dip where it starts over: its last moments are as loud as the end of any other bar (both loops are
+        // 16 bars), and its first ones are not faded in.
+        float quietestBarEnd = 0;
+        for (int bar = 1; bar < 16; ++bar)
+            quietestBarEnd = std::min(quietestBarEnd, LevelDb(c, c.Length() * float(bar) / 16 - 0.4f, 0.4f));
+        EXPECT_GT(LevelDb(c, c.Length() - 0.4f, 0.4f), quietestBarEnd - 1);
+        EXPECT_GT(LevelDb(c, 0, 0.005f), LevelDb(c, 0.005f, 0.05f) - 6) << "faded in";
+        // The end runs on into the start as from one sample to the next.
+        float step = 0;
+        for (size_t i = 1; i < c.Frames(); ++i)
+            for (int ch = 0; ch < 2; ++ch) step = std::max(step, std::fabs(c.Sample(i, ch) - c.Sample(i - 1, ch)));
+        for (int ch = 0; ch < 2; ++ch) EXPECT_LE(std::fabs(c.Sample(0, ch) - c.Sample(c.Frames() - 1, ch)), step);
     }
     auto table = BuildAudioTable();
     int music = 0;
