@@ -387,8 +387,7 @@ Buffer BossLoop() {
         const Chord& c = chords[bar];
         float b0 = float(bar) * 4.0f;
         std::vector<float> triad = Triad(c.root, c.minor);
-        Pad(s, s.Sec(b0), s.Sec(4.0f), {triad[0] - 12, triad[1] - 12, triad[2] - 12, triad[0]}, 0.2f,
-            1600, 6.0f);
+        Pad(s, s.Sec(b0), s.Sec(4.0f), {triad[0] - 12, triad[1] - 12, triad[2] - 12, triad[0]}, 0.2f, 1600, 6.0f);
 
         // A bass that never lets go: eighths on the root, jumping an octave on the off-beats.
         float root = (c.root > 60 ? c.root - 24 : c.root - 12);
@@ -411,8 +410,7 @@ Buffer BossLoop() {
         Kick(s, s.Sec(b0 + 2), 0.55f);
         Snare(s, s.Sec(b0 + 1), 0.3f, take++);
         Snare(s, s.Sec(b0 + 3), 0.3f, take++);
-        for (int e = 0; e < 8; ++e)
-            Hat(s, s.Sec(b0 + 0.5f * float(e)), e % 2 ? 0.14f : 0.08f, 0.3f, take++);
+        for (int e = 0; e < 8; ++e) Hat(s, s.Sec(b0 + 0.5f * float(e)), e % 2 ? 0.14f : 0.08f, 0.3f, take++);
         if (bar % 4 == 3) {
             Tom(s, s.Sec(b0 + 3.0f), 50, 0.45f);
             Tom(s, s.Sec(b0 + 3.25f), 47, 0.45f);

@@ -113,11 +113,17 @@ TEST(Sounds, MusicLoopsLastAtLeastThirtySecondsAndRunOnWithoutASeam) {
             quietestBarEnd = std::min(quietestBarEnd, LevelDb(c, c.Length() * float(bar) / 16 - 0.4f, 0.4f));
         EXPECT_GT(LevelDb(c, c.Length() - 0.4f, 0.4f), quietestBarEnd - 1);
         EXPECT_GT(LevelDb(c, 0, 0.005f), LevelDb(c, 0.005f, 0.05f) - 6) << "faded in";
-        // The end runs on into the start as from one sample to the next.
-        float step = 0;
-        for (size_t i = 1; i < c.Frames(); ++i)
-            for (int ch = 0; ch < 2; ++ch) step = std::max(step, std::fabs(c.Sample(i, ch) - c.Sample(i - 1, ch)));
-        for (int ch = 0; ch < 2; ++ch) EXPECT_LE(std::fabs(c.Sample(0, ch) - c.Sample(c.Frames() - 1, ch)), step);
+        // The end runs on into the start as from one sample to the next: the start is where the last two samples
+        // were heading, hardly farther off than a sample usually is from where its two before it were heading.
+        auto at = [&](long i, int ch) { return c.Sample(size_t((i + long(c.Frames())) % long(c.Frames())), ch); };
+        auto bend = [&](long i, int ch) { return at(i, ch) - 2 * at(i - 1, ch) + at(i - 2, ch); };
+        for (int ch = 0; ch < 2; ++ch) {
+            double sum = 0;
+            for (long i = 2; i < long(c.Frames()); ++i) sum += double(bend(i, ch)) * bend(i, ch);
+            float typical = float(std::sqrt(sum / double(c.Frames() - 2)));
+            EXPECT_LT(std::fabs(bend(0, ch)), 1.5f * typical);
+            EXPECT_LT(std::fabs(bend(1, ch)), 1.5f * typical);
+        }
     }
     auto table = BuildAudioTable();
     int music = 0;
