@@ -279,9 +279,13 @@ void Player_Koming_Light_State::OnEnter() {
     // Without a template the bird still flies level; the exit must not release an older lantern again.
     d.konmin_item = nullptr;
     auto* g = Manager();
-    if (g && g->koming_prefab)
-        d.konmin_item = &Machine().GetWorld().Instantiate(*g->koming_prefab);
-    else
+    if (g && g->koming_prefab) {
+        // Made where the bird is, so it never shows elsewhere before it hangs itself on the bird.
+        const fw::Transform& prefab = g->koming_prefab->GetTransform();
+        fw::SceneObject& lantern = Machine().GetWorld().Instantiate(
+            g->koming_prefab->Owner(), Machine().GetTransform().Position(), prefab.Rotation());
+        d.konmin_item = lantern.GetComponent<Koming_light_control>();
+    } else
         fw::Log::Warning("Player_Koming_Light_State: Game_Manager has no koming_prefab; no lantern is shown");
 }
 
