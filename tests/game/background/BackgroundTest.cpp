@@ -108,9 +108,13 @@ TEST(BackGrpund_Manager, MeasuresTheViewOnceAndFitsTheBackdropToTheScreenWidthCo
 TEST(BackGrpund_Manager, LayersShiftBackByTheirShareOfTheRigsMove) {
     fw::World w;
     Scenery s(w);
+    // The rig moves as in a run: after the frame, following its target.
+    fw::Transform& target = w.Create("Target").GetTransform();
+    s.gm->Set_Camera_Follow_Target(&target);
     Vec3 before = s.Near(1).Position();
-    s.rig.root->SetPosition({5, 0, 0});
+    target.SetPosition({5, 0, 0});
     gt::Frames(w, 2);
+    ASSERT_FLOAT_EQ(s.rig.root->Position().x, 5);
     ExpectNear(s.Near(1).Position(), before);  // nothing moves before the throw
 
     s.bg->Enbale_Background();
@@ -123,7 +127,7 @@ TEST(BackGrpund_Manager, LayersShiftBackByTheirShareOfTheRigsMove) {
     before = s.Near(1).Position();
     Vec3 manager = s.bg->GetTransform().Position();
 
-    s.rig.root->SetPosition({6, 0, 0});
+    target.SetPosition({6, 0, 0});
     gt::Frames(w, 1);
     ExpectNear(s.bg->GetTransform().Position(), manager + Vec3{1, 0, 0});
     // 0.6 back within the manager that moved 1 forward: 0.4 forward in the world, 0.6 back on screen.
