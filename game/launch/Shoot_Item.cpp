@@ -1,5 +1,8 @@
 #include "game/launch/Shoot_Item.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Text.h"
