@@ -110,9 +110,16 @@ void RegisterDumpSections() {
         auto* g = Game_Manager::Instance.Get();
         if (!g || !g->Cur_shoot) return nullptr;
         Shooter_Control& s = *g->Cur_shoot;
-        return json{{"kind", s.Kind()},          {"rest_point", Vec(s.shoot_point)},
-                    {"thrown", s.Shoot_Birde},   {"state", s.State()},
-                    {"pull", s.Cur_Pull_Length}, {"preview_points", s.shoot_line ? s.shoot_line->PositionCount() : 0}};
+        // The preview as the player sees it: world positions.
+        json preview = json::array();
+        const fw::LineRenderer* line = s.PreviewLine();
+        for (int i = 0; line && i < line->PositionCount(); ++i) {
+            fw::Vec3 p = line->WorldPosition(i);
+            preview.push_back(json{p.x, p.y});
+        }
+        return json{{"kind", s.Kind()},   {"rest_point", Vec(s.shoot_point)}, {"thrown", s.Shoot_Birde},
+                    {"state", s.State()}, {"pull", s.Cur_Pull_Length},        {"preview_points", preview.size()},
+                    {"preview", preview}};
     });
     StateDump::Register("projectile", [](const fw::World&) -> json {
         auto* g = Game_Manager::Instance.Get();

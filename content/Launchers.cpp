@@ -41,10 +41,11 @@ constexpr Vec3 kMount{0, 1.32f * kArt, 0};
 constexpr Vec3 kBolt{1.2f, 0.32f, 0};
 
 // The arm of the bomb thrower: its axle on the frame, its rest angle (the arm lies back, the cup behind the
-// frame near the ground) and the angle at which it strikes the frame's crossbar and lets go. The picture's cup
-// is 2.07 units from its axle; the arm is drawn at the size that puts the cup `range` away.
+// frame near the ground) and the angle at which it strikes the frame's crossbar and lets go, the end of the
+// swing its preview draws (nine steps of 13.5°). The picture's cup is 2.07 units from its axle; the arm is drawn
+// at the size that puts the cup `range` away.
 constexpr Vec3 kAxle{0.09f * kArt, 0.56f * kArt, 0};
-constexpr float kArmRest = 8, kArmStrike = -108;
+constexpr float kArmRest = 8, kArmStrike = kArmRest - 9 * 13.5f;
 constexpr float kArmPictureReach = 2.07f;
 // The stroke: a short wind back, the swing gathering speed up to the strike, a bounce off the crossbar.
 constexpr float kWindEnd = 0.25f, kStrike = 0.6f;
@@ -100,8 +101,8 @@ Shoot_Stone& BombThrowerTemplate(fw::World& w, const Tuning& t, Vec3 launchAt) {
     arm.SetFlipX(true);
     float scale = ss.range / kArmPictureReach;
     arm.GetTransform().SetLocalScale({scale, scale, 1});
-    // The projectile sits in the bowl, a little above the arm's line.
-    Vec3 cupLocal{-ss.range, 0.33f * scale, 0};
+    // The projectile sits in the bowl, a little above the arm's line, `range` from the axle like the swing drawn.
+    Vec3 cupLocal = Vec3{-ss.range, 0.33f * scale, 0}.Normalized() * ss.range;
     ss.bullet_slot = &Child(w, &pivot.GetTransform(), "bullet_slot", cupLocal);
 
     Vec3 cupAtRest = kAxle + fw::Quat::EulerZ(kArmRest) * cupLocal;

@@ -98,6 +98,7 @@ void BuildRunScene(fw::World& w, bool flightTest) {
     gm.Take_car_score = t.Take_car_score;
     gm.koming_prefab = &LanternTemplate(w);
     gm.Trail_Prefab = &FinaleTemplate(w, t);
+    if (gm.Trail_Prefab->car) gm.Trail_Prefab->car->Dev_Start_Key = flightTest;
     gm.shoot_pos = &Child(w, nullptr, "shoot_pos", {-1.2f, -4.75f, 0}).GetTransform();
     gm.Shoot_list.push_back(&SlingshotTemplate(w, t));
     gm.Shoot_list.push_back(&CrossbowTemplate(w, t));

@@ -63,16 +63,17 @@ class Song {
         }
     }
 
+    // The loop: the tail that rings past the end, the reverb's and the DC filter's included, is laid over the
+    // start, so the end runs on into the start as it would into a repeat. Nothing fades at the loop point.
     Buffer Finish(float reverb, float peakDb) {
         AddReverb(out_, reverb, 0.65f, 0.45f);
+        RemoveDc(out_);
         size_t n = size_t(std::lround(length_ * float(R)));
         Buffer loop(length_, 2, R);
         for (size_t i = 0; i < n * 2; ++i) loop.data[i] = out_.data[i];
         for (size_t i = n * 2; i < out_.data.size() && i - n * 2 < loop.data.size(); ++i)
             loop.data[i - n * 2] += out_.data[i];
-        RemoveDc(loop);
         Normalize(loop, peakDb);
-        Fade(loop, 0.01f, 0.01f);
         return loop;
     }
 
@@ -319,27 +320,26 @@ Buffer NormalLoop() {
         {{0, 1, 81}, {1, .5f, 79}, {1.5f, .5f, 77}, {2, 1, 76}, {3, 1, 77}},
         {{0, 1, 79}, {1, .5f, 77}, {1.5f, .5f, 76}, {2, 1, 74}, {3, 1, 71}},
         {{0, 1, 72}, {1, .5f, 76}, {1.5f, .5f, 79}, {2, 2, 84}},
-        {{0, 1, 83}, {1, 1, 79}, {2, 1.25f, 74}},
+        {{0, 1, 83}, {1, 1, 79}, {2, 2, 74}},
     };
     const int arp[8] = {0, 2, 3, 4, 3, 2, 1, 2};
     int take = 0;
     for (int bar = 0; bar < 16; ++bar) {
         const Chord& c = chords[bar];
         float b0 = float(bar) * 4.0f;
-        bool last = bar == 15;
         std::vector<float> triad = Triad(c.root, c.minor);
-        Pad(s, s.Sec(b0), s.Sec(last ? 3.5f : 4.0f), triad, 0.22f, 1100, 0);
+        Pad(s, s.Sec(b0), s.Sec(4.0f), triad, 0.22f, 1100, 0);
 
-        // Mallets walk the chord in eighths; the last two of the loop rest, so it breathes before starting over.
+        // Mallets walk the chord in eighths.
         float tones[5] = {triad[0], triad[1], triad[2], triad[0] + 12, triad[1] + 12};
-        for (int e = 0; e < (last ? 6 : 8); ++e)
+        for (int e = 0; e < 8; ++e)
             Marimba(s, s.Sec(b0 + 0.5f * float(e)), tones[arp[e]], e % 2 ? 0.22f : 0.3f, e % 2 ? 0.35f : 0.2f);
 
         float root = c.root - 24;
         PluckBass(s, s.Sec(b0), s.Sec(1.0f), root, 0.55f);
         PluckBass(s, s.Sec(b0 + 1.5f), s.Sec(0.5f), root + 7, 0.4f);
         PluckBass(s, s.Sec(b0 + 2), s.Sec(1.0f), root, 0.5f);
-        if (!last) PluckBass(s, s.Sec(b0 + 3.5f), s.Sec(0.5f), root + 12, 0.4f);
+        PluckBass(s, s.Sec(b0 + 3.5f), s.Sec(0.5f), root + 12, 0.4f);
 
         for (const N& n : tune[size_t(bar)]) Flute(s, s.Sec(b0 + n.beat), s.Sec(n.beats) * 0.92f, n.midi, 0.3f, -0.1f);
 
@@ -347,14 +347,14 @@ Buffer NormalLoop() {
         Kick(s, s.Sec(b0 + 2), 0.5f);
         if (bar >= 4) {
             Clap(s, s.Sec(b0 + 1), 0.22f, take++);
-            if (!last) Clap(s, s.Sec(b0 + 3), 0.22f, take++);
+            Clap(s, s.Sec(b0 + 3), 0.22f, take++);
         }
-        for (int e = 0; e < (last ? 6 : 8); ++e) {
+        for (int e = 0; e < 8; ++e) {
             Shaker(s, s.Sec(b0 + 0.5f * float(e)), e % 2 ? 0.16f : 0.08f, 0.4f, take++);
             if (bar >= 8 && e % 2) Hat(s, s.Sec(b0 + 0.5f * float(e)), 0.1f, -0.3f, take++);
         }
-        // A sparkle at the end of each phrase.
-        if (bar % 4 == 3 && !last) {
+        // A sparkle at the end of each phrase, the loop's last one leading into its first.
+        if (bar % 4 == 3) {
             Marimba(s, s.Sec(b0 + 3.0f), triad[2] + 24, 0.12f, 0.6f);
             Marimba(s, s.Sec(b0 + 3.5f), triad[0] + 36, 0.1f, 0.6f);
         }
@@ -380,26 +380,24 @@ Buffer BossLoop() {
         {{0, 1, 74}, {1, 1, 77}, {2, 1, 81}, {3, .5f, 79}, {3.5f, .5f, 77}},
         {{0, 2, 76}, {2, 1, 80}, {3, 1, 83}},
         {{0, 1, 84}, {1, .5f, 83}, {1.5f, .5f, 81}, {2, 1, 77}, {3, 1, 72}},
-        {{0, 2, 71}, {2, 1.25f, 68}},
+        {{0, 2, 71}, {2, 2, 68}},
     };
     int take = 0;
     for (int bar = 0; bar < 16; ++bar) {
         const Chord& c = chords[bar];
         float b0 = float(bar) * 4.0f;
-        bool last = bar == 15;
         std::vector<float> triad = Triad(c.root, c.minor);
-        Pad(s, s.Sec(b0), s.Sec(last ? 3.4f : 4.0f), {triad[0] - 12, triad[1] - 12, triad[2] - 12, triad[0]}, 0.2f,
-            1600, 6.0f);
+        Pad(s, s.Sec(b0), s.Sec(4.0f), {triad[0] - 12, triad[1] - 12, triad[2] - 12, triad[0]}, 0.2f, 1600, 6.0f);
 
         // A bass that never lets go: eighths on the root, jumping an octave on the off-beats.
         float root = (c.root > 60 ? c.root - 24 : c.root - 12);
-        for (int e = 0; e < (last ? 7 : 8); ++e)
+        for (int e = 0; e < 8; ++e)
             SawBass(s, s.Sec(b0 + 0.5f * float(e)), s.Sec(0.42f), root + (e % 4 == 3 ? 12.0f : 0.0f), 0.42f);
 
         // A nervous ostinato in sixteenths on the chord's tones (the E major chord brings the raised seventh).
         float ost[4] = {triad[0] + 12, triad[2] + 12, triad[1] + 12, triad[2] + 12};
         if (bar >= 2)
-            for (int e = 0; e < (last ? 14 : 16); ++e)
+            for (int e = 0; e < 16; ++e)
                 PulsePluck(s, s.Sec(b0 + 0.25f * float(e)), ost[e % 4], e % 4 == 0 ? 0.3f : 0.2f,
                            e % 2 ? 0.45f : -0.45f);
 
@@ -411,10 +409,9 @@ Buffer BossLoop() {
         Kick(s, s.Sec(b0 + 1.5f), 0.4f);
         Kick(s, s.Sec(b0 + 2), 0.55f);
         Snare(s, s.Sec(b0 + 1), 0.3f, take++);
-        if (!last) Snare(s, s.Sec(b0 + 3), 0.3f, take++);
-        for (int e = 0; e < (last ? 7 : 8); ++e)
-            Hat(s, s.Sec(b0 + 0.5f * float(e)), e % 2 ? 0.14f : 0.08f, 0.3f, take++);
-        if (bar % 4 == 3 && !last) {
+        Snare(s, s.Sec(b0 + 3), 0.3f, take++);
+        for (int e = 0; e < 8; ++e) Hat(s, s.Sec(b0 + 0.5f * float(e)), e % 2 ? 0.14f : 0.08f, 0.3f, take++);
+        if (bar % 4 == 3) {
             Tom(s, s.Sec(b0 + 3.0f), 50, 0.45f);
             Tom(s, s.Sec(b0 + 3.25f), 47, 0.45f);
             Tom(s, s.Sec(b0 + 3.5f), 43, 0.5f);

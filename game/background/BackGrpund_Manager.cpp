@@ -1,5 +1,7 @@
 #include "game/background/BackGrpund_Manager.h"
 
+#include <algorithm>
+
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Log.h"
@@ -10,6 +12,11 @@
 #include "game/run/Game_Manager.h"
 
 using fw::Vec3;
+
+namespace {
+// How far the strongest camera shake of the run (obstacle hits, 0.3) carries the camera from the rig.
+constexpr float kShakeReach = 0.3f;
+}  // namespace
 
 // --- clouds ------------------------------------------------------------------------------------------------
 
@@ -46,11 +53,18 @@ void BackGrpund_Manager::Measure(fw::Camera* camera) {
     Screen_size = camera->ScreenToWorld({w, 0, 0}).x - camera->ScreenToWorld({0, 0, 0}).x;
     Screen_Height = 0.5f * (camera->ScreenToWorld({0, h, 0}).y - camera->ScreenToWorld({0, 0, 0}).y);
     if (g && g->Camera_back) {
+        // The backdrop stretches with the screen's pixel width; where that leaves it narrower or lower than the
+        // view (a short window, a phone at a low pixel ratio), it stretches as far as the view and a camera shake
+        // reach, so no bare band ever shows at its sides.
+        Vec3 base{w / 1920.0f, 1, 1};
         if (auto* s = g->Camera_back->GetComponent<fw::SpriteRenderer>()) {
             fw::Rect b = s->Bounds();
             fw::Log::Info(fw::FormatVec(b.width, b.height, 0));
+            fw::Vec2 size = s->SpriteSize();
+            if (size.x > 0) base.x = std::max(base.x, (Screen_size + 2 * kShakeReach) / size.x);
+            if (size.y > 0) base.y = std::max(base.y, (2 * Screen_Height + 2 * kShakeReach) / size.y);
         }
-        g->camera_back_size_base = {w / 1920.0f, 1, 1};
+        g->camera_back_size_base = base;
         g->Camera_back->SetLocalScale(g->camera_back_size_base);
     }
     auto width = [](fw::SpriteRenderer* s) { return s ? s->Bounds().width : 0.0f; };

@@ -22,8 +22,14 @@ void PlayerDataController::OnCreate() {
 void PlayerDataController::OnFirstFrame() {
     if (!IsTest) return;
     InitializeData();
+    // The flight states were built before this first frame, with the values the loadout has just replaced.
+    Apply_Tuning();
     Cur_Fall_Speed = Fall_Speed_Precent * 10;
     if (auto* m = GetComponent<PlayerStateMachine>()) m->SwitchState<PlayerFallState>();
+}
+
+void PlayerDataController::Apply_Tuning() {
+    if (auto* m = GetComponent<PlayerStateMachine>()) m->Take_Tuning();
 }
 
 void PlayerDataController::InitializeData() {

@@ -58,6 +58,9 @@ class PlayerDataController : public fw::Behaviour {
 
     // Applies the loadout: looks for body and hat, then the tuning rows by name.
     void InitializeData();
+    // The running bird takes up its tuning values at once (they were changed after its flight states copied
+    // them: the tuning panel).
+    void Apply_Tuning();
     void ChangePlayerAnimation(PlayerStateType stateType);
     void Trigger_Item_Skill(int skill_index);
 
@@ -70,6 +73,6 @@ class PlayerDataController : public fw::Behaviour {
     };
     const std::vector<PoseChange>& PoseHistory() const { return poseHistory_; }
 
-private:
+  private:
     std::vector<PoseChange> poseHistory_;
 };

@@ -30,25 +30,36 @@ void PlayerInputController::OnDestroyed() {
     _subscriptions.clear();
 }
 
-namespace {
-// A tap on a HUD button is not a flap, and neither is a space typed into a text field.
-bool PressBelongsToUI() {
-    return fw::UI::PressStartedOnUI() || fw::UI::WantsTextInput();
+// A tap on a HUD button is not a flap, and neither is a space typed into a text field; while the game is paused
+// (the settings are open) no press reaches the bird.
+bool PlayerInputController::PressIsNotTheBirds() const {
+    return fw::UI::PressStartedOnUI() || fw::UI::WantsTextInput() || GetWorld().TimeScale() <= 0;
 }
-}  // namespace
 
 void PlayerInputController::HandelRise(const fw::InputActionContext& context) {
     if (!_playerData) return;
-    if (context.started() && PressBelongsToUI()) return;
-    if (context.started())
+    if (context.started() && PressIsNotTheBirds()) return;
+    if (context.started()) {
         _playerData->IsRise = true;
-    else if (context.canceled())
-        _playerData->IsRise = false;
+        _riseStartedFrame = GetWorld().FrameCount();
+    } else if (context.canceled()) {
+        // A press let go within the frame it began in is still seen by this frame's flight step: one flap.
+        if (_playerData->IsRise && _riseStartedFrame == GetWorld().FrameCount())
+            _lowerRiseAfterFrame = true;
+        else
+            _playerData->IsRise = false;
+    }
+}
+
+void PlayerInputController::AfterFrame() {
+    if (!_lowerRiseAfterFrame) return;
+    _lowerRiseAfterFrame = false;
+    if (_playerData) _playerData->IsRise = false;
 }
 
 void PlayerInputController::HandelGlid(const fw::InputActionContext& context) {
     if (!_playerData) return;
-    if ((context.started() || context.performed()) && PressBelongsToUI()) return;
+    if ((context.started() || context.performed()) && PressIsNotTheBirds()) return;
     if (context.started() || context.performed())
         _playerData->IsGlide = true;
     else if (context.canceled())

@@ -16,6 +16,7 @@ class PlayerInputController : public fw::Behaviour {
 
     void OnCreate() override;
     void OnDestroyed() override;
+    void AfterFrame() override;
 
     void HandelRise(const fw::InputActionContext& context);
     void HandelGlid(const fw::InputActionContext& context);
@@ -24,7 +25,11 @@ class PlayerInputController : public fw::Behaviour {
     PlayerInput* Actions() const { return _inputActions.get(); }
 
   private:
+    bool PressIsNotTheBirds() const;
+
     std::unique_ptr<PlayerInput> _inputActions;
+    unsigned long long _riseStartedFrame = 0;
+    bool _lowerRiseAfterFrame = false;
     fw::Ref<PlayerDataController> _playerData;
     struct Subscription {
         fw::InputActionEvent* event;

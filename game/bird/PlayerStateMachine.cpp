@@ -47,15 +47,30 @@ void PlayerStateMachine::OnFirstFrame() {
     SwitchState<PlayerIdleState>();
 }
 
+void PlayerStateMachine::Take_Tuning() {
+    if (!_data) return;
+    for (auto& [type, state] : StateTable) static_cast<PlayerBaseState&>(*state).Copy_Tuning();
+    // A glide keeps its own gravity until it ends, and its exit takes the new fall speed then.
+    PlayerDataController& d = *_data;
+    IFiniteStateMachine* now = CurrentState();
+    if (now == GetState<PlayerGlideState>()) return;
+    d.Cur_Fall_Speed = d.FallSpeed * d.Fall_Speed_Precent;
+    bool falling = now == GetState<PlayerRiseState>() || now == GetState<PlayerFallState>();
+    if (falling && d.Rb) d.Rb->SetGravityScale(d.Cur_Fall_Speed);
+}
+
 // --- base --------------------------------------------------------------------------------------------------
 
-PlayerBaseState::PlayerBaseState(PlayerStateMachine& machine)
-    : playerStateMachine_(&machine),
-      Rb(machine.Data()->Rb),
-      InitGravityScale(machine.Data()->FallSpeed * 0.1f),
-      GlideGravityScale(machine.Data()->GlideFallSpeed * 0.1f),
-      ForwardSpeed(machine.Data()->ForwardSpeed) {
+PlayerBaseState::PlayerBaseState(PlayerStateMachine& machine) : playerStateMachine_(&machine), Rb(machine.Data()->Rb) {
+    PlayerBaseState::Copy_Tuning();
     if (Rb) Rb->SetGravityScale(InitGravityScale);
+}
+
+void PlayerBaseState::Copy_Tuning() {
+    const PlayerDataController& d = Data();
+    InitGravityScale = d.FallSpeed * 0.1f;
+    GlideGravityScale = d.GlideFallSpeed * 0.1f;
+    ForwardSpeed = d.ForwardSpeed;
 }
 
 void PlayerBaseState::MoveForward() {
@@ -110,8 +125,15 @@ void PlayerIdleState::OnExit() {
 
 // --- rise --------------------------------------------------------------------------------------------------
 
-PlayerRiseState::PlayerRiseState(PlayerStateMachine& machine)
-    : PlayerBaseState(machine), _riseForce(machine.Data()->RiseForce), _riseInterval(machine.Data()->RiseInterval) {}
+PlayerRiseState::PlayerRiseState(PlayerStateMachine& machine) : PlayerBaseState(machine) {
+    Copy_Tuning();
+}
+
+void PlayerRiseState::Copy_Tuning() {
+    PlayerBaseState::Copy_Tuning();
+    _riseForce = Data().RiseForce;
+    _riseInterval = Data().RiseInterval;
+}
 
 void PlayerRiseState::OnEnter() {
     PlayerBaseState::OnEnter();
@@ -158,8 +180,14 @@ void PlayerRiseState::OnExit() {
 
 // --- fall --------------------------------------------------------------------------------------------------
 
-PlayerFallState::PlayerFallState(PlayerStateMachine& machine)
-    : PlayerBaseState(machine), _fallSpeed(machine.Data()->FallSpeed) {}
+PlayerFallState::PlayerFallState(PlayerStateMachine& machine) : PlayerBaseState(machine) {
+    Copy_Tuning();
+}
+
+void PlayerFallState::Copy_Tuning() {
+    PlayerBaseState::Copy_Tuning();
+    _fallSpeed = Data().FallSpeed;
+}
 
 void PlayerFallState::OnEnter() {
     PlayerBaseState::OnEnter();
@@ -172,10 +200,16 @@ void PlayerFallState::OnUpdate() {
 
 // --- glide -------------------------------------------------------------------------------------------------
 
-PlayerGlideState::PlayerGlideState(PlayerStateMachine& machine)
-    : PlayerBaseState(machine),
-      _glideDuration(machine.Data()->GlideDuration),
-      _glideFallSpeed(machine.Data()->GlideFallSpeed) {}
+PlayerGlideState::PlayerGlideState(PlayerStateMachine& machine) : PlayerBaseState(machine) {
+    Copy_Tuning();
+}
+
+void PlayerGlideState::Copy_Tuning() {
+    PlayerBaseState::Copy_Tuning();
+    _glideDuration = Data().GlideDuration;
+    _glideFallSpeed = Data().GlideFallSpeed;
+    _glideForwardSpeed = Data().GlideForwardSpeed;
+}
 
 void PlayerGlideState::OnEnter() {
     PlayerBaseState::OnEnter();
@@ -191,7 +225,7 @@ void PlayerGlideState::OnEnter() {
 }
 
 void PlayerGlideState::OnFixedUpdate() {
-    MoveForward();
+    if (Rb) Rb->SetVelocity({_glideForwardSpeed, Rb->Velocity().y});
     Update_modle_direct();
     Data().ChangePlayerAnimation(PlayerStateType::Glide);
 }
@@ -245,9 +279,13 @@ void Player_Koming_Light_State::OnEnter() {
     // Without a template the bird still flies level; the exit must not release an older lantern again.
     d.konmin_item = nullptr;
     auto* g = Manager();
-    if (g && g->koming_prefab)
-        d.konmin_item = &Machine().GetWorld().Instantiate(*g->koming_prefab);
-    else
+    if (g && g->koming_prefab) {
+        // Made where the bird is, so it never shows elsewhere before it hangs itself on the bird.
+        const fw::Transform& prefab = g->koming_prefab->GetTransform();
+        fw::SceneObject& lantern = Machine().GetWorld().Instantiate(
+            g->koming_prefab->Owner(), Machine().GetTransform().Position(), prefab.Rotation());
+        d.konmin_item = lantern.GetComponent<Koming_light_control>();
+    } else
         fw::Log::Warning("Player_Koming_Light_State: Game_Manager has no koming_prefab; no lantern is shown");
 }
 

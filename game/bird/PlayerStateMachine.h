@@ -12,6 +12,9 @@ class PlayerStateMachine : public BaseFiniteStateMachine {
     PlayerDataController* Data() const { return _data.Get(); }
     // Builds the seven states (they copy the bird's values now) and enters idle.
     void OnFirstFrame() override;
+    // The states copy the bird's tuning values again, and the normal falling gravity takes the new fall speed at
+    // once: a loadout applied after the states were built, or an edit in the tuning panel.
+    void Take_Tuning();
 
   private:
     fw::Ref<PlayerDataController> _data;
@@ -29,6 +32,8 @@ class PlayerBaseState : public BaseFiniteState {
 
     PlayerStateMachine& Machine() const { return *playerStateMachine_; }
     float ForwardSpeedCopy() const { return ForwardSpeed; }
+    // Copies the bird's tuning values that this state keeps (done when it is built).
+    virtual void Copy_Tuning();
 
   protected:
     void MoveForward();
@@ -59,6 +64,7 @@ class PlayerRiseState : public PlayerBaseState {
     void OnEnter() override;
     void OnUpdate() override;
     void OnExit() override;
+    void Copy_Tuning() override;
 
   private:
     void Flap();
@@ -72,6 +78,7 @@ class PlayerFallState : public PlayerBaseState {
     explicit PlayerFallState(PlayerStateMachine& machine);
     void OnEnter() override;
     void OnUpdate() override;
+    void Copy_Tuning() override;
 
   private:
     float _fallSpeed;
@@ -84,11 +91,15 @@ class PlayerGlideState : public PlayerBaseState {
     void OnFixedUpdate() override;
     void OnUpdate() override;
     void OnExit() override;
+    void Copy_Tuning() override;
     float GlideDuration() const { return _glideDuration; }
+    float GlideForwardSpeed() const { return _glideForwardSpeed; }
 
   private:
     float _glideDuration;
     float _glideFallSpeed;
+    // The horizontal speed of a glide.
+    float _glideForwardSpeed;
 };
 
 // Hit: hangs still for 0.3 s, then pops up and drops out of the screen.
@@ -98,6 +109,8 @@ class PlayerDeadState : public PlayerBaseState {
     void OnEnter() override;
     void OnFixedUpdate() override {}
     void OnUpdate() override;
+    // No skill starts after death, not even one asked for in the frame of death.
+    void OnLateUpdate() override {}
 
   private:
     float stop_time = 0;

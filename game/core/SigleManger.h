@@ -12,15 +12,23 @@ class SigleManger_Mono : public fw::Behaviour {
     // The instance other code uses: a copy of _instance made at each creation of a T.
     inline static fw::Ref<T> Instance;
 
-    void OnCreate() override { Register(); }
+    // Registration cannot be skipped: a manager's own creation step is OnManagerCreate, which runs after it
+    // (unless this one lost its behaviour as a duplicate).
+    void OnCreate() final {
+        Register();
+        if (_instance.Get() == static_cast<T*>(this)) OnManagerCreate();
+    }
 
   protected:
     SigleManger_Mono() = default;
     SigleManger_Mono(const SigleManger_Mono& o) : fw::Behaviour(o) {}
 
+    virtual void OnManagerCreate() {}
+
+  private:
     // The static handles outlive scene loads, while their targets die with their scene; a live registered
     // instance keeps its place and a newcomer loses its behaviour.
-    virtual void Register() {
+    void Register() {
         T* self = static_cast<T*>(this);
         if (_instance && _instance.Get() != self) {
             GetWorld().Destroy(*this);
@@ -30,7 +38,6 @@ class SigleManger_Mono : public fw::Behaviour {
         Instance = _instance;
     }
 
-  private:
     inline static fw::Ref<T> _instance;
 };
 

@@ -55,7 +55,7 @@ void Car_Control::OnFirstFrame() {
 
 void Car_Control::OnFrame() {
     float dt = GetWorld().FrameTime();
-    if (fw::Input::GetKeyDown(fw::Key::I)) On_Enbale = true;
+    if (Dev_Start_Key && fw::Input::GetKeyDown(fw::Key::I)) On_Enbale = true;
     Cur_Direct += (Trail_Direct - Cur_Direct) * std::min(5 * dt, 1.0f);
     if (Car_modle) Car_modle->SetRight(Cur_Direct);
     if (!On_Enbale || !Trail) return;

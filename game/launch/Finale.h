@@ -47,6 +47,9 @@ class Car_Control : public fw::Behaviour {
     float Cur_Speed = 0;
     float Complite_time = 1;
     fw::Ref<M_City_Control> m_city;
+    // A development key: the key I starts the car, with or without the bird. Authored on in the development
+    // scene only; in a run the car starts when the bird lands in it.
+    bool Dev_Start_Key = false;
 
     void OnFirstFrame() override;
     void OnFrame() override;

@@ -36,7 +36,7 @@ void Shoot_Arrow::OnFrame() {
     Click_down = false;
     if (Shoot_Birde) return;
     if (Bird) Bird->GetTransform().SetPosition(shoot_point);
-    bool pressed = fw::Input::GetMouseButtonDown(0);
+    bool pressed = PressedThisFrame();
     if (On_shoot) {
         mous_point = PointerToWorld(shoot_point.z);
         if (Arrow_Body) {
@@ -74,15 +74,9 @@ void Shoot_Arrow::Update_Shoot_Line(Vec3 v) {
     if (!Shoot_line) return;
     Shoot_line->SetPositionCount(10);
     if (shoot_line) shoot_line->GetTransform().SetPosition(shoot_point);
-    float maxTime = Bird ? Bird->Max_Shoot_Time : 0;
-    float normal = Bird ? Bird->Fly_Normal_velocity : 0;
-    for (int i = 0; i < 10; ++i) {
-        float t = 0.1f * float(i);
-        // Past the projectile's flight time its horizontal speed has settled to the normal one.
-        float k = t > 0 ? fw::Clamp01(1 - maxTime / t) : 0;
-        float x = v.x * t + (normal - v.x * t) * k;
-        Shoot_line->SetPosition(i, {x, v.y * t - 4.905f * t * t, 0});
-    }
+    // The bolt leaves from the launch point with the full flight time; `v` is the shot's impulse.
+    std::vector<Vec3> path = Bird ? Bird->Predict_Flight(v.XY(), 1, 10, 0.1f, false) : std::vector<Vec3>(10);
+    for (int i = 0; i < 10; ++i) Shoot_line->SetPosition(i, path[size_t(i)]);
 }
 
 void Shoot_Arrow::Pull_Action(Vec3) {}

@@ -29,6 +29,7 @@ class Shoot_Arrow : public Shooter_Control {
     void Arrow_shot();
 
     const char* Kind() const override { return "crossbow"; }
+    const fw::LineRenderer* PreviewLine() const override { return Shoot_line.Get(); }
     // "waiting", "aiming", "firing" or "thrown" (for dumps).
     const char* State() const override;
 

@@ -1,5 +1,9 @@
 #include "game/launch/Shoot_Item.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Text.h"
 #include "game/audio/Audio_Manager.h"
@@ -11,6 +15,48 @@
 #include "game/run/Game_Manager.h"
 #include "game/run/Input_Manager.h"
 #include "game/ui/UImanager.h"
+
+float PlanningFrameTime(const fw::World& world) {
+    if (world.FrameRateCap() > 0) return 1.0f / float(world.FrameRateCap());
+    return world.FrameTime() > 0 ? world.FrameTime() : 1.0f / 60.0f;
+}
+
+std::vector<fw::Vec3> Shoot_Item::Predict_Flight(fw::Vec2 impulse, float Fly_Time_Percent, int count, float interval,
+                                                 bool steeredAtOnce) const {
+    std::vector<fw::Vec3> path;
+    if (count <= 0) return path;
+    const float h = fw::World::kFixedStep, g = fw::PhysicsWorld::kGravity;
+    const float mass = rb && rb->Mass() > 0 ? rb->Mass() : 1.0f;
+    const fw::Vec2 v0 = impulse / mass;
+    const float limit = 2 * Fly_Normal_velocity;
+    // The frame step steers only a projectile flying forward, and only until the phase's time runs out (a phase
+    // given no time is never ended by its timer).
+    const bool forward = v0.x >= 0;
+    const float phase = Max_Shoot_Time * Fly_Time_Percent;
+    auto steered = [&](float tau) { return forward && (phase <= 0 || tau < phase); };
+    auto blend = [&](float tau) {
+        float k = Max_Shoot_Time > 0 ? fw::Clamp01(1 - Fly_Time_Percent + tau / Max_Shoot_Time) : 1.0f;
+        return v0.x + (Fly_Normal_velocity - v0.x) * k;
+    };
+    // A physics step moves with the velocity the last frame step set: that one ran, on average, one frame
+    // before the step ends, and its phase clock counted one frame more when it also ran in the throw's frame.
+    const float frame = PlanningFrameTime(GetWorld());
+    const float lag = steeredAtOnce ? 0 : frame;
+    const int stepsPerPoint = std::max(1, int(std::lround(interval / h)));
+
+    fw::Vec2 v = v0, p{};
+    if (steeredAtOnce && forward) v.y = fw::Clamp(v.y, -limit, limit);
+    path.push_back({});
+    for (int j = 1; int(path.size()) < count; ++j) {
+        float tau = float(j) * h - lag;
+        if (forward && tau > 0) v.x = blend(tau);
+        v.y += g * h;
+        p += v * h;
+        if (steered(tau)) v.y = fw::Clamp(v.y, -limit, limit);
+        if (j % stepsPerPoint == 0) path.push_back({p.x, p.y, 0});
+    }
+    return path;
+}
 
 const char* Shoot_Item::Phase() const {
     // Only a throw gives a hit budget, so a projectile that is not watched any more was lost after its throw.

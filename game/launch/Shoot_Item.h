@@ -1,11 +1,17 @@
 // The projectile a launcher throws, with the bird riding on it until the handover.
 #pragma once
 
+#include <vector>
+
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/scene/World.h"
 
 class PlayerInput;
+
+// The frame time the launchers plan with: one frame at the frame-rate cap (the frames of the moment may be
+// paused or uneven).
+float PlanningFrameTime(const fw::World& world);
 
 class Shoot_Item : public fw::Behaviour {
     FW_COMPONENT(Shoot_Item)
@@ -31,6 +37,14 @@ class Shoot_Item : public fw::Behaviour {
     void OnTriggerContact(fw::Collider2D& other) override;
     void Exit_Shoot_State();
     void Update_Modle_Rotate(fw::Vec3 direct);
+
+    // Where a throw takes this projectile, as its body and its phase will move it: the impulse over the body's
+    // mass, gravity at full scale, the physics steps, the blend of the horizontal speed and the limit on the
+    // vertical one. Offsets from the throw point, one every `interval` seconds from the throw on. `steeredAtOnce`:
+    // the throw comes before this projectile's frame step in its frame (a band's turn does; the crossbow's
+    // delayed shot and the bomb thrower's animation come after it).
+    std::vector<fw::Vec3> Predict_Flight(fw::Vec2 impulse, float Fly_Time_Percent, int count, float interval,
+                                         bool steeredAtOnce) const;
 
     // "seated", "flying", "coasting", "handed_over" or "lost" (for dumps).
     const char* Phase() const;

@@ -36,7 +36,7 @@ void Shoot_Stone::OnFirstFrame() {
 }
 
 void Shoot_Stone::OnFrame() {
-    if (!Click_down && fw::Input::GetMouseButtonDown(0)) {
+    if (!Click_down && PressedThisFrame()) {
         mous_point = PointerToWorld(shoot_point.z);
         if (fw::Distance(shoot_point.XY(), mous_point.XY()) < 3.0f) {
             on_Pull = true;
@@ -64,15 +64,12 @@ void Shoot_Stone::Update_Shoot_Line(Vec3 v) {
     Vec3 r = (len < 0.00001f ? Vec3{} : d / len) * range;
     // The cup's path around the pivot, clockwise from where it rests.
     for (int i = 0; i < 10; ++i) shoot_line->SetPosition(i, P + TurnedZ(r, -13.5f * float(i)) - L);
+    // The arm lets go at the end of the drawn swing; `v` is the throw's impulse.
     Vec3 release = shoot_line->GetPosition(9);
-    float maxTime = Bird ? Bird->Max_Shoot_Time : 0;
-    float normal = Bird ? Bird->Fly_Normal_velocity : 0;
-    for (int i = 0; i < 10; ++i) {
-        float t = 0.1f * float(i);
-        float k = t > 0 ? fw::Clamp01(1 - maxTime / t) : 0;
-        float x = v.x * t + (normal - v.x * t) * k;
-        shoot_line->SetPosition(i + 10, release + Vec3{x, v.y * t - 4.905f * t * t, 0});
-    }
+    _releasePoint = L + release;
+    _releaseKnown = true;
+    std::vector<Vec3> path = Bird ? Bird->Predict_Flight(v.XY(), 1, 10, 0.1f, false) : std::vector<Vec3>(10);
+    for (int i = 0; i < 10; ++i) shoot_line->SetPosition(i + 10, release + path[size_t(i)]);
 }
 
 void Shoot_Stone::Pull_Action() {
@@ -84,6 +81,9 @@ void Shoot_Stone::Pull_Action() {
     if (g && g->Player && g->Player->trail_Shoot) g->Player->trail_Shoot->SetEmitting(true);
     on_Pull = false;
     if (!Bird) return;
+    // The animation calls the throw in the frame the arm strikes, a little before or after the exact moment:
+    // the projectile leaves from the end of the swing the preview showed.
+    if (_releaseKnown) Bird->GetTransform().SetPosition(_releasePoint);
     if (Bird->rb) {
         Bird->rb->SetGravityScale(1);
         Bird->rb->AddImpulse({shoot_direct.x * Velocity, shoot_direct.y * Velocity});

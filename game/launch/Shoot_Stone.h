@@ -31,4 +31,9 @@ class Shoot_Stone : public Shooter_Control {
     const char* Kind() const override { return "bomb_thrower"; }
     // "waiting", "winding" or "thrown" (for dumps).
     const char* State() const override;
+
+  private:
+    // Where the projectile leaves the cup: the end of the drawn swing, in world units.
+    fw::Vec3 _releasePoint;
+    bool _releaseKnown = false;
 };

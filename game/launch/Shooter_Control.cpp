@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Log.h"
+#include "engine/ui/UI.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/background/BackGrpund_Manager.h"
 #include "game/bird/PlayerDataController.h"
@@ -68,18 +69,28 @@ void Line_Control::Pull_Trigger() {
     Max_Back_Length = fw::Distance(p, SwingTarget());
 }
 
+float Line_Control::Run_Before_Throw(float swing, float frameTime) {
+    // The end runs straight at its target, 1.5 swing vectors away, 5 swing vectors a second; it turns (and
+    // throws) at the start of the first frame that finds it within 0.1 of the target or about to pass it.
+    float step = 5 * swing * frameTime, left = 1.5f * swing;
+    if (step <= 0) return 0;
+    while (left > 0.1f && left >= step * kPassing) left -= step;
+    return 1.5f * swing - left;
+}
+
 void Line_Control::Pull_Action() {
     Vec3 p = End();
     Cur_Lenght = fw::Distance(p, SwingTarget());
     Vec3 step = Base_Velocity * (5 * GetWorld().FrameTime());
     bool turn = Cur_Lenght <= 0.1f;
     if (!turn) {
-        // A long swing can carry the end past its target within one frame; the band turns where it passes.
+        // A long swing can carry the end past its target within one frame; the band turns where it passes. A
+        // step that ends on the target is no passing: the end arrives there and turns in the next frame.
         Vec3 toTarget = SwingTarget() - p;
         float s2 = step.SqrLength();
         if (s2 > 0) {
             float u = fw::Dot(toTarget, step) / s2;
-            if (u >= 0 && u <= 1 && fw::Distance(p + step * u, SwingTarget()) <= 0.1f) {
+            if (u >= 0 && u < kPassing && fw::Distance(p + step * u, SwingTarget()) <= 0.1f) {
                 p = p + step * u;
                 turn = true;
             }
@@ -100,6 +111,10 @@ void Line_Control::Pull_Action() {
 
 Vec3 Shooter_Control::PointerToWorld(float z) const {
     return ScreenPointerToWorld(z);
+}
+
+bool Shooter_Control::PressedThisFrame() const {
+    return fw::Input::GetMouseButtonDown(0) && !fw::UI::PressStartedOnUI() && GetWorld().TimeScale() > 0;
 }
 
 const char* Shooter_Control::State() const {
@@ -129,7 +144,7 @@ void Shooter_Control::OnFrame() {
     Line_center = n ? sum / float(n) : sum;
     if (Bullet_slot) Bullet_slot->GetTransform().SetPosition(Line_center);
 
-    if (!Shoot_Birde && !on_Pull && fw::Input::GetMouseButtonDown(0)) {
+    if (!Shoot_Birde && !on_Pull && PressedThisFrame()) {
         mous_point = PointerToWorld(shoot_point.z);
         if (PlanarDistance(shoot_point, mous_point) < 1.0f) {
             PlayEffect(Audio_Type::场景, "弹弓-瞄准拉伸");
@@ -174,12 +189,17 @@ void Shooter_Control::Update_Shoot_Line(Vec3 v) {
     if (!shoot_line) return;
     shoot_line->SetPositionCount(11);
     shoot_line->GetTransform().SetPosition(Line_center);
-    Vec3 p1 = (shoot_point - Line_center) * 1.5f;
+    // From the pouch to where the front band lets go, about half a pull beyond the rest point, then the flight
+    // that the throw's impulse (`v`) and this pull's share of the flight time give the projectile.
+    Vec3 pull = shoot_point - Line_center;
+    float swing = pull.Length();
+    Vec3 p1 =
+        swing > 0 ? pull * (Line_Control::Run_Before_Throw(swing, PlanningFrameTime(GetWorld())) / swing) : Vec3{};
     shoot_line->SetPosition(1, p1);
-    for (int i = 2; i <= 10; ++i) {
-        float t = 0.1f * float(i - 2);
-        shoot_line->SetPosition(i, p1 + Vec3{v.x * t, v.y * t - 4.905f * t * t, 0});
-    }
+    const Line_Control* first = line_Controls.empty() ? nullptr : line_Controls[0].Get();
+    float share = Max_Pull_Length > 0 && first ? fw::Clamp(first->Cur_Lenght, 0, Max_Pull_Length) / Max_Pull_Length : 0;
+    std::vector<Vec3> path = Bird ? Bird->Predict_Flight(v.XY(), share, 9, 0.1f, true) : std::vector<Vec3>(9);
+    for (int i = 2; i <= 10; ++i) shoot_line->SetPosition(i, p1 + path[size_t(i - 2)]);
 }
 
 void Shooter_Control::Pull_Action(Vec3 shoot_direct, float velocity) {

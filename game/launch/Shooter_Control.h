@@ -33,6 +33,12 @@ class Line_Control : public fw::Behaviour {
     void Pull_Trigger();
     void Pull_Action();
 
+    // How far along its swing (a band released `swing` from its rest point) the end has run when the band
+    // turns and throws, for frames of `frameTime`.
+    static float Run_Before_Throw(float swing, float frameTime);
+    // A step that would carry the end this far (in steps) to reach its target or less passes the target.
+    static constexpr float kPassing = 1 - 1e-3f;
+
     // The band end in world units (its object's position plus line point 1).
     fw::Vec3 EndWorld() const;
     fw::Vec3 SwingTarget() const { return Nomarl_point + Base_Velocity * 0.5f; }
@@ -71,10 +77,15 @@ class Shooter_Control : public fw::Behaviour {
     virtual const char* State() const;
     // The kind of launcher, for dumps and the loadout.
     virtual const char* Kind() const { return "slingshot"; }
+    // The line that shows the preview.
+    virtual const fw::LineRenderer* PreviewLine() const { return shoot_line.Get(); }
 
   protected:
     // The pointer's screen position through the main camera, at depth z.
     fw::Vec3 PointerToWorld(float z) const;
+    // The primary pointer button went down this frame for the launcher: not on the HUD or a panel, and not while
+    // the game is paused.
+    bool PressedThisFrame() const;
 };
 
 // Draws a line from its own object to a target that follows the held pointer.

@@ -1,5 +1,8 @@
 #include "game/run/Game_Manager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/scene/Log.h"
 #include "engine/tween/Tween.h"
 #include "game/bird/PlayerDataController.h"
@@ -15,6 +18,13 @@
 #include "game/ui/UImanager.h"
 
 using fw::Vec3;
+
+int WholeScore(float score) {
+    if (std::isnan(score)) return 0;
+    // Both ends are exact floats; the cast of what lies between them is defined.
+    constexpr float lo = -2147483648.0f, hi = 2147483520.0f;
+    return int(std::clamp(score, lo, hi));
+}
 
 fw::Camera* Game_Manager::MainCamera() const {
     if (!Camera_Root) return nullptr;
@@ -114,6 +124,10 @@ void Game_Manager::Shack_Camear(float power, float Duration) {
 }
 
 void Game_Manager::Game_Over(bool is_wine, bool delay) {
+    // A run ends once: later calls (the city asks every frame once its move is done, paused frames included) would
+    // only pile up delayed ends.
+    if (_endCalled) return;
+    _endCalled = true;
     if (delay) {
         StartRoutine(delay_over(is_wine));
     } else if (auto* ui = UImanager::Instance.Get()) {
@@ -128,7 +142,7 @@ fw::Routine Game_Manager::delay_over(bool is_wine) {
 
 void Game_Manager::Add_Score(float Value, bool is_lerp) {
     Cur_Scroe += Value;
-    int n = int(Cur_Scroe);  // toward zero
+    int n = WholeScore(Cur_Scroe);
     if (n == last_score) return;
     auto* ui = UImanager::Instance.Get();
     fw::Text* label = ui ? ui->Scroe_txt.Get() : nullptr;

@@ -15,6 +15,9 @@ class ReadyPanel;
 class Car_Control;
 class Trail_Line;
 
+// A score's integer part (toward zero), within the range of an int; a score that is not a number counts as 0.
+int WholeScore(float score);
+
 class Game_Manager : public SigleManger_Mono<Game_Manager> {
     FW_COMPONENT(Game_Manager)
     Game_Manager() = default;
@@ -70,5 +73,6 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
 
     float scend_colock = 0;
     int last_score = 0;
+    bool _endCalled = false;
     [[maybe_unused]] float deltaTime = 0;
 };

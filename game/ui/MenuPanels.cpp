@@ -141,6 +141,10 @@ void PlayerDataSettings::InitData() {
             // Text that is not a number within the field's range leaves the value as it was.
             if (auto v = ParseValue(text, value)) self->player.Get()->*value = *v;
         });
+        // Whatever the edit left, the flying bird flies by it from now on.
+        field->onEndEdit.AddListener([self](const std::string&) {
+            if (self && self->player) self->player->Apply_Tuning();
+        });
     };
     bind(forwardSpeedInput, &PlayerDataController::ForwardSpeed);
     bind(riseForceInput, &PlayerDataController::RiseForce);

@@ -21,7 +21,7 @@ void UImanager::OnFrame() {
 void UImanager::Open_Over_panel(bool is_wine) {
     if (!end_panel) return;
     end_panel->Owner().SetActive(true);
-    int score = Game_Manager::Instance ? int(Game_Manager::Instance->Cur_Scroe) : 0;
+    int score = Game_Manager::Instance ? WholeScore(Game_Manager::Instance->Cur_Scroe) : 0;
     if (is_wine)
         end_panel->Win(score);
     else
@@ -44,8 +44,8 @@ void EndPanel::Win(int) {
     }
     if (btn_text) btn_text->SetText("重新开始");
     float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
-    if (TextScore) TextScore->SetText(std::to_string((long long)s));
-    Show_Best(float((long long)s));
+    if (TextScore) TextScore->SetText(std::to_string(WholeScore(s)));
+    Show_Best(float(WholeScore(s)));
     SetShown(WinPanel, true);
     SetShown(WinPanelMack, true);
     SetShown(FailedPanel, false);

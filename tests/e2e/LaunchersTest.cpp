@@ -73,6 +73,14 @@ TEST(Launchers, EachLauncherOfTheLoadoutThrowsAndHandsTheBirdOver) {
         EXPECT_EQ(ready["run"]["phase"], "launcher_ready");
         EXPECT_EQ(ready["bird"]["state"], "PlayerIdleState");
         EXPECT_EQ(ready["projectile"]["phase"], "seated");
+        // The bomb thrower shows its preview from the start: the swing from the cup, where the projectile sits.
+        auto preview = ready["launcher"]["preview"];
+        EXPECT_EQ(preview.size(), ready["launcher"]["preview_points"].get<size_t>());
+        if (l.arrows == 2) {
+            ASSERT_EQ(preview.size(), 20u);
+            EXPECT_NEAR(preview[0][0].get<double>(), ready["projectile"]["x"].get<double>(), 1e-3);
+            EXPECT_NEAR(preview[0][1].get<double>(), ready["projectile"]["y"].get<double>(), 1e-3);
+        }
         auto rest = ready["launcher"]["rest_point"];
         std::string script = choose + l.use(rest[0].get<double>(), rest[1].get<double>());
 

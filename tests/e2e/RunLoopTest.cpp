@@ -49,6 +49,10 @@ TEST(RunLoop, MenuToLoadoutToLaunchToFailAndBackToTheSameLoadout) {
     auto dragging = RunTo(kRun, 73);
     EXPECT_EQ(dragging["launcher"]["state"], "dragging");
     EXPECT_EQ(dragging["launcher"]["preview_points"], 11);
+    // The preview in world positions: it starts at the pouch, where the projectile is held.
+    auto pouch = dragging["launcher"]["preview"][0];
+    EXPECT_NEAR(pouch[0].get<double>(), dragging["projectile"]["x"].get<double>(), 1e-3);
+    EXPECT_NEAR(pouch[1].get<double>(), dragging["projectile"]["y"].get<double>(), 1e-3);
 
     auto thrown = RunTo(kRun, 110);
     EXPECT_EQ(thrown["run"]["phase"], "projectile");

@@ -20,66 +20,21 @@
 #include "game/bird/PlayerData.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/bird/PlayerStateMachine.h"
+#include "game/launch/Finale.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Collider_Control.h"
 #include "game/run/Game_Manager.h"
 #include "game/ui/MenuPanels.h"
+#include "game/ui/EndPanel.h"
 #include "game/ui/ReadyPanel.h"
 #include "game/ui/UImanager.h"
+#include "tests/content/scenes/Game.h"
 
+using ct::Game;
 using fw::Input;
 using fw::Vec2;
 using fw::Vec3;
-
-namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
-
-// The game as the headless runner plays it: silent, a 1920 × 1080 screen, input dispatched every frame.
-struct Game {
-    explicit Game(const std::string& scene) {
-        Input::Reset();
-        fw::Log::Clear();
-        fw::Random::Seed(11);
-        fw::SetAudioOutput(fw::AudioOutput::Silent);
-        Input::SetScreenSize(1920, 1080);
-        fw::EnsureInput(world);
-        fw::EnsureRender(world).SetScreenSize(1920, 1080);
-        content::RegisterScenes(world, false);
-        world.LoadSceneNow(scene);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Input::BeginFrame();
-            world.Frame(kFrame);
-        }
-    }
-    // A tap on the UI button of that object, through the pointer.
-    void Tap(std::string_view object) {
-        Vec2 at;
-        std::string error;
-        ASSERT_TRUE(fw::UI::ScreenCentre(world, object, at, error)) << error;
-        Input::MouseButton(0, true, at);
-        Frames(1);
-        Input::MouseButton(0, false, at);
-        Frames(1);
-    }
-    Vec2 Screen(Vec3 p) const {
-        Vec3 s = Game_Manager::Instance->MainCamera()->WorldToScreen(p);
-        return {s.x, s.y};
-    }
-    std::string Errors() const {
-        std::string out;
-        for (const fw::LogLine& l : fw::Log::Lines())
-            if (l.level == fw::LogLevel::Error) out += l.text + "\n";
-        return out;
-    }
-
-    fw::World world;
-};
-
-}  // namespace
 
 TEST(Scenes, EverySceneRunsWithoutErrors) {
     std::vector<std::string> names;
@@ -251,4 +206,76 @@ TEST(Scenes, ThePilotKeepsPlanningWhateverTheRiseForce) {
         g.Frames(8);
     }
     EXPECT_TRUE(std::isfinite(gm->Player->GetTransform().Position().y));
+}
+
+TEST(Scenes, TheShippedFinaleRidesTheBirdIntoTheCityAndWinsOnce) {
+    Game g("Test_Game");
+    g.Frames(2);
+    g.Tap("Button_Complite_Read");
+    Game_Manager& gm = *Game_Manager::Instance;
+    ASSERT_TRUE(gm.Cur_shoot);
+    ASSERT_TRUE(gm.Trail_Prefab && gm.Trail_Prefab->car);
+    EXPECT_FALSE(gm.Trail_Prefab->car->Dev_Start_Key);  // the key I starts nothing in a run
+    g.Frames(2);
+    // Thrown with no strength and handed over at once; the course's end is not far.
+    Shooter_Control& sling = *gm.Cur_shoot;
+    Input::MouseButton(0, true, g.Screen(sling.shoot_point));
+    g.Frames(1);
+    Input::MouseButton(0, false, g.Screen(sling.shoot_point));
+    g.Frames(1);
+    ASSERT_TRUE(sling.Shoot_Birde);
+    sling.Bird->Exit_Shoot_State();
+    PlayerDataController& bird = *gm.Player;
+    bird.GetComponent<Collider_Control>()->Un_dead = true;  // what the course puts ahead is not this test's business
+    bird.GetTransform().SetPosition({gm.Max_Length - 35, 0, 0});
+    g.Frames(2);
+    ASSERT_TRUE(gm.On_Spaw_trail);
+    ASSERT_TRUE(gm.car_control);
+    g.Frames(1);
+
+    // The bird lands in the waiting car, which rides the track into the city.
+    bird.GetTransform().SetPosition(gm.car_control->Player_Set->Position());
+    g.Frames(2);
+    ASSERT_TRUE(gm.On_Car_State);
+    EXPECT_TRUE(gm.car_control->On_Enbale);
+    UImanager& ui = *UImanager::Instance;
+    int frames = 0;
+    while (!ui.end_panel->IsEnd && frames < 60 * 30) {
+        g.Frames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(ui.end_panel->IsEnd) << "no end after " << frames << " frames";
+    EXPECT_STREQ(ui.end_panel->Variant(), "win");
+    EXPECT_TRUE(ui.end_panel->Owner().ActiveInHierarchy());
+    EXPECT_GT(gm.Cur_Scroe, 0);  // the ride paid
+    EXPECT_FLOAT_EQ(gm.MainCamera()->OrthographicSize(), 8);
+    g.Frames(120);
+    int wins = 0;
+    for (const fw::LogLine& l : fw::Log::Lines()) wins += l.text == "wINE";
+    EXPECT_EQ(wins, 1);
+    EXPECT_EQ(g.Errors(), "");
+}
+
+TEST(Scenes, OnlyTheDevelopmentSceneStartsTheCarWithTheKeyI) {
+    for (const char* scene : {"Test_Game", "Flight_Test"}) {
+        SCOPED_TRACE(scene);
+        Game g(scene);
+        Game_Manager& gm = *Game_Manager::Instance;
+        ASSERT_TRUE(gm.Trail_Prefab && gm.Trail_Prefab->car);
+        EXPECT_EQ(gm.Trail_Prefab->car->Dev_Start_Key, std::string(scene) == "Flight_Test");
+    }
+}
+
+TEST(Scenes, TheDevelopmentSceneFliesWithTheLoadoutsValues) {
+    Game g("Flight_Test");
+    g.Frames(2);
+    PlayerDataController& bird = *Game_Manager::Instance->Player;
+    auto* machine = bird.GetComponent<PlayerStateMachine>();
+    EXPECT_EQ(machine->CurrentStateName(), "PlayerFallState");
+    // The gadget hat lengthens the glide; the states copied the values once the loadout was applied.
+    EXPECT_EQ(bird.WeaponryType, PlayerWeaponryType::W_机关帽);
+    EXPECT_FLOAT_EQ(bird.GlideDuration, 2.6f);
+    EXPECT_FLOAT_EQ(machine->GetState<PlayerGlideState>()->GlideDuration(), 2.6f);
+    EXPECT_FLOAT_EQ(machine->GetState<PlayerGlideState>()->GlideForwardSpeed(), bird.GlideForwardSpeed);
+    EXPECT_FLOAT_EQ(machine->GetState<PlayerFallState>()->ForwardSpeedCopy(), bird.ForwardSpeed);
 }

@@ -22,6 +22,20 @@ float EdgeLevel(const fw::AudioClip& c, bool end, size_t n) {
     return m;
 }
 
+// The level (RMS over both channels, in dB of full scale) of `seconds` of the clip from `from` on.
+float LevelDb(const fw::AudioClip& c, float from, float seconds) {
+    size_t a = size_t(std::max(0.0f, from) * float(c.SampleRate()));
+    size_t b = std::min(c.Frames(), a + size_t(seconds * float(c.SampleRate())));
+    double sum = 0;
+    for (size_t i = a; i < b; ++i)
+        for (int ch = 0; ch < c.Channels(); ++ch) sum += double(c.Sample(i, ch)) * c.Sample(i, ch);
+    return 10.0f * std::log10(float(sum / double(std::max<size_t>(1, (b - a) * size_t(c.Channels())))) + 1e-12f);
+}
+
+bool IsMusic(const SoundEntry& e) {
+    return e.type == Audio_Type::BGM;
+}
+
 }  // namespace
 
 TEST(Sounds, EveryNameTheGameAsksForStandsInItsCategoryWithAClip) {
@@ -77,21 +91,40 @@ TEST(Sounds, ClipsNeverClipStartAndEndSilentAndDifferFromEachOther) {
         const fw::AudioClip& c = *e.clip;
         EXPECT_GT(c.Peak(), 0.1f) << e.name << " is all but silent";
         EXPECT_LE(Db(c.Peak()), -1.0f) << e.name;
-        EXPECT_LT(EdgeLevel(c, false, 8), 0.01f) << e.name << " starts with a click";
-        EXPECT_LT(EdgeLevel(c, true, 8), 0.01f) << e.name << " ends with a click";
+        if (!IsMusic(e)) {  // a music loop's end runs on into its start
+            EXPECT_LT(EdgeLevel(c, false, 8), 0.01f) << e.name << " starts with a click";
+            EXPECT_LT(EdgeLevel(c, true, 8), 0.01f) << e.name << " ends with a click";
+        }
         EXPECT_GT(c.Length(), 0.05f) << e.name;
         EXPECT_TRUE(seen.insert(c.Pcm16Data()).second) << e.name << " is a copy of another sound";
     }
 }
 
-TEST(Sounds, MusicLoopsLastAtLeastThirtySecondsAndJoinSmoothly) {
+TEST(Sounds, MusicLoopsLastAtLeastThirtySecondsAndRunOnWithoutASeam) {
     for (auto clip : {NormalMusic(), BossMusic()}) {
         ASSERT_TRUE(clip);
-        EXPECT_GE(clip->Length(), 30.0f) << clip->Name();
-        EXPECT_EQ(clip->Channels(), 2);
-        // Where the end meets the start again, neither side jumps.
-        EXPECT_LT(EdgeLevel(*clip, false, 4), 0.005f) << clip->Name();
-        EXPECT_LT(EdgeLevel(*clip, true, 4), 0.005f) << clip->Name();
+        const fw::AudioClip& c = *clip;
+        SCOPED_TRACE(c.Name());
+        EXPECT_GE(c.Length(), 30.0f);
+        EXPECT_EQ(c.Channels(), 2);
+        // No dip where it starts over: its last moments are as loud as the end of any other bar (both loops are
+        // 16 bars), and its first ones are not faded in.
+        float quietestBarEnd = 0;
+        for (int bar = 1; bar < 16; ++bar)
+            quietestBarEnd = std::min(quietestBarEnd, LevelDb(c, c.Length() * float(bar) / 16 - 0.4f, 0.4f));
+        EXPECT_GT(LevelDb(c, c.Length() - 0.4f, 0.4f), quietestBarEnd - 1);
+        EXPECT_GT(LevelDb(c, 0, 0.005f), LevelDb(c, 0.005f, 0.05f) - 6) << "faded in";
+        // The end runs on into the start as from one sample to the next: the start is where the last two samples
+        // were heading, hardly farther off than a sample usually is from where its two before it were heading.
+        auto at = [&](long i, int ch) { return c.Sample(size_t((i + long(c.Frames())) % long(c.Frames())), ch); };
+        auto bend = [&](long i, int ch) { return at(i, ch) - 2 * at(i - 1, ch) + at(i - 2, ch); };
+        for (int ch = 0; ch < 2; ++ch) {
+            double sum = 0;
+            for (long i = 2; i < long(c.Frames()); ++i) sum += double(bend(i, ch)) * bend(i, ch);
+            float typical = float(std::sqrt(sum / double(c.Frames() - 2)));
+            EXPECT_LT(std::fabs(bend(0, ch)), 1.5f * typical);
+            EXPECT_LT(std::fabs(bend(1, ch)), 1.5f * typical);
+        }
     }
     auto table = BuildAudioTable();
     int music = 0;

@@ -9,10 +9,10 @@ using gt::ExpectNear;
 
 namespace {
 
-// A picture `width` units wide at 100 pixels per unit.
-fw::Sprite Picture(float width) {
+// A picture `width` units wide (and 3 high, unless said) at 100 pixels per unit.
+fw::Sprite Picture(float width, float height = 3) {
     fw::Sprite s;
-    s.sizePixels = {width * 100, 300};
+    s.sizePixels = {width * 100, height * 100};
     return s;
 }
 
@@ -23,6 +23,7 @@ struct Scenery {
         gt::Fresh();
         fw::EnsureRender(w).SetScreenSize(screenW, screenH);
         rig = gt::MakeRig(w);
+        rig.backdrop->Owner().AddComponent<fw::SpriteRenderer>(Picture(27, 10.8f));  // the shipped sky's size
         gm = &gt::MakeManager(w, rig);
         fw::SceneObject& launcher = w.Create("Launcher");
         auto& sling = launcher.AddComponent<Shooter_Control>();
@@ -68,14 +69,18 @@ struct Scenery {
 
 }  // namespace
 
-TEST(BackGrpund_Manager, MeasuresTheViewOnceAndFitsTheBackdropToTheScreenWidth) {
+TEST(BackGrpund_Manager, MeasuresTheViewOnceAndFitsTheBackdropToTheScreenWidthCoveringTheView) {
     struct Case {
         int w, h;
         float width, halfHeight, backdrop;
     } cases[] = {
         {1920, 1080, 17.78f, 5, 1},
-        {1280, 720, 17.78f, 5, 0.6667f},
         {1280, 1024, 12.5f, 5, 0.6667f},
+        {2532, 1170, 21.64f, 5, 1.3188f},
+        // Short of the view and a shake to either side by the width alone: as wide as those.
+        {1280, 720, 17.78f, 5, (17.778f + 0.6f) / 27},
+        {844, 390, 21.64f, 5, (21.641f + 0.6f) / 27},
+        {1600, 600, 26.67f, 5, (26.67f + 0.6f) / 27},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w * 10000 + c.h);
@@ -83,8 +88,8 @@ TEST(BackGrpund_Manager, MeasuresTheViewOnceAndFitsTheBackdropToTheScreenWidth) 
         Scenery s(w, c.w, c.h);
         EXPECT_NEAR(s.bg->Screen_size, c.width, 0.005f);
         EXPECT_NEAR(s.bg->Screen_Height, c.halfHeight, 1e-4);
-        ExpectNear(s.gm->camera_back_size_base, {c.backdrop, 1, 1});
-        ExpectNear(s.rig.backdrop->LocalScale(), {c.backdrop, 1, 1});
+        ExpectNear(s.gm->camera_back_size_base, {c.backdrop, 1, 1}, 2e-4f);
+        ExpectNear(s.rig.backdrop->LocalScale(), {c.backdrop, 1, 1}, 2e-4f);
         EXPECT_FLOAT_EQ(s.bg->Shor_wight, 20);
         EXPECT_FLOAT_EQ(s.bg->Middle_wight, 15);
         EXPECT_NEAR(s.bg->Shor_Hide_distacne, 0.5f * c.width + 10, 0.005f);
@@ -103,9 +108,13 @@ TEST(BackGrpund_Manager, MeasuresTheViewOnceAndFitsTheBackdropToTheScreenWidth) 
 TEST(BackGrpund_Manager, LayersShiftBackByTheirShareOfTheRigsMove) {
     fw::World w;
     Scenery s(w);
+    // The rig moves as in a run: after the frame, following its target.
+    fw::Transform& target = w.Create("Target").GetTransform();
+    s.gm->Set_Camera_Follow_Target(&target);
     Vec3 before = s.Near(1).Position();
-    s.rig.root->SetPosition({5, 0, 0});
+    target.SetPosition({5, 0, 0});
     gt::Frames(w, 2);
+    ASSERT_FLOAT_EQ(s.rig.root->Position().x, 5);
     ExpectNear(s.Near(1).Position(), before);  // nothing moves before the throw
 
     s.bg->Enbale_Background();
@@ -118,7 +127,7 @@ TEST(BackGrpund_Manager, LayersShiftBackByTheirShareOfTheRigsMove) {
     before = s.Near(1).Position();
     Vec3 manager = s.bg->GetTransform().Position();
 
-    s.rig.root->SetPosition({6, 0, 0});
+    target.SetPosition({6, 0, 0});
     gt::Frames(w, 1);
     ExpectNear(s.bg->GetTransform().Position(), manager + Vec3{1, 0, 0});
     // 0.6 back within the manager that moved 1 forward: 0.4 forward in the world, 0.6 back on screen.

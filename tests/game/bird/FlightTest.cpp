@@ -67,6 +67,8 @@ TEST(Flight, TheTopOfAFlapLeadsIntoAGlideOrAFall) {
             EXPECT_FLOAT_EQ(f.Data().Cur_Fall_Speed, 1.5f);
             EXPECT_TRUE(f.Data().trail_glide_1->Emitting());
             EXPECT_TRUE(f.Data().trail_glide_2->Emitting());
+            gt::Frames(w, 1);
+            EXPECT_FLOAT_EQ(f.bird.rb->Velocity().x, 8);  // a glide runs at the glide forward speed
             // Released: a fall with the normal falling gravity.
             f.Data().IsGlide = false;
             gt::Frames(w, 1);
@@ -74,6 +76,7 @@ TEST(Flight, TheTopOfAFlapLeadsIntoAGlideOrAFall) {
             EXPECT_FLOAT_EQ(f.bird.rb->GravityScale(), 3);  // FallSpeed 10 × 0.3
             EXPECT_FLOAT_EQ(f.Data().Cur_Fall_Speed, 3);
             EXPECT_FALSE(f.Data().trail_glide_1->Emitting());
+            gt::Frames(w, 1);
         } else {
             EXPECT_EQ(f.bird.State(), "PlayerFallState");
             EXPECT_FLOAT_EQ(f.bird.rb->GravityScale(), 1);  // as the flap left it: FallSpeed × 0.1
@@ -169,6 +172,40 @@ TEST(Flight, EachNewTapFlapsEvenWhileStillClimbing) {
     EXPECT_GT(f.bird.rb->Velocity().y, 0);
 }
 
+TEST(Flight, ATapPressedAndLetGoWithinOneFrameFlapsOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(bool)> press;
+    } cases[] = {
+        {"space", [](bool down) { down ? Input::KeyDown(Key::Space) : Input::KeyUp(Key::Space); }},
+        {"mouse",
+         [](bool down) {
+             Input::MouseButton(0, down, {900, 300});
+         }},
+        {"touch",
+         [](bool down) {
+             down ? Input::TouchDown(2, {900, 300}) : Input::TouchUp(2, {900, 300});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::World w;
+        Flight f(w);
+        // A fast tap, a trackpad's tap-to-click or a slow frame: both ends of the press come before one frame.
+        c.press(true);
+        c.press(false);
+        gt::Frames(w, 1);
+        EXPECT_EQ(f.bird.State(), "PlayerRiseState");
+        EXPECT_EQ(f.Flaps(), 1);
+        EXPECT_FALSE(f.Data().IsRise);
+        EXPECT_FALSE(f.Data().IsGlide);
+        f.RunWhile("PlayerRiseState");
+        EXPECT_EQ(f.bird.State(), "PlayerFallState");  // over the top with nothing held
+        gt::Frames(w, 10);
+        EXPECT_EQ(f.Flaps(), 1);
+    }
+}
+
 TEST(Flight, TheKeysOfTheSkillActionsDoNothing) {
     fw::World w;
     Flight f(w);
@@ -253,6 +290,27 @@ TEST(Flight, SkillsAreRefusedAfterDeath) {
     EXPECT_FALSE(f.Data().On_State_离人泪);
     gt::Frames(w, 5);
     EXPECT_EQ(f.bird.State(), "PlayerDeadState");
+}
+
+TEST(Flight, ASkillPressedInTheFrameOfDeathNeverStarts) {
+    for (int skill : {1, 2}) {
+        SCOPED_TRACE(skill);
+        fw::World w;
+        Flight f(w);
+        gt::Frames(w, 1);
+        // The button's press comes first, the obstacle later in the same frame.
+        f.bird.input->Skill_Trigger(skill);
+        f.bird.contacts->Player_Dead();
+        gt::Frames(w, 60);
+        EXPECT_EQ(f.bird.State(), "PlayerDeadState");
+        EXPECT_FALSE(f.gm->on_fly);
+        EXPECT_FALSE(f.bird.collider->Enabled());
+        // It can no longer flap either.
+        Input::KeyDown(Key::Space);
+        gt::Frames(w, 2);
+        EXPECT_EQ(f.bird.State(), "PlayerDeadState");
+        EXPECT_EQ(f.Flaps(), 0);
+    }
 }
 
 TEST(Flight, OneSkillAtATime) {

@@ -97,6 +97,7 @@ TEST(Lantern, FromAGlideItCarriesTheBirdLevelForItsDurationThenTheBirdFallsWithN
     EXPECT_FLOAT_EQ(s.bird.rb->Velocity().y, 0);
     Koming_light_control* lantern = d.konmin_item.Get();
     ASSERT_NE(lantern, nullptr);
+    ExpectNear(lantern->GetTransform().Position(), s.bird.T().Position());  // made at the bird, not the origin
 
     gt::Frames(w, 1);  // the lantern's first frame: it hangs on the bird, swaying
     EXPECT_EQ(lantern->GetTransform().Parent(), &s.bird.T());

@@ -65,12 +65,20 @@ TEST_F(PoolFixture, HandingOutTheLastParkedLeavesTwoFreshCopies) {
     }
 }
 
-TEST_F(PoolFixture, HandingOutOneOfThreeMakesNoCopies) {
-    std::vector<IPool_Item*> items;
-    for (int i = 0; i < 3; ++i) items.push_back(pm.spwnObj(proto, &parent.GetTransform()));
-    for (auto* it : items) it->Return_Pool();
-    pm.spwnObj(proto, &parent.GetTransform());
-    EXPECT_EQ(Pool().PoolQueue.size(), 2u);
+TEST_F(PoolFixture, HandingOutLeavingOneParkedRefillsAndOneOfThreeMakesNoCopies) {
+    struct Case {
+        int parked;
+        size_t after;  // parked once one is handed out
+    } cases[] = {{2, 3}, {3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parked);
+        pm.ClearPool();
+        std::vector<IPool_Item*> items;
+        for (int i = 0; i < c.parked; ++i) items.push_back(pm.spwnObj(proto, &parent.GetTransform()));
+        for (auto* it : items) it->Return_Pool();
+        pm.spwnObj(proto, &parent.GetTransform());
+        EXPECT_EQ(Pool().PoolQueue.size(), c.after);
+    }
 }
 
 TEST_F(PoolFixture, ADestroyedParkedObjectIsAMiss) {

@@ -15,6 +15,16 @@ class Hub : public SigleManger_Mono<Hub> {
     FW_COMPONENT(Hub)
     int id = 0;
 };
+// A manager with a creation step of its own, which does not ask for the base's.
+class Tower : public SigleManger_Mono<Tower> {
+    FW_COMPONENT(Tower)
+    bool registeredFirst = false;
+    int created = 0;
+    void OnManagerCreate() override {
+        registeredFirst = Instance.Get() == this;
+        ++created;
+    }
+};
 
 void Scenes(World& w) {
     w.RegisterScene("Run", [](World& world) {
@@ -86,4 +96,17 @@ TEST(Singleton, PlainSingletonIsCreatedOnceOnFirstUse) {
     a.hits++;
     EXPECT_EQ(&Plain::instatnce(), &a);
     EXPECT_EQ(Plain::instatnce().hits, 1);
+}
+
+TEST(Singleton, AManagerWithItsOwnCreationStepRegistersFirst) {
+    World w;
+    Tower& t = w.Create("Tower").AddComponent<Tower>();
+    ASSERT_TRUE(Tower::Instance);
+    EXPECT_EQ(Tower::Instance.Get(), &t);
+    EXPECT_TRUE(t.registeredFirst);
+    EXPECT_EQ(t.created, 1);
+    // A duplicate loses its behaviour and does not run the step.
+    Tower& second = w.Create("Tower").AddComponent<Tower>();
+    EXPECT_EQ(Tower::Instance.Get(), &t);
+    EXPECT_EQ(second.created, 0);
 }

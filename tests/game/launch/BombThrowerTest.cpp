@@ -11,14 +11,14 @@ namespace {
 
 constexpr Vec3 kShootPoint{2, 1, 0};
 constexpr Vec3 kPivot{1, 1, 0};
-constexpr Vec3 kCupAtRest{-1, 1, 0};  // the cup two units behind the pivot
-constexpr float kRange = 1.5f;        // the drawn swing is narrower than the arm
-constexpr float kLetGo = 0.5f;        // when the animation calls the throw
+constexpr float kRange = 1.5f;           // the drawn swing, which the cup follows
+constexpr Vec3 kCupAtRest{-0.5f, 1, 0};  // `range` behind the pivot
+constexpr float kLetGo = 0.5f;           // when the animation calls the throw
 const fw::Vec2 kDirection{0.98058f, 0.19612f};
 
-// A bomb thrower authored as a template and copied into the run, as the run manager does: the arm turns a
-// quarter and a half clockwise in its animation, which calls the throw at the end of the swing. The projectile
-// has mass 1, so its speed is the impulse.
+// A bomb thrower authored as a template and copied into the run, as the run manager does: the arm turns the
+// drawn swing's nine steps of 13.5° clockwise in its animation, which calls the throw at the end of the swing.
+// The projectile has mass 1, so its speed is the impulse.
 struct BombThrower : LauncherRun {
     explicit BombThrower(fw::World& w, float maxShootTime = 2) : LauncherRun(w) {
         fw::SceneObject& t = w.CreateTemplate("BombThrower");
@@ -34,9 +34,10 @@ struct BombThrower : LauncherRun {
         fw::SceneObject& preview = w.Create("Shoot_Line", tt);
         preview.GetTransform().SetLocalPosition(kCupAtRest);
         ss.shoot_line = &preview.AddComponent<fw::LineRenderer>();
+        ss.shoot_line->SetUseWorldSpace(false);
         auto& an = t.AddComponent<fw::Animator>();
         an.AddState("Stone_anim")
-            .Key("Rotate_root", fw::AnimatedProperty::RotationZ, fw::AnimationCurve::Linear(0, 0, kLetGo, -135))
+            .Key("Rotate_root", fw::AnimatedProperty::RotationZ, fw::AnimationCurve::Linear(0, 0, kLetGo, -121.5f))
             .AddEvent(kLetGo, "Pull_Action");
         ss.an = &an;
         ss.Bird = &gt::MakeProjectile(w, tt, {5, 5, 0});
@@ -117,36 +118,23 @@ TEST(BombThrower, TheProjectileWaitsThenRidesInTheCupAndLeavesAlongTheFixedLine)
     }
 }
 
-TEST(BombThrower, ThePreviewShowsTheSwingAndTheFlightUntilTheThrow) {
-    struct Case {
-        float maxShootTime;
-        float lastX;  // of the flight's last point (0.9 s), from the end of the swing
-    } cases[] = {
-        {2, 10 * 0.98058f * 0.9f},
-        // Past the projectile's flight time the path draws toward the normal speed (6).
-        {0.5f, 10 * 0.98058f * 0.9f + (6 - 10 * 0.98058f * 0.9f) * (1 - 0.5f / 0.9f)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.maxShootTime);
-        fw::World w;
-        BombThrower b(w, c.maxShootTime);
-        fw::LineRenderer& line = *b.thrower->shoot_line;
-        ASSERT_EQ(line.PositionCount(), 20);
-        // The swing: `range` from the pivot, starting toward the line's object, 13.5° clockwise a point.
-        for (int i = 0; i < 10; ++i) {
-            float a = (180 - 13.5f * float(i)) * fw::kDeg2Rad;
-            ExpectNear(line.GetPosition(i), kPivot + Vec3{std::cos(a), std::sin(a), 0} * kRange - kCupAtRest);
-        }
-        Vec3 letGo = line.GetPosition(9);
-        ExpectNear(line.GetPosition(10), letGo);
-        Vec3 last = line.GetPosition(19);
-        EXPECT_NEAR(last.x - letGo.x, c.lastX, 1e-4);
-        EXPECT_NEAR(last.y - letGo.y, 10 * 0.19612f * 0.9f - 4.905f * 0.81f, 1e-4);
-
-        gt::Frames(w, 20);
-        b.Tap(kShootPoint);
-        EXPECT_EQ(line.PositionCount(), 20);  // still there while the arm swings
-        b.UntilThrown();
-        EXPECT_EQ(line.PositionCount(), 0);
+TEST(BombThrower, ThePreviewShowsTheSwingAndTheFlightUntilTheThrowWhichLeavesFromTheSwingsEnd) {
+    fw::World w;
+    BombThrower b(w);
+    fw::LineRenderer& line = *b.thrower->shoot_line;
+    ASSERT_EQ(line.PositionCount(), 20);
+    // The swing: `range` from the pivot, starting toward the line's object, 13.5° clockwise a point.
+    for (int i = 0; i < 10; ++i) {
+        float a = (180 - 13.5f * float(i)) * fw::kDeg2Rad;
+        ExpectNear(line.GetPosition(i), kPivot + Vec3{std::cos(a), std::sin(a), 0} * kRange - kCupAtRest);
     }
+    ExpectNear(line.GetPosition(10), line.GetPosition(9));
+    Vec3 letGo = line.WorldPosition(9);
+
+    gt::Frames(w, 20);
+    b.Tap(kShootPoint);
+    EXPECT_EQ(line.PositionCount(), 20);  // still there while the arm swings
+    b.UntilThrown();
+    EXPECT_EQ(line.PositionCount(), 0);
+    ExpectNear(b.Pod().GetTransform().Position(), letGo);
 }

@@ -185,17 +185,20 @@ TEST(Car_Control, BeforeItsFirstFrameTheCarSitsOnTheTrackAndEstimatesItsRide) {
     ExpectNear(car.GetTransform().LocalPosition(), {0, 0.25f, 0});  // waiting for the bird
 }
 
-TEST(Car_Control, TheKeyIStartsTheCarWithoutTheBird) {
-    fw::World w;
-    Ending e(w);
-    Input::KeyDown(Key::I);
-    gt::Frames(w, 1);
-    Input::KeyUp(Key::I);
-    EXPECT_TRUE(e.Car().On_Enbale);
-    EXPECT_NEAR(e.Car().GetTransform().LocalPosition().x, 5 * gt::kStep * gt::kStep, 1e-5);
-    gt::Frames(w, 10);
-    EXPECT_GT(e.Car().GetTransform().LocalPosition().x, 0.05f);
-    EXPECT_FLOAT_EQ(e.gm->Cur_Scroe, 0);  // no one is riding
+TEST(Car_Control, OnlyTheDevelopmentKeyIStartsTheCarWithoutTheBird) {
+    for (bool development : {false, true}) {
+        SCOPED_TRACE(development ? "development scene" : "a run");
+        fw::World w;
+        Ending e(w);
+        e.Car().Dev_Start_Key = development;
+        Input::KeyDown(Key::I);
+        gt::Frames(w, 1);
+        Input::KeyUp(Key::I);
+        EXPECT_EQ(e.Car().On_Enbale, development);
+        gt::Frames(w, 10);
+        EXPECT_EQ(e.Car().GetTransform().LocalPosition().x > 0.05f, development);
+        EXPECT_FLOAT_EQ(e.gm->Cur_Scroe, 0);  // no one is riding
+    }
 }
 
 TEST(Car_Control, AnEstimateOfNoTimeOrLessPaysNoRideScore) {
@@ -265,6 +268,7 @@ TEST(Finale, TheCarRidesOnceToTheEndWhereTheCityTakesTheBirdAndItsClosingMoveWin
     EXPECT_EQ(gt::Plays(w, "游戏胜利-叽"), 1);
     gt::Frames(w, 100);
     EXPECT_EQ(gt::LogCount("wINE"), 1);
+    EXPECT_EQ(w.RoutineCount(), 0u);  // the city asked for the end every frame; one delayed end ran
     EXPECT_EQ(gt::ErrorCount(), 0);
 }
 
@@ -311,10 +315,11 @@ TEST(M_City_Control, TheClosingMoveFollowsTheBirdsProgressTowardTheTarget) {
     city.Bird_Take_action();
     EXPECT_FLOAT_EQ(city.all_distance, 10);
 
-    // From progress 1 on the run is won again every frame; one win panel opens 1.5 s after the first.
+    // From progress 1 on the city asks for the win every frame; the first starts the one delayed end, and one win
+    // panel opens 1.5 s later.
     seat.SetPosition({target + 5, seat.Position().y, 0});
+    size_t routines = w.RoutineCount();
     for (int i = 1; i <= 10; ++i) {
-        size_t routines = w.RoutineCount();
         gt::Frames(w, 1);
         EXPECT_EQ(w.RoutineCount(), routines + 1) << i;
     }

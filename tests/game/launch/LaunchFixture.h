@@ -66,6 +66,7 @@ struct Site {
         sling->Bullet_slot = &w.Create("Bullet_slot", rt);
         fw::SceneObject& preview = w.Create("Shoot_Line", rt);
         sling->shoot_line = &preview.AddComponent<fw::LineRenderer>();
+        sling->shoot_line->SetUseWorldSpace(false);
         sling->Bird = &MakeProjectile(w, rt, kRest);
         gm->Cur_shoot = sling;
         Fly<PlayerIdleState>(w, bird);

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UI.h"
@@ -18,6 +20,16 @@ class SmashCounter : public ObstacleController {
     void Hit_Obstacle(Vec3 point) override {
         ++hits;
         ObstacleController::Hit_Obstacle(point);
+    }
+};
+
+// Where an object is at the start of every physics step: after n steps at index n.
+class Track : public fw::Behaviour {
+    FW_COMPONENT(Track)
+    fw::Ref<fw::Transform> of;
+    std::vector<Vec3> at;
+    void OnPhysicsStep() override {
+        if (of) at.push_back(of->Position());
     }
 };
 
@@ -88,6 +100,44 @@ TEST(Projectile, ATapHandsTheBirdOverOnceTheFirstTenthOfASecondIsGone) {
         EXPECT_EQ(t.bird.State(), "PlayerRiseState");
         EXPECT_TRUE(t.gm->Camera_Followe_Target == &t.bird.T());
         EXPECT_TRUE(t.bg->Follow_Y_Target == &t.bird.T());
+    }
+}
+
+TEST(Projectile, OnlyAFreshPressOfThePointerOrTheSpaceBarHandsOver) {
+    struct Case {
+        const char* what;
+        std::function<void(bool)> press;
+    } cases[] = {
+        {"pointer",
+         [](bool down) {
+             fw::Input::MouseButton(0, down, {900, 500});
+         }},
+        {"space", [](bool down) { down ? fw::Input::KeyDown(fw::Key::Space) : fw::Input::KeyUp(fw::Key::Space); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::World w;
+        Throw t(w);
+        // Pressed within the first tenth of a second, when a tap does not count, and held on past it.
+        c.press(true);
+        gt::Frames(w, 15);
+        EXPECT_FALSE(t.HandedOver());
+        c.press(false);
+        gt::Frames(w, 1);
+        EXPECT_FALSE(t.HandedOver());
+        // Paused, a press is no tap either.
+        w.SetTimeScale(0);
+        c.press(true);
+        gt::Frames(w, 1);
+        c.press(false);
+        gt::Frames(w, 1);
+        EXPECT_FALSE(t.HandedOver());
+        w.SetTimeScale(1);
+        c.press(true);
+        gt::Frames(w, 1);
+        EXPECT_TRUE(t.HandedOver());
+        EXPECT_EQ(t.bird.State(), "PlayerRiseState");
+        c.press(false);
     }
 }
 
@@ -225,5 +275,39 @@ TEST(Projectile, OnlyObstaclesUseUpTheHitBudget) {
         late.Owner().AddComponent<CoinController>();
         t.pod->OnTriggerContact(late);
         EXPECT_EQ(gt::Plays(w, "康陶"), 1);
+    }
+}
+
+TEST(Projectile, ItFliesThePathThatALauncherPreviewsForIt) {
+    struct Case {
+        const char* what;
+        fw::Vec2 velocity;
+        float fraction;
+    } cases[] = {
+        {"slowing toward the flight speed", {11, 4}, 1},
+        {"a phase that ends and coasts", {11, 4}, 0.1f},
+        {"a phase given no time", {3, 2}, 0},
+        {"faster upward than the limit", {6, 14}, 1},
+        {"backward, left to physics", {-5, 2}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::World w;
+        Throw t(w, c.fraction, c.velocity);
+        w.SetFrameRateCap(50);  // the frames below, which the prediction plans with
+        t.pod->rb->SetMass(0.55f);
+        t.pod->rb->SetGravityScale(1);  // as every launcher throws it
+        t.pod->GetTransform().SetPosition({0, -4, 0});
+        // Thrown before a frame: its first physics step comes before its first frame step.
+        std::vector<Vec3> path = t.pod->Predict_Flight(c.velocity * 0.55f, c.fraction, 10, 0.1f, false);
+        ASSERT_EQ(path.size(), 10u);
+        auto& track = w.Create("Track").AddComponent<Track>();
+        track.of = &t.pod->GetTransform();
+        gt::Frames(w, 46);
+        ASSERT_EQ(track.at.size(), 46u);
+        for (size_t i = 0; i < path.size(); ++i) {
+            SCOPED_TRACE(i);
+            ExpectNear(track.at[5 * i] - track.at[0], path[i], 0.01f);
+        }
     }
 }

@@ -28,6 +28,7 @@ TEST(Slingshot, OnlyAPressNearTheRestPointGrabs) {
 TEST(Slingshot, DraggingStretchesTheBandsAndShowsTheArc) {
     fw::World w;
     Site s(w, {1.6f, 1.6f});
+    w.SetFrameRateCap(50);  // the frames the site runs, which the preview plans with
     s.Press(Site::kRest);
     Vec3 pull{-1, 1.5f, 0};  // 1.118 from the rest point, within the bands' reach
     s.Drag(pull);
@@ -39,16 +40,20 @@ TEST(Slingshot, DraggingStretchesTheBandsAndShowsTheArc) {
     fw::LineRenderer& arc = *s.sling->shoot_line;
     ASSERT_EQ(arc.PositionCount(), 11);
     ExpectNear(arc.GetTransform().Position(), pull);
-    Vec3 p1 = (Site::kRest - pull) * 1.5f;
-    ExpectNear(arc.GetPosition(1), p1);
+    // From the pouch through the rest point to where the bands will let go, within 0.1 of half a pull beyond.
+    Vec3 swing = Site::kRest - pull;
+    Vec3 p1 = arc.GetPosition(1);
+    EXPECT_LT(fw::Distance(p1, swing * 1.5f), 0.1f);
+    EXPECT_LT(fw::Angle(p1, swing), 0.01f);
     ExpectNear(arc.GetPosition(2), p1);
-    Vec3 v = (Site::kRest - pull) * 5.0f;  // (5, 2.5)
-    ExpectNear(arc.GetPosition(10), p1 + Vec3{v.x * 0.8f, v.y * 0.8f - 4.905f * 0.64f, 0});
-    ExpectNear(s.sling->shoot_velocity, v);
+    ExpectNear(s.sling->shoot_velocity, swing * 5.0f);
+    Vec3 letGo = arc.WorldPosition(1);
 
     s.Release(pull);
     EXPECT_EQ(arc.PositionCount(), 0);
     EXPECT_EQ(gt::LogCount("GetMouseButtonUp"), 1);
+    s.UntilThrown();
+    ExpectNear(s.sling->Bird->GetTransform().Position(), letGo);
 }
 
 TEST(Slingshot, ThePullSetsTheThrowAndTheFlightTime) {

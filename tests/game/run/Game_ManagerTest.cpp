@@ -36,10 +36,14 @@ TEST(Game_Manager, RigFollowsItsTargetWithinItsBounds) {
         fw::World w;
         gt::Rig rig = gt::MakeRig(w);
         Game_Manager& gm = gt::MakeManager(w, rig);
+        auto& course = w.Create("ObstacleManager").AddComponent<ObstacleManager>();
+        course.Stop_spawn = true;
+        gm.obstacleManager = &course;
         gm.On_Car_State = c.onCar;
         fw::SceneObject& target = w.Create("Target");
         target.GetTransform().SetPosition(c.target);
         gm.Set_Camera_Follow_Target(&target.GetTransform());
+        EXPECT_TRUE(course._player == &target.GetTransform()) << "the course advances with what the camera follows";
         w.Frame(gt::kStep);
         ExpectNear(rig.root->Position(), c.rig);
     }
@@ -67,12 +71,15 @@ TEST(Game_Manager, StopFollowHoldsTheRigAndTheCameraShake) {
     // Eased back toward the rest position by the frame time.
     ExpectNear(cam.LocalPosition(), {0.3f, -0.15f, -10});
 
-    // A real shake ends back at rest.
+    // A real shake ends back at rest; a new one first completes the one still running.
     cam.SetLocalPosition({0, 0, -10});
-    gm.Shack_Camear(0.3f, 0.5f);
+    gm.Shack_Camear(0.3f, 2);
     gt::Frames(w, 5, 0.02f);
     EXPECT_TRUE(fw::EnsureTweens(w).IsTweening(cam));
     EXPECT_GT(std::abs(cam.LocalPosition().x) + std::abs(cam.LocalPosition().y), 0.0f);
+    gm.Shack_Camear(0.3f, 0.3f);
+    gt::Frames(w, 16, 0.02f);
+    EXPECT_FALSE(fw::EnsureTweens(w).IsTweening(cam)) << "the first shake still runs";
     gt::Frames(w, 60, 0.02f);
     ExpectNear(cam.LocalPosition(), {0, 0, -10}, 1e-3f);
 }
@@ -88,21 +95,24 @@ TEST(Game_Manager, FlightScoreIsPaidOncePerWholeSecondOfFreeFlight) {
     gm.on_fly = true;
     auto& tweens = fw::EnsureTweens(w);
 
-    gt::Frames(w, 4, 0.25f);  // 1.0 s
+    gt::Frames(w, 4, 0.22f);  // 0.88 s
+    EXPECT_FLOAT_EQ(gm.Cur_Scroe, 0);
+    gt::Frames(w, 1, 0.22f);  // 1.1 s: paid, and the 0.1 s over the second is dropped
     EXPECT_FLOAT_EQ(gm.Cur_Scroe, 10);
+    EXPECT_FLOAT_EQ(gm.FlightClock(), 0);
     EXPECT_TRUE(tweens.IsTweening(*hud.score));  // counted, not set
-    gt::Frames(w, 1, 0.25f);
+    gt::Frames(w, 1, 0.22f);
     EXPECT_EQ(hud.score->GetText(), "10");
 
-    gt::Frames(w, 5, 0.25f);  // 2.5 s in all
+    gt::Frames(w, 5, 0.22f);  // paid again after five more frames, then one frame on the clock
     EXPECT_FLOAT_EQ(gm.Cur_Scroe, 20);
-    EXPECT_FLOAT_EQ(gm.FlightClock(), 0.5f);
+    EXPECT_NEAR(gm.FlightClock(), 0.22f, 1e-6);
     EXPECT_EQ(gm.LastScore(), 20);
 
     // Out of free flight the clock keeps what it had.
     gm.on_fly = false;
-    gt::Frames(w, 8, 0.25f);
-    EXPECT_FLOAT_EQ(gm.FlightClock(), 0.5f);
+    gt::Frames(w, 8, 0.22f);
+    EXPECT_NEAR(gm.FlightClock(), 0.22f, 1e-6);
     EXPECT_FLOAT_EQ(gm.Cur_Scroe, 20);
     EXPECT_EQ(hud.score->GetText(), "20");
 }
@@ -202,14 +212,21 @@ TEST(Game_Manager, EndPanelOpensAfterOneAndAHalfSecondsOfGameTime) {
     gt::Frames(w, 74);  // 1.48 s
     EXPECT_FALSE(hud.end->Owner().ActiveSelf());
 
-    w.SetTimeScale(0);  // paused: the wait stands still
-    gt::Frames(w, 200);
+    w.SetTimeScale(0);  // paused: the wait stands still, and more ends asked for meanwhile are ignored
+    for (int i = 0; i < 200; ++i) {
+        gm.Game_Over(i % 2 == 0, true);
+        gt::Frames(w, 1);
+    }
     EXPECT_FALSE(hud.end->Owner().ActiveSelf());
+    EXPECT_EQ(w.RoutineCount(), 1u);
 
     w.SetTimeScale(1);
     gt::Frames(w, 2);
     EXPECT_TRUE(hud.end->Owner().ActiveSelf());
     EXPECT_STREQ(hud.end->Variant(), "fail");
+    gm.Game_Over(true, false);
+    EXPECT_STREQ(hud.end->Variant(), "fail");
+    EXPECT_EQ(w.RoutineCount(), 0u);
 }
 
 TEST(Game_Manager, CameraZoomScalesTheBackdropFromItsBase) {

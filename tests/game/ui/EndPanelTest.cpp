@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -41,6 +43,10 @@ TEST(EndPanel, IsFilledWithTheScoreOfItsVariant) {
     } cases[] = {
         {true, 123.7f, "123", "重新开始", "wINE", "游戏胜利-叽", "1100"},
         {true, 40, "40", "重新开始", "wINE", "游戏胜利-叽", "1100"},
+        // A score that is not a number, or past what the panel can count, still shows a whole number.
+        {true, std::nanf(""), "0", "重新开始", "wINE", "游戏胜利-叽", "1100"},
+        {true, INFINITY, "2147483520", "重新开始", "wINE", "游戏胜利-叽", "1100"},
+        {true, -INFINITY, "-2147483648", "重新开始", "wINE", "游戏胜利-叽", "1100"},
         {false, 120.5f, "120.5", "返回界面", "Failed", "游戏失败-滴卟", "0011"},
         {false, 120, "120", "返回界面", "Failed", "游戏失败-滴卟", "0011"},
     };

@@ -1,4 +1,6 @@
 #include "engine/scene/Text.h"
+#include <functional>
+
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "game/run/Temp_Data.h"
@@ -37,13 +39,19 @@ SettingPanel& Settings() {
 
 }  // namespace
 
-TEST(SettingPanel, ShownMeansPaused) {
+TEST(SettingPanel, ShownMeansPausedForTheFlyingBirdAndItsInput) {
     gt::Fresh();
     fw::World w;
+    gt::Rig rig = gt::MakeRig(w);
+    gt::MakeHud(w);
     Audio_Manager& audio = gt::AddAudio(w);
+    gt::Bird bird = gt::MakeBird(w, true, {2, 0, 0});
+    gt::MakeManager(w, rig, bird.data);
     SettingPanel& sp = MakeSettings(w);
-    gt::Frames(w, 1);
+    gt::Fly<PlayerFallState>(w, bird);
+    gt::Frames(w, 3);
     audio.Bgm_Audio_source->SetVolume(0.4f);
+    auto flaps = [&] { return gt::Plays(w, "燕叽-拍打翅膀（羽）"); };
 
     sp.Owner().SetActive(true);
     EXPECT_FLOAT_EQ(w.TimeScale(), 0);
@@ -53,8 +61,17 @@ TEST(SettingPanel, ShownMeansPaused) {
     EXPECT_FLOAT_EQ(sp.Slider_VFX->Value(), 1);
     EXPECT_EQ(gt::Plays(w, "UI-按钮通用"), 0);
     double paused = w.GameTime();
+    fw::Vec3 hung = bird.T().Position();
+    // The space bar does nothing to the bird while paused.
+    fw::Input::KeyDown(fw::Key::Space);
     gt::Frames(w, 10);
+    fw::Input::KeyUp(fw::Key::Space);
+    gt::Frames(w, 1);
     EXPECT_DOUBLE_EQ(w.GameTime(), paused);
+    gt::ExpectNear(bird.T().Position(), hung);
+    EXPECT_EQ(bird.State(), "PlayerFallState");
+    EXPECT_FALSE(bird.data->IsRise || bird.data->IsGlide);
+    EXPECT_EQ(flaps(), 0);
 
     sp.Button_返回游戏->Click();
     EXPECT_FALSE(sp.Owner().ActiveSelf());
@@ -62,6 +79,11 @@ TEST(SettingPanel, ShownMeansPaused) {
     EXPECT_EQ(gt::Plays(w, "UI-按钮通用"), 1);
     gt::Frames(w, 1);
     EXPECT_GT(w.GameTime(), paused);
+    EXPECT_LT(bird.T().Position().y, hung.y);  // falling again
+    fw::Input::KeyDown(fw::Key::Space);
+    gt::Frames(w, 1);
+    EXPECT_EQ(bird.State(), "PlayerRiseState");
+    EXPECT_EQ(flaps(), 1);
 }
 
 TEST(SettingPanel, BackToTheMenuLoadsItRunning) {
@@ -261,4 +283,56 @@ TEST(PlayerDataSettings, EachFieldWritesItsOwnValueAndAnAbsentOneIsSkipped) {
     EXPECT_FLOAT_EQ(d.GlideDuration, 1.25f);
     EXPECT_FLOAT_EQ(d.GlideForwardSpeed, 9);
     EXPECT_FLOAT_EQ(d.GlideFallSpeed, 5);
+}
+
+TEST(PlayerDataSettings, AnEditThatEndsTakesEffectOnTheFlyingBirdAtOnce) {
+    struct Case {
+        fw::Ref<fw::InputField> PlayerDataSettings::*field;
+        const char* typed;
+        std::function<void(fw::World&, gt::Bird&)> check;
+    } cases[] = {
+        {&PlayerDataSettings::forwardSpeedInput, "7.5",
+         [](fw::World& w, gt::Bird& b) {
+             gt::Frames(w, 1);
+             EXPECT_FLOAT_EQ(b.rb->Velocity().x, 7.5f);
+         }},
+        {&PlayerDataSettings::riseForceInput, "6.5",
+         [](fw::World& w, gt::Bird& b) {
+             b.data->IsRise = true;
+             gt::Frames(w, 1);
+             EXPECT_NEAR(b.rb->Velocity().y, 6.5f, 1e-4);  // the flap's impulse on a body of mass 1
+         }},
+        {&PlayerDataSettings::fallSpeedInput, "20",
+         [](fw::World&, gt::Bird& b) {
+             EXPECT_FLOAT_EQ(b.rb->GravityScale(), 2);  // 20 × 0.1, falling now
+             EXPECT_FLOAT_EQ(b.data->Cur_Fall_Speed, 2);
+         }},
+        {&PlayerDataSettings::glideDurationInput, "0.3",
+         [](fw::World& w, gt::Bird& b) {
+             b.fsm->SwitchState<PlayerGlideState>();
+             b.data->IsGlide = true;
+             gt::Frames(w, 14);
+             EXPECT_EQ(b.State(), "PlayerGlideState");
+             gt::Frames(w, 2);
+             EXPECT_EQ(b.State(), "PlayerFallState");  // held, but 0.3 s is all a glide lasts now
+         }},
+        {&PlayerDataSettings::glideForwardSpeedInput, "11",
+         [](fw::World& w, gt::Bird& b) {
+             b.fsm->SwitchState<PlayerGlideState>();
+             b.data->IsGlide = true;
+             gt::Frames(w, 1);
+             EXPECT_FLOAT_EQ(b.rb->Velocity().x, 11);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        gt::Fresh();
+        fw::World w;
+        Tuning t(w);
+        gt::Fly<PlayerFallState>(w, t.bird);
+        gt::Frames(w, 2);
+        t.panel->InitData();
+        Tuning::Edit(*(t.panel->*c.field), c.typed);
+        c.check(w, t.bird);
+    }
 }

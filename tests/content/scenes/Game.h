@@ -1,0 +1,71 @@
+// The shipped scenes as the headless runner plays them, in-process: for tests that need the real templates.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/Content.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputActions.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/Log.h"
+#include "engine/scene/Random.h"
+#include "engine/scene/World.h"
+#include "engine/ui/UI.h"
+#include "game/run/Game_Manager.h"
+
+namespace ct {
+
+using fw::Input;
+using fw::Vec2;
+using fw::Vec3;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The game as the headless runner plays it: silent, a 1920 × 1080 screen, input dispatched every frame.
+struct Game {
+    explicit Game(const std::string& scene) {
+        Input::Reset();
+        fw::Log::Clear();
+        fw::Random::Seed(11);
+        fw::SetAudioOutput(fw::AudioOutput::Silent);
+        Input::SetScreenSize(1920, 1080);
+        fw::EnsureInput(world);
+        fw::EnsureRender(world).SetScreenSize(1920, 1080);
+        content::RegisterScenes(world, false);
+        world.LoadSceneNow(scene);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Input::BeginFrame();
+            world.Frame(kFrame);
+        }
+    }
+    // A tap on the UI button of that object, through the pointer.
+    void Tap(std::string_view object) {
+        Vec2 at;
+        std::string error;
+        ASSERT_TRUE(fw::UI::ScreenCentre(world, object, at, error)) << error;
+        Input::MouseButton(0, true, at);
+        Frames(1);
+        Input::MouseButton(0, false, at);
+        Frames(1);
+    }
+    Vec2 Screen(Vec3 p) const {
+        Vec3 s = Game_Manager::Instance->MainCamera()->WorldToScreen(p);
+        return {s.x, s.y};
+    }
+    std::string Errors() const {
+        std::string out;
+        for (const fw::LogLine& l : fw::Log::Lines())
+            if (l.level == fw::LogLevel::Error) out += l.text + "\n";
+        return out;
+    }
+
+    fw::World world;
+};
+
+}  // namespace ct
