@@ -33,9 +33,7 @@ bool Same_Except_Volumes(Saved_Values a, Saved_Values b) {
 
 }  // namespace
 
-void Temp_Data::OnCreate() {
-    SigleManger_Mono<Temp_Data>::OnCreate();
-    if (Instance.Get() != this) return;
+void Temp_Data::OnManagerCreate() {
     owner_ = true;
     Load();
 }

@@ -30,7 +30,7 @@ class Temp_Data : public SigleManger_Mono<Temp_Data> {
     // How long the volumes must stay put before they are written (a slider drag changes them every frame).
     static constexpr float Settle_Seconds = 0.3f;
 
-    void OnCreate() override;
+    void OnManagerCreate() override;
     void OnFrame() override;
     void OnDestroyed() override;
     // The first instance lives for the whole process; a duplicate in a later scene loses its behaviour.
