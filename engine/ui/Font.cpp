@@ -147,6 +147,10 @@ void UIFont::ResetAtlas(int w, int h) {
     ++generation_;
 }
 
+void UIFont::ForgetGlyphs() {
+    if (loaded_) ResetAtlas(kFirstAtlas, kFirstAtlas);
+}
+
 bool UIFont::Pack(int w, int h, int& x, int& y) {
     Impl& m = *impl_;
     if (w > atlasW_ || h > atlasH_) return false;
