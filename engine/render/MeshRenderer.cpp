@@ -5,11 +5,15 @@
 namespace fw {
 
 Rect MeshRenderer::Bounds() const {
+    return BoundsAt(false);
+}
+
+Rect MeshRenderer::BoundsAt(bool drawn) const {
     const Transform& t = GetTransform();
-    Vec3 pos = t.Position();
+    Vec3 pos = drawn ? t.DrawnPosition() : t.Position();
     const MeshFilter* mf = GetComponent<MeshFilter>();
     if (!mf || mf->GetMesh().Vertices().empty()) return {pos.x, pos.y, 0, 0};
-    Quat rot = t.Rotation();
+    Quat rot = drawn ? t.DrawnRotation() : t.Rotation();
     Vec3 sc = t.LossyScale();
     bool first = true;
     float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -29,7 +33,7 @@ Rect MeshRenderer::Bounds() const {
 }
 
 bool MeshRenderer::OutsideView(const Rect& view) const {
-    Rect b = Bounds();
+    Rect b = BoundsAt(true);
     // A flat line of a mesh still overlaps when it lies across the view.
     b.width = std::max(b.width, 1e-4f);
     b.height = std::max(b.height, 1e-4f);
@@ -54,8 +58,8 @@ void MeshRenderer::Draw(DrawList& list, const DrawContext&) {
     if (verts.size() > DrawList::kMaxBatchVertices) return;
 
     const Transform& t = GetTransform();
-    Vec3 pos = t.Position(), sc = t.LossyScale();
-    Quat rot = t.Rotation();
+    Vec3 pos = t.DrawnPosition(), sc = t.LossyScale();
+    Quat rot = t.DrawnRotation();
     bool textured = sprite_.Valid();
     TextureId tex = textured ? sprite_.texture : kWhiteTexture;
     const Rect& rg = sprite_.region;

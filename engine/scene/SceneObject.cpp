@@ -27,6 +27,8 @@ void Behaviour::Created() {
     if (!listed_) {
         listed_ = true;
         w.behaviours_.push_back(this);
+        order_ = ExecutionOrder();
+        if (order_ != 0) w.ordered_[order_].push_back(this);
     }
     OnCreate();
 }
@@ -110,6 +112,47 @@ void Transform::SetPosition(Vec3 world) {
 void Transform::SetRotation(Quat world) {
     Transform* p = Parent();
     SetLocalRotation(p ? (p->Rotation().Inverse() * world).Normalized() : world);
+}
+
+bool Transform::HasOwnDrawnPose() const {
+    return drawnKind_ != DrawnKind::Simulated && Stamp() == drawnStamp_;
+}
+
+Vec3 Transform::DrawnPosition() const {
+    if (HasOwnDrawnPose()) {
+        if (drawnKind_ == DrawnKind::Placed) return drawnValue_;
+        float back = 1 - Owner().GetWorld().InterpolationFraction();
+        Vec3 p = Position();
+        return {p.x - drawnValue_.x * back, p.y - drawnValue_.y * back, p.z};
+    }
+    Transform* p = Parent();
+    return p ? p->DrawnTransformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::DrawnRotation() const {
+    if (HasOwnDrawnPose()) {
+        if (drawnKind_ == DrawnKind::Placed || drawnValue_.z == 0) return Rotation();
+        float back = 1 - Owner().GetWorld().InterpolationFraction();
+        return (Quat::EulerZ(-drawnValue_.z * back) * Rotation()).Normalized();
+    }
+    Transform* p = Parent();
+    return p ? p->DrawnRotation() * localRotation_ : localRotation_;
+}
+
+Vec3 Transform::DrawnTransformPoint(Vec3 local) const {
+    return DrawnPosition() + DrawnRotation() * Scale(LossyScale(), local);
+}
+
+void Transform::SetDrawnPosition(Vec3 world) {
+    drawnKind_ = DrawnKind::Placed;
+    drawnValue_ = world;
+    drawnStamp_ = Stamp();
+}
+
+void Transform::SetStepBlend(Vec2 move, float turnDegrees) {
+    drawnKind_ = DrawnKind::Blend;
+    drawnValue_ = {move.x, move.y, turnDegrees};
+    drawnStamp_ = Stamp();
 }
 
 void Transform::SetRight(Vec3 v) {
