@@ -405,9 +405,9 @@ void PhysicsWorld::WriteBack() {
             continue;
         }
         Vec2 move{p.x - b->syncedPosition_.x, p.y - b->syncedPosition_.y};
-        float turn = (angle - b->syncedAngle_) * kRad2Deg;
+        Quat turn = turned ? Quat::EulerZ((angle - b->syncedAngle_) * kRad2Deg) : Quat{};
         if (moved) t.SetPosition({p.x, p.y, t.Position().z});
-        if (turned) t.SetRotation((Quat::EulerZ(turn) * t.Rotation()).Normalized());
+        if (turned) t.SetRotation((turn * t.Rotation()).Normalized());
         b->syncedPosition_ = {p.x, p.y};
         b->syncedAngle_ = angle;
         // Taken per body: a parent written after this one moves it again, and the next step pushes that.

@@ -10,11 +10,17 @@ Rect MeshRenderer::Bounds() const {
 
 Rect MeshRenderer::BoundsAt(bool drawn) const {
     const Transform& t = GetTransform();
-    Vec3 pos = drawn ? t.DrawnPosition() : t.Position();
+    Vec3 pos, sc;
+    Quat rot;
+    if (drawn) {
+        t.DrawnWorld(pos, rot, sc);
+    } else {
+        pos = t.Position();
+        rot = t.Rotation();
+        sc = t.LossyScale();
+    }
     const MeshFilter* mf = GetComponent<MeshFilter>();
     if (!mf || mf->GetMesh().Vertices().empty()) return {pos.x, pos.y, 0, 0};
-    Quat rot = drawn ? t.DrawnRotation() : t.Rotation();
-    Vec3 sc = t.LossyScale();
     bool first = true;
     float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     for (const Vec3& v : mf->GetMesh().Vertices()) {
@@ -57,9 +63,9 @@ void MeshRenderer::Draw(DrawList& list, const DrawContext&) {
     }
     if (verts.size() > DrawList::kMaxBatchVertices) return;
 
-    const Transform& t = GetTransform();
-    Vec3 pos = t.DrawnPosition(), sc = t.LossyScale();
-    Quat rot = t.DrawnRotation();
+    Vec3 pos, sc;
+    Quat rot;
+    GetTransform().DrawnWorld(pos, rot, sc);
     bool textured = sprite_.Valid();
     TextureId tex = textured ? sprite_.texture : kWhiteTexture;
     const Rect& rg = sprite_.region;

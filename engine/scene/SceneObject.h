@@ -178,13 +178,16 @@ class Transform final : public Component {
     Vec3 DrawnPosition() const;
     Quat DrawnRotation() const;
     Vec3 DrawnTransformPoint(Vec3 local) const;
+    // The drawn position and rotation with the world scale, in one walk up the hierarchy (what renderers need).
+    void DrawnWorld(Vec3& position, Quat& rotation, Vec3& scale) const;
     // Drawn at `world` until the transform is moved again (a camera rig that follows a drawn pose).
     void SetDrawnPosition(Vec3 world);
-    // The last physics step moved the transform by `move` and turned it by `turnDegrees`: it is drawn that far
+    // The last physics step moved the transform by `move` and turned it by `turn` (about z): it is drawn that far
     // back along the step by the part of the next step that has not come yet (the world's interpolation fraction).
-    void SetStepBlend(Vec2 move, float turnDegrees);
+    void SetStepBlend(Vec2 move, Quat turn);
     void ClearDrawnPose() { drawnKind_ = DrawnKind::Simulated; }
-    bool HasOwnDrawnPose() const;
+    // This transform itself (not one above it) is drawn elsewhere than it is simulated.
+    bool HasOwnDrawnPose() const { return drawnKind_ != DrawnKind::Simulated && Stamp() == drawnStamp_; }
 
   private:
     enum class DrawnKind : unsigned char { Simulated, Blend, Placed };
@@ -193,8 +196,9 @@ class Transform final : public Component {
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     unsigned long long stamp_ = 1;
-    // Blend: the step's movement (x, y) and turn in degrees (z); Placed: the drawn world position.
-    Vec3 drawnValue_{};
+    // Blend: the step's movement (x, y) and the z and w of the quaternion that turns back the step's turn;
+    // Placed: the drawn world position (x, y, z).
+    float drawn_[4] = {0, 0, 0, 1};
     unsigned long long drawnStamp_ = 0;  // Stamp() when the drawn pose was given; valid while it is unchanged
     DrawnKind drawnKind_ = DrawnKind::Simulated;
 };
