@@ -5,8 +5,10 @@
 // The pilot plans its flaps seconds ahead, which costs more than the game itself, so the run is played twice: once
 // by the pilot, recording what it pressed in every frame, and once more from that record without the pilot. The
 // second run is the same run (same seed, same input in the same frames) and its frames cost what the game costs.
-// With FW_BENCH_WINDOW=1 (under a display, for example xvfb-run) the replay is drawn in a window by the real
-// backend, so texture uploads count too; FW_BENCH_LIST=1 lists the frames over four times the median.
+// It is replayed three times (FW_BENCH_REPEAT sets how often), each from a fresh start, and each frame counts at
+// its cheapest: what the machine's other work adds to a frame now and then is not the game's. With FW_BENCH_WINDOW=1
+// (under a display, for example xvfb-run) the replay is drawn in a window by the real backend, so texture uploads count
+// too; FW_BENCH_LIST=1 lists the frames over four times the median.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -126,17 +128,25 @@ void Report(benchmark::State& state, const std::string& prefix, const std::vecto
 
 void BM_AutoplayRunFrames(benchmark::State& state) {
     bool drawn = Flag("FW_BENCH_WINDOW"), list = Flag("FW_BENCH_LIST");
+    const char* repeat = std::getenv("FW_BENCH_REPEAT");
+    int repeats = std::max(1, repeat ? std::atoi(repeat) : 3);
     Run piloted, replayed;
+    std::vector<double> cheapest;
     for (auto _ : state) {
         std::vector<Hand> hand;
         piloted = Play(false, &hand, nullptr);
-        fw::UIFont::Default().ForgetGlyphs();  // the replay must rasterise its text as the first run did
-        replayed = Play(drawn, nullptr, &hand);
+        for (int r = 0; r < repeats; ++r) {
+            fw::UIFont::Default().ForgetGlyphs();  // each replay rasterises its text as the first run did
+            replayed = Play(drawn, nullptr, &hand);
+            if (!replayed.finished || replayed.distance != piloted.distance || replayed.score != piloted.score)
+                return state.SkipWithError("the replay did not play the pilot's run again");
+            if (cheapest.empty()) cheapest = replayed.costs;
+            for (size_t i = 0; i < cheapest.size() && i < replayed.costs.size(); ++i)
+                cheapest[i] = std::min(cheapest[i], replayed.costs[i]);
+        }
     }
     if (!piloted.finished) return state.SkipWithError("the pilot did not finish the run");
-    if (!replayed.finished || replayed.distance != piloted.distance || replayed.score != piloted.score)
-        return state.SkipWithError("the replay did not play the pilot's run again");
-    Report(state, "", replayed.costs, list);
+    Report(state, "", cheapest, list);
     Report(state, "piloted_", piloted.costs, list);
 }
 BENCHMARK(BM_AutoplayRunFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
