@@ -84,15 +84,18 @@ void UISystem::AddCanvas(Canvas& c) {
         if (r.Get() == &c) return;
     canvases_.push_back(Ref<Canvas>(&c));
     nodesFrame_ = ~0ull;
-    warmed_ = false;
 }
 
 void UISystem::WarmGlyphs(Vec2 screen, float dpi) {
-    warmed_ = true;
+    if (warmedScreen_ != screen || warmedDpi_ != dpi) warmed_.clear();
     warmedScreen_ = screen;
     warmedDpi_ = dpi;
+    std::erase_if(warmed_, [](const Ref<Canvas>& r) { return !r; });
     for (auto& r : canvases_) {
         if (!r || !r->IsRoot()) continue;
+        if (std::any_of(warmed_.begin(), warmed_.end(), [&](const Ref<Canvas>& w) { return w.Get() == r.Get(); }))
+            continue;
+        warmed_.push_back(r);
         float ppc = Canvas::ScaleFor(r->referenceResolution, screen.x, screen.y) * dpi;
         for (Text* t : r->Owner().GetComponentsInChildren<Text>(true)) t->WarmGlyphs(ppc);
     }
@@ -501,7 +504,7 @@ void UISystem::DrawLayer(DrawList& list, int widthPx, int heightPx) {
                 if (g) tints[g] = s.LookTint();
             });
 
-    if (!warmed_ || warmedScreen_ != screen || warmedDpi_ != dpi) WarmGlyphs(screen, dpi);
+    WarmGlyphs(screen, dpi);
     // Lay out every label first, so a font atlas that fills up and starts over does so before anything is drawn.
     UIFont& font = UIFont::Default();
     for (int pass = 0; pass < 2; ++pass) {

@@ -58,7 +58,6 @@ class UISystem final : public System, public ScreenLayer {
 
     void BeforeFrame(float unscaledDt) override;
     void SceneUnloading() override;
-    void SceneLoaded() override { warmed_ = false; }
     int LayerOrder() const override { return 100; }
     void DrawLayer(DrawList& list, int widthPx, int heightPx) override;
 
@@ -115,9 +114,10 @@ class UISystem final : public System, public ScreenLayer {
     void RoutePointer(Vec2 screen, bool down, bool held, bool up, Ref<Selectable>& pressed);
     void Typing(float unscaledDt);
     void TickWidgets(float unscaledDt);
-    // Rasterises the glyphs every label of every canvas (shown or hidden) will need at this screen's scale.
+    // Rasterises the glyphs every label of each canvas not seen yet (shown or hidden) will need at this screen's
+    // scale; all of them again when the scale changes.
     void WarmGlyphs(Vec2 screen, float dpi);
-    bool warmed_ = false;
+    std::vector<Ref<Canvas>> warmed_;
     Vec2 warmedScreen_;
     float warmedDpi_ = 0;
 
