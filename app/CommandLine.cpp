@@ -18,6 +18,19 @@ bool ParseInt(const std::string& s, T& out) {
 std::string Quote(const std::string& arg) {
     return "'" + fw::Excerpt(arg) + "'";
 }
+// Seconds as a number or a fraction ("0.0125", "1/120").
+std::optional<float> ParseSeconds(const std::string& s) {
+    auto slash = s.find('/');
+    if (slash == std::string::npos) return fw::ParseFloat(s);
+    auto n = fw::ParseFloat(std::string_view(s).substr(0, slash));
+    auto d = fw::ParseFloat(std::string_view(s).substr(slash + 1));
+    if (!n || !d || *d == 0) return std::nullopt;
+    return *n / *d;
+}
+
+// Frame times a test may want: from a 1000 Hz screen to a stall of a quarter second.
+constexpr float kMinFrameTime = 0.001f, kMaxFrameTime = 0.25f;
+
 }  // namespace
 
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -71,6 +84,15 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                 return std::nullopt;
             }
             o.frames = f;
+        } else if (a == "--frame-time") {
+            auto v = value("seconds, such as 1/120 or 0.0125");
+            if (!v) return std::nullopt;
+            auto t = ParseSeconds(*v);
+            if (!t || !(*t >= kMinFrameTime && *t <= kMaxFrameTime)) {
+                error = "--frame-time needs seconds from 0.001 to 0.25, such as 1/120 or 0.0125, not " + Quote(*v);
+                return std::nullopt;
+            }
+            o.frameTime = *t;
         } else if (a == "--dump-state") {
             auto v = file();
             if (!v) return std::nullopt;
@@ -109,6 +131,10 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             return std::nullopt;
         }
     }
+    if (o.frameTime && !o.headless && o.screenshot.empty()) {
+        error = "--frame-time is for the headless runner and --screenshot; the window measures its frames";
+        return std::nullopt;
+    }
     if (!o.screenshot.empty()) {
         if (o.headless) {
             error = "--screenshot needs the desktop window: the headless runner draws nothing";
@@ -135,6 +161,7 @@ std::string HelpText() {
            "  --scene NAME           start scene (default MainMenu)\n"
            "  --seed N               seed the random generator (replays are exact for a seed)\n"
            "  --frames N             stop after N frames (at most 5184000: 24 hours at 60 a second)\n"
+           "  --frame-time S         seconds per frame headless or for --screenshot (default 1/60; 1/120, 0.01)\n"
            "  --script FILE          feed scripted input, frame by frame (see README)\n"
            "  --dump-state FILE      write the game's state as JSON when the run stops\n"
            "  --screenshot FILE      write a PNG of the last of --frames N frames (desktop window)\n"

@@ -15,6 +15,8 @@ struct Options {
     std::string scene = "MainMenu";
     std::optional<uint64_t> seed;
     std::optional<long long> frames;
+    // Seconds of each frame of the headless runner and of a screenshot (1/60 unless set).
+    std::optional<float> frameTime;
     std::string dumpState;
     std::string script;
     std::string screenshot;

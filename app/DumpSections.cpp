@@ -21,13 +21,22 @@ void RegisterDumpSections() {
                                       {"presses", fw::Input::PrimaryPressCount()},
                                       {"screen", {fw::Input::ScreenWidth(), fw::Input::ScreenHeight()}}};
     });
-    // What the last frame drew: whether a camera looked at the world and how many renderers it showed.
+    // What the last frame drew: whether a camera looked at the world, how many renderers it showed, and where the
+    // main camera and the bird were drawn (between physics steps, where the rules see their last step's pose).
     fw::StateDump::Register("render", [](const fw::World& world) {
         nlohmann::ordered_json j;
         fw::Camera* camera = fw::Camera::Main(world);
         j["camera"] = camera != nullptr;
         auto* rs = world.GetSystem<fw::RenderSystem>();
         j["drawn"] = rs ? rs->LastDrawn() : 0;
+        auto drawnAt = [](const fw::Transform& t) {
+            fw::Vec3 p = t.DrawnPosition();
+            return nlohmann::ordered_json{{"x", p.x}, {"y", p.y}};
+        };
+        j["main_camera"] = camera ? drawnAt(camera->GetTransform()) : nlohmann::ordered_json();
+        fw::SceneObject* bird = world.FindWithTag("Player");
+        j["bird"] = bird ? drawnAt(bird->GetTransform()) : nlohmann::ordered_json();
+        j["interpolation"] = world.InterpolationFraction();
         return j;
     });
 }

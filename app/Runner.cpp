@@ -162,7 +162,7 @@ bool Session::Step(float dt) {
     render_->SetScreenSize(fw::Input::ScreenWidth(), fw::Input::ScreenHeight());
     if (script_) script_->Feed(*world_, frame_);
     fw::Input::BeginFrame();
-    world_->Frame(fixed_ ? kFixedFrame : dt);
+    world_->Frame(fixed_ ? options_.frameTime.value_or(kFixedFrame) : dt);
     platform_->Draw(*world_);
     ++frame_;
     if (!options_.screenshot.empty() && frames_ && frame_ == *frames_) {

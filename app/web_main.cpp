@@ -15,14 +15,12 @@
 namespace {
 
 app::Session* gSession = nullptr;
-double gLastFrame = 0;
 bool gFirstFrame = true;
 
 void Frame() {
-    double now = emscripten_get_now();
-    if (!fw::WebFrameDue(now, gLastFrame, gSession->World().FrameRateCap())) return;
-    gLastFrame = now;
-    float dt = gSession->Platform().PaceFrame(0);
+    int cap = gSession->World().FrameRateCap();
+    if (!gSession->Platform().FrameDue(cap)) return;
+    float dt = gSession->Platform().PaceFrame(cap);
     bool more = gSession->Step(dt);
     if (gFirstFrame) {
         gFirstFrame = false;

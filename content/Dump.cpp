@@ -170,12 +170,20 @@ void RegisterDumpSections() {
                 if (s) return s->GetTransform().LocalPosition().x;
             return nullptr;
         };
+        auto firstDrawn = [](auto& list) -> json {
+            for (auto& s : list)
+                if (s) return s->GetTransform().DrawnPosition().x;
+            return nullptr;
+        };
         return json{{"enabled", bg->on_enbale},
                     {"screen_size", bg->Screen_size},
                     {"screen_height", bg->Screen_Height},
                     {"near_first_x", first(bg->Shor_Back_list)},
                     {"middle_first_x", first(bg->Middle_Back_list)},
                     {"far_first_x", first(bg->Far_Back_list)},
+                    {"near_first_drawn_x", firstDrawn(bg->Shor_Back_list)},
+                    {"middle_first_drawn_x", firstDrawn(bg->Middle_Back_list)},
+                    {"far_first_drawn_x", firstDrawn(bg->Far_Back_list)},
                     {"near_speed", Vec(bg->Shor_Back_speed)},
                     {"middle_speed", Vec(bg->middle_Back_speed)},
                     {"far_speed", Vec(bg->far_Back_speed)}};

@@ -115,6 +115,7 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
     auto& button = UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 80}, {420, 116});
     ep.btn = &button;
     ep.btn_text = button.Owner().GetTransform().Find("Label")->Owner().GetComponent<fw::Text>();
+    ep.btn_text->extraGlyphs = "重新开始返回界面";  // what the button says after a win and after a loss
     ep.WinPanel = &UIImage(w, end.GetTransform(), "WinPanel", "ui_banner_win", kCentre, {760, 228}, {0, 260}).Owner();
     UILabel(w, ep.WinPanel->GetTransform(), "Title", "抵达终点！", 58, kCentre, {520, 90}, {0, 18}, palette::Cream, 5);
     ep.FailedPanel =

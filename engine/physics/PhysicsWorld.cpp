@@ -173,6 +173,7 @@ void PhysicsWorld::RemoveBody(RigidBody2D& b) {
     world_->DestroyBody(b.body_);
     b.body_ = nullptr;
     b.physics_ = nullptr;
+    b.GetTransform().ClearDrawnPose();
     bodies_[b.index_] = bodies_.back();
     bodies_[b.index_]->index_ = b.index_;
     bodies_.pop_back();
@@ -396,16 +397,23 @@ void PhysicsWorld::WriteBack() {
         float angle = b->body_->GetAngle();
         bool moved = p.x != b->syncedPosition_.x || p.y != b->syncedPosition_.y;
         bool turned = angle != b->syncedAngle_;
+        Transform& t = b->GetTransform();
         // A body that stood still keeps its old stamp: if a parent body carries its object along in this
         // write-back, the next step pushes the new place to it.
-        if (!moved && !turned) continue;
-        Transform& t = b->GetTransform();
+        if (!moved && !turned) {
+            t.ClearDrawnPose();
+            continue;
+        }
+        Vec2 move{p.x - b->syncedPosition_.x, p.y - b->syncedPosition_.y};
+        Quat turn = turned ? Quat::EulerZ((angle - b->syncedAngle_) * kRad2Deg) : Quat{};
         if (moved) t.SetPosition({p.x, p.y, t.Position().z});
-        if (turned) t.SetRotation((Quat::EulerZ((angle - b->syncedAngle_) * kRad2Deg) * t.Rotation()).Normalized());
+        if (turned) t.SetRotation((turn * t.Rotation()).Normalized());
         b->syncedPosition_ = {p.x, p.y};
         b->syncedAngle_ = angle;
         // Taken per body: a parent written after this one moves it again, and the next step pushes that.
         b->stamp_ = t.Stamp();
+        // Drawn from where the step began (where it was placed, if code placed it) toward where it ended.
+        if (b->interpolate_) t.SetStepBlend(move, turn);
     }
 }
 

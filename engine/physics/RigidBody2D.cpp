@@ -16,7 +16,8 @@ RigidBody2D::RigidBody2D(const RigidBody2D& o)
       type_(o.type_),
       gravityScale_(o.gravityScale_),
       mass_(o.mass_),
-      freezeRotation_(o.freezeRotation_) {}
+      freezeRotation_(o.freezeRotation_),
+      interpolate_(o.interpolate_) {}
 
 RigidBody2D::~RigidBody2D() {
     if (physics_) physics_->RemoveBody(*this);
@@ -115,6 +116,11 @@ void RigidBody2D::SetFreezeRotation(bool on) {
     if (!body_) return;
     body_->SetFixedRotation(on);
     physics_->ApplyMass(*this);
+}
+
+void RigidBody2D::SetInterpolation(bool on) {
+    interpolate_ = on;
+    if (!on) GetTransform().ClearDrawnPose();
 }
 
 Vec2 RigidBody2D::Position() const {

@@ -46,6 +46,11 @@ class RigidBody2D final : public Component {
     bool FreezeRotation() const { return freezeRotation_; }
     void SetFreezeRotation(bool on);
 
+    // Drawn between its last two physics steps by the frame's share of the next step, so it moves smoothly at any
+    // frame rate (on unless turned off). Rules still see the pose of the last step.
+    bool Interpolation() const { return interpolate_; }
+    void SetInterpolation(bool on);
+
     // The body takes part in the simulation (it is active and the physics world has it).
     bool Simulated() const { return body_ != nullptr; }
     // Where the simulation has the body (its transform's position before the first step).
@@ -75,6 +80,7 @@ class RigidBody2D final : public Component {
     float gravityScale_ = 1;
     float mass_ = 1;
     bool freezeRotation_ = false;
+    bool interpolate_ = true;
     // Kept while the body is out of the simulation.
     Vec2 velocity_{};
     float angularVelocity_ = 0;  // radians per second

@@ -31,8 +31,12 @@ class Platform {
     virtual bool SaveScreenshot(const std::string& path, std::string& error) = 0;
     // Shows what Draw drew.
     virtual void Show() = 0;
-    // Waits so that frames come no faster than the cap; returns the seconds since the last frame.
+    // Waits so that frames come no faster than the cap (or the display); returns the time the next frame stands
+    // for: the seconds since the last one, measured, except that a long pause counts as one ordinary frame.
     virtual float PaceFrame(int frameRateCap) = 0;
+    // Where the display drives the loop (the browser's animation frame): whether the display's frame that has just
+    // come should run a game frame under the cap. Elsewhere every call is a frame.
+    virtual bool FrameDue(int /*frameRateCap*/) { return true; }
 };
 
 // The desktop platform (SDL2 window and GL ES 2 context); null where the build has none.

@@ -69,7 +69,7 @@ Vec3 Camera::WorldToScreen(Vec3 world) const {
 
 Rect Camera::ViewRect() const {
     const Transform& t = GetTransform();
-    Vec3 p = t.Position();
+    Vec3 p = t.DrawnPosition();
     Vec2 he = HalfExtents();
     float a = t.EulerZ() * kDeg2Rad, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
     float hw = he.x * c + he.y * s, hh = he.x * s + he.y * c;
@@ -79,7 +79,7 @@ Rect Camera::ViewRect() const {
 ViewMatrix Camera::View() const {
     const Transform& t = GetTransform();
     Vec2 he = HalfExtents();
-    return ViewMatrix::OrthoAround(t.Position().XY(), he.x, he.y, t.EulerZ());
+    return ViewMatrix::OrthoAround(t.DrawnPosition().XY(), he.x, he.y, t.EulerZ());
 }
 
 Camera* Camera::Main() {

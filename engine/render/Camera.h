@@ -34,9 +34,9 @@ class Camera final : public Component {
     Vec3 WorldToScreen(Vec3 world) const;
     // Visible half-extents in world units.
     Vec2 HalfExtents() const;
-    // The world-space rectangle the camera sees (covering it when the camera is turned).
+    // The world-space rectangle the camera shows (covering it when the camera is turned), from its drawn pose.
     Rect ViewRect() const;
-    // World units to clip space, for the screen's aspect.
+    // World units to clip space, for the screen's aspect, from the drawn pose.
     ViewMatrix View() const;
 
     // The first active camera tagged "MainCamera", else the first active camera; null when there is none.

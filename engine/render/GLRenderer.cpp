@@ -136,6 +136,7 @@ class GLRenderer final : public Renderer {
     struct GLTexture {
         GLuint id = 0;
         uint32_t version = 0;
+        int width = 0, height = 0;
     };
 
     bool Create(std::string& error) {
@@ -204,25 +205,54 @@ class GLRenderer final : public Renderer {
         if (!t.id) glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
         if (t.version == info->version) return;
+        // Only the rectangles that changed since what the GPU has, when the store still lists them all.
+        bool partial = t.version != 0 && t.version >= info->changesFrom && t.width == info->width &&
+                       t.height == info->height && !Mipmapped(*info);
+        if (partial) {
+            for (const TextureChange& c : info->changes)
+                if (c.version > t.version) UploadRegion(*info, c);
+        } else {
+            Upload(*info);
+        }
         t.version = info->version;
-        Upload(*info);
+        t.width = info->width;
+        t.height = info->height;
+    }
+
+    static bool Mipmapped(const TextureInfo& info) {
+        // WebGL 1 allows mipmaps (and repeat) only for power-of-two sizes; sprites never rely on repeat.
+        return info.smooth && info.mipmaps && PowerOfTwo(info.width) && PowerOfTwo(info.height) && info.width > 1;
+    }
+
+    // Premultiplied pixels filter cleanly: a transparent texel adds nothing, whatever colour it had.
+    void Premultiply(const TextureInfo& info, int x, int y, int w, int h) {
+        premultiplied_.resize(size_t(w) * size_t(h) * 4);
+        uint8_t* out = premultiplied_.data();
+        for (int row = 0; row < h; ++row) {
+            const uint8_t* in = &info.rgba[(size_t(y + row) * size_t(info.width) + size_t(x)) * 4];
+            for (int i = 0; i < w * 4; i += 4, out += 4) {
+                unsigned a = in[i + 3];
+                out[0] = uint8_t((in[i] * a + 127) / 255);
+                out[1] = uint8_t((in[i + 1] * a + 127) / 255);
+                out[2] = uint8_t((in[i + 2] * a + 127) / 255);
+                out[3] = uint8_t(a);
+            }
+        }
+    }
+
+    void UploadRegion(const TextureInfo& info, const TextureChange& c) {
+        Premultiply(info, c.x, c.y, c.width, c.height);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, c.x, c.y, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        premultiplied_.data());
     }
 
     void Upload(const TextureInfo& info) {
-        // Premultiplied pixels filter cleanly: a transparent texel adds nothing, whatever colour it had.
-        premultiplied_.resize(info.rgba.size());
-        for (size_t i = 0; i + 3 < info.rgba.size(); i += 4) {
-            unsigned a = info.rgba[i + 3];
-            premultiplied_[i] = uint8_t((info.rgba[i] * a + 127) / 255);
-            premultiplied_[i + 1] = uint8_t((info.rgba[i + 1] * a + 127) / 255);
-            premultiplied_[i + 2] = uint8_t((info.rgba[i + 2] * a + 127) / 255);
-            premultiplied_[i + 3] = uint8_t(a);
-        }
+        Premultiply(info, 0, 0, info.width, info.height);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, info.width, info.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      premultiplied_.data());
-        // WebGL 1 allows mipmaps (and repeat) only for power-of-two sizes; sprites never rely on repeat.
-        bool mips = info.smooth && PowerOfTwo(info.width) && PowerOfTwo(info.height) && info.width > 1;
+        bool mips = Mipmapped(info);
         if (mips) glGenerateMipmap(GL_TEXTURE_2D);
         GLint mag = info.smooth ? GL_LINEAR : GL_NEAREST;
         GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;

@@ -223,9 +223,9 @@ void LineRenderer::SetTextureScale(Vec2 s) {
 
 void LineRenderer::Draw(DrawList& list, const DrawContext&) {
     if (positions_.size() < 2 || tint_.a <= 0) return;
-    const Transform& t = GetTransform();
-    Vec3 pos = t.Position(), sc = t.LossyScale();
-    Quat rot = t.Rotation();
+    Vec3 pos, sc;
+    Quat rot;
+    if (!worldSpace_) GetTransform().DrawnWorld(pos, rot, sc);
     scratch_.resize(positions_.size());
     for (size_t i = 0; i < positions_.size(); ++i) {
         Vec3 p = worldSpace_ ? positions_[i] : pos + rot * Scale(sc, positions_[i]);

@@ -5,12 +5,22 @@
 namespace fw {
 
 Rect MeshRenderer::Bounds() const {
+    return BoundsAt(false);
+}
+
+Rect MeshRenderer::BoundsAt(bool drawn) const {
     const Transform& t = GetTransform();
-    Vec3 pos = t.Position();
+    Vec3 pos, sc;
+    Quat rot;
+    if (drawn) {
+        t.DrawnWorld(pos, rot, sc);
+    } else {
+        pos = t.Position();
+        rot = t.Rotation();
+        sc = t.LossyScale();
+    }
     const MeshFilter* mf = GetComponent<MeshFilter>();
     if (!mf || mf->GetMesh().Vertices().empty()) return {pos.x, pos.y, 0, 0};
-    Quat rot = t.Rotation();
-    Vec3 sc = t.LossyScale();
     bool first = true;
     float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     for (const Vec3& v : mf->GetMesh().Vertices()) {
@@ -29,7 +39,7 @@ Rect MeshRenderer::Bounds() const {
 }
 
 bool MeshRenderer::OutsideView(const Rect& view) const {
-    Rect b = Bounds();
+    Rect b = BoundsAt(true);
     // A flat line of a mesh still overlaps when it lies across the view.
     b.width = std::max(b.width, 1e-4f);
     b.height = std::max(b.height, 1e-4f);
@@ -53,9 +63,9 @@ void MeshRenderer::Draw(DrawList& list, const DrawContext&) {
     }
     if (verts.size() > DrawList::kMaxBatchVertices) return;
 
-    const Transform& t = GetTransform();
-    Vec3 pos = t.Position(), sc = t.LossyScale();
-    Quat rot = t.Rotation();
+    Vec3 pos, sc;
+    Quat rot;
+    GetTransform().DrawnWorld(pos, rot, sc);
     bool textured = sprite_.Valid();
     TextureId tex = textured ? sprite_.texture : kWhiteTexture;
     const Rect& rg = sprite_.region;

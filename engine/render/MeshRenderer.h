@@ -43,6 +43,7 @@ class MeshRenderer final : public Renderable, public Tintable {
     bool OutsideView(const Rect& view) const override;
 
   private:
+    Rect BoundsAt(bool drawn) const;
     Sprite sprite_;
     Color color_ = Color::White();
     mutable uint64_t checkedVersion_ = ~uint64_t(0);

@@ -46,7 +46,7 @@ float ParticleBurst::NextFraction() {
 void ParticleBurst::Play() {
     if (!IsActiveAndEnabled()) return;
     const Settings& s = settings_;
-    Vec2 origin = GetTransform().Position().XY();
+    Vec2 origin = GetTransform().DrawnPosition().XY();
     if (!AllFinite(origin)) return;
     int count = std::max(0, s.count);
     for (int i = 0; i < count && particles_.size() < kMaxParticles; ++i) {

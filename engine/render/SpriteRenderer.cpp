@@ -22,11 +22,17 @@ Vec2 SpriteRenderer::DrawnSize() const {
     return {std::fabs(s.x * ls.x), std::fabs(s.y * ls.y)};
 }
 
-void SpriteRenderer::Corners(Vec2 out[4]) const {
+void SpriteRenderer::Corners(Vec2 out[4], bool drawn) const {
     const Transform& t = GetTransform();
-    Vec3 pos = t.Position();
-    Quat rot = t.Rotation();
-    Vec3 sc = t.LossyScale();
+    Vec3 pos, sc;
+    Quat rot;
+    if (drawn) {
+        t.DrawnWorld(pos, rot, sc);
+    } else {
+        pos = t.Position();
+        rot = t.Rotation();
+        sc = t.LossyScale();
+    }
     Vec2 size = SpriteSize();
     float x0 = -sprite_.pivot.x * size.x, x1 = x0 + size.x;
     float y0 = -sprite_.pivot.y * size.y, y1 = y0 + size.y;
@@ -41,13 +47,8 @@ void SpriteRenderer::Corners(Vec2 out[4]) const {
     out[3] = at(x0, y1);
 }
 
-Rect SpriteRenderer::Bounds() const {
-    if (!sprite_.Valid()) {
-        Vec3 p = GetTransform().Position();
-        return {p.x, p.y, 0, 0};
-    }
-    Vec2 c[4];
-    Corners(c);
+namespace {
+Rect BoundsOf(const Vec2 c[4]) {
     float xa = c[0].x, xb = xa, ya = c[0].y, yb = ya;
     for (int i = 1; i < 4; ++i) {
         xa = std::min(xa, c[i].x);
@@ -57,9 +58,23 @@ Rect SpriteRenderer::Bounds() const {
     }
     return {xa, ya, xb - xa, yb - ya};
 }
+}  // namespace
+
+Rect SpriteRenderer::Bounds() const {
+    if (!sprite_.Valid()) {
+        Vec3 p = GetTransform().Position();
+        return {p.x, p.y, 0, 0};
+    }
+    Vec2 c[4];
+    Corners(c, false);
+    return BoundsOf(c);
+}
 
 bool SpriteRenderer::OutsideView(const Rect& view) const {
-    return !sprite_.Valid() || !Bounds().Overlaps(view);
+    if (!sprite_.Valid()) return true;
+    Corners(corners_, true);
+    cornersFresh_ = true;
+    return !BoundsOf(corners_).Overlaps(view);
 }
 
 void SpriteRenderer::Draw(DrawList& list, const DrawContext&) {
@@ -70,7 +85,7 @@ void SpriteRenderer::Draw(DrawList& list, const DrawContext&) {
     if (fresh)
         std::copy(corners_, corners_ + 4, c);
     else
-        Corners(c);
+        Corners(c, true);
     if (!AllFinite(c[0]) || !AllFinite(c[2])) return;
     Vertex2D proto{};
     DrawList::PackColor(color_, proto);

@@ -35,16 +35,17 @@ class SpriteRenderer final : public Renderable, public Tintable {
     Vec2 SpriteSize() const { return sprite_.Valid() ? sprite_.WorldSize() : Vec2{}; }
     // What it covers: the sprite's size times the object's world scale (absolute values).
     Vec2 DrawnSize() const;
-    // The world-space box around the drawn picture (pivot, rotation and scale included); empty at the object's
-    // position when there is no picture.
+    // The world-space box around the picture (pivot, rotation and scale included) at the object's simulated pose;
+    // empty at the object's position when there is no picture.
     Rect Bounds() const;
 
     void Draw(DrawList& list, const DrawContext& ctx) override;
     bool OutsideView(const Rect& view) const override;
 
   private:
-    // The picture's four corners in world space: bottom-left, bottom-right, top-right, top-left.
-    void Corners(Vec2 out[4]) const;
+    // The picture's four corners in world space: bottom-left, bottom-right, top-right, top-left; at the simulated
+    // pose, or at the drawn one.
+    void Corners(Vec2 out[4], bool drawn) const;
     Sprite sprite_;
     Color color_ = Color::White();
     // The corners OutsideView worked out, reused by the Draw that follows it.

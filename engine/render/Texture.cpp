@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -66,7 +67,8 @@ bool DecodeImage(const uint8_t* bytes, size_t size, std::vector<uint8_t>& rgba, 
     return true;
 }
 
-TextureId TextureStore::Create(std::string_view name, int width, int height, std::vector<uint8_t> rgba, bool smooth) {
+TextureId TextureStore::Create(std::string_view name, int width, int height, std::vector<uint8_t> rgba, bool smooth,
+                               bool mipmaps) {
     if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) {
         Log::Error("Texture '" + std::string(name) + "' has " + std::to_string(rgba.size()) +
                    " bytes of pixels for a size of " + std::to_string(width) + "x" + std::to_string(height));
@@ -84,9 +86,38 @@ TextureId TextureStore::Create(std::string_view name, int width, int height, std
     t.height = height;
     t.rgba = std::move(rgba);
     t.smooth = smooth;
+    t.mipmaps = mipmaps;
     // Versions never repeat, even across Clear, so a backend never mistakes new pixels for ones it has.
     t.version = ++s.nextVersion;
+    t.changes.clear();
+    t.changesFrom = t.version;
     return id;
+}
+
+bool TextureStore::UpdateRegion(TextureId id, int x, int y, int width, int height, const uint8_t* rgba) {
+    auto& s = S();
+    if (id == kWhiteTexture || id >= s.textures.size()) {
+        Log::Error("Texture " + std::to_string(id) + " can't be changed: there is no such texture");
+        return false;
+    }
+    TextureInfo& t = *s.textures[id];
+    if (!rgba || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > t.width || y + height > t.height) {
+        Log::Error("Texture '" + t.name + "' has no rectangle " + std::to_string(width) + "x" + std::to_string(height) +
+                   " at " + std::to_string(x) + "," + std::to_string(y));
+        return false;
+    }
+    for (int row = 0; row < height; ++row)
+        std::copy_n(rgba + size_t(row) * size_t(width) * 4, size_t(width) * 4,
+                    &t.rgba[(size_t(y + row) * size_t(t.width) + size_t(x)) * 4]);
+    t.version = ++s.nextVersion;
+    t.changes.push_back({t.version, x, y, width, height});
+    // A backend that fell further behind than the changes kept uploads the whole texture again.
+    constexpr size_t kKeptChanges = 64;
+    if (t.changes.size() > kKeptChanges) {
+        t.changesFrom = t.changes.front().version;
+        t.changes.erase(t.changes.begin());
+    }
+    return true;
 }
 
 TextureId TextureStore::LoadFromMemory(std::string_view name, const uint8_t* bytes, size_t size) {

@@ -11,20 +11,34 @@
 
 namespace fw {
 
+// A rectangle of pixels that changed, and the version it made.
+struct TextureChange {
+    uint32_t version = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct TextureInfo {
     std::string name;
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;  // straight alpha, top row first
     uint32_t version = 0;       // increases when the pixels change
-    bool smooth = true;         // linear filtering (and mipmaps where the size allows)
+    bool smooth = true;         // linear filtering (and mipmaps where the size allows and they are wanted)
+    bool mipmaps = true;
+    // The latest changes of parts of the pixels, oldest first: a backend that has at least `changesFrom` needs
+    // to upload only the rectangles of the changes newer than what it has.
+    std::vector<TextureChange> changes;
+    uint32_t changesFrom = 0;
 };
 
 class TextureStore {
   public:
     // A texture from straight-alpha RGBA pixels (top row first); a name already in use is replaced in place,
     // keeping its id. Pixels that do not match the size give an error line and the white texture.
-    static TextureId Create(std::string_view name, int width, int height, std::vector<uint8_t> rgba,
-                            bool smooth = true);
+    static TextureId Create(std::string_view name, int width, int height, std::vector<uint8_t> rgba, bool smooth = true,
+                            bool mipmaps = true);
+    // Replaces a rectangle of a stored texture's pixels with `rgba` (width × height pixels, top row first), so a
+    // backend uploads just that rectangle. False with an error line when the rectangle is not inside the texture.
+    static bool UpdateRegion(TextureId id, int x, int y, int width, int height, const uint8_t* rgba);
     // Decodes a PNG (or any format stb_image reads) from a file; 0 with an error line when it can't.
     static TextureId Load(std::string_view name, const std::string& path);
     static TextureId LoadFromMemory(std::string_view name, const uint8_t* bytes, size_t size);

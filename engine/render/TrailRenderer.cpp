@@ -49,7 +49,7 @@ void TrailRenderer::Advance(float) {
     double now = GetWorld().GameTime();
     Expire(now);
     if (!emitting_) return;
-    Vec3 p = GetTransform().Position();
+    Vec3 p = GetTransform().DrawnPosition();
     if (!AllFinite(p)) return;
     if (points_.empty() || Distance(points_.back().position, p) >= std::fmax(minDistance_, 1e-5f)) {
         points_.push_back({p, now});
@@ -65,7 +65,7 @@ void TrailRenderer::Draw(DrawList& list, const DrawContext& ctx) {
         scratch_.push_back({pos, Lerp(startWidth_, endWidth_, f), Multiply(Lerp(startColor_, endColor_, f), tint_)});
     };
     scratch_.clear();
-    if (emitting_) sample(GetTransform().Position().XY(), 0);
+    if (emitting_) sample(GetTransform().DrawnPosition().XY(), 0);
     for (size_t i = points_.size(); i-- > 0;) {
         double age = now - points_[i].born;
         if (age > time_ && i + 1 < points_.size()) {

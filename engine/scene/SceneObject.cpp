@@ -1,5 +1,7 @@
 #include "engine/scene/SceneObject.h"
 
+#include <cmath>
+
 #include "engine/scene/World.h"
 
 namespace fw {
@@ -27,6 +29,8 @@ void Behaviour::Created() {
     if (!listed_) {
         listed_ = true;
         w.behaviours_.push_back(this);
+        order_ = ExecutionOrder();
+        if (order_ != 0) w.ordered_[order_].push_back(this);
     }
     OnCreate();
 }
@@ -110,6 +114,87 @@ void Transform::SetPosition(Vec3 world) {
 void Transform::SetRotation(Quat world) {
     Transform* p = Parent();
     SetLocalRotation(p ? (p->Rotation().Inverse() * world).Normalized() : world);
+}
+
+void Transform::DrawnWorld(Vec3& position, Quat& rotation, Vec3& scale) const {
+    Transform* p = Parent();
+    if (HasOwnDrawnPose()) {
+        if (p) {
+            position = Position();
+            rotation = Rotation();
+            scale = LossyScale();
+        } else {
+            position = localPosition_;
+            rotation = localRotation_;
+            scale = localScale_;
+        }
+        if (drawnKind_ == DrawnKind::Placed) {
+            position = {drawn_[0], drawn_[1], drawn_[2]};
+            return;
+        }
+        float back = 1 - Owner().GetWorld().InterpolationFraction();
+        position.x -= drawn_[0] * back;
+        position.y -= drawn_[1] * back;
+        if (drawn_[2] != 0) {
+            // Turned back by that share of the step's turn: a step turns little, so the normalised blend of no turn
+            // and the whole turn back is as good as an exact one, and needs no sine.
+            float z = drawn_[2] * back, w = 1 - back + drawn_[3] * back;
+            float n = 1 / std::sqrt(z * z + w * w);
+            rotation = Quat{0, 0, z * n, w * n} * rotation;
+        }
+        return;
+    }
+    if (!p) {
+        position = localPosition_;
+        rotation = localRotation_;
+        scale = localScale_;
+        return;
+    }
+    Vec3 pp, ps;
+    Quat pr;
+    p->DrawnWorld(pp, pr, ps);
+    position = pp + pr * Scale(ps, localPosition_);
+    rotation = pr * localRotation_;
+    scale = Scale(ps, localScale_);
+}
+
+Vec3 Transform::DrawnPosition() const {
+    Vec3 p, s;
+    Quat r;
+    DrawnWorld(p, r, s);
+    return p;
+}
+
+Quat Transform::DrawnRotation() const {
+    Vec3 p, s;
+    Quat r;
+    DrawnWorld(p, r, s);
+    return r;
+}
+
+Vec3 Transform::DrawnTransformPoint(Vec3 local) const {
+    Vec3 p, s;
+    Quat r;
+    DrawnWorld(p, r, s);
+    return p + r * Scale(s, local);
+}
+
+void Transform::SetDrawnPosition(Vec3 world) {
+    drawnKind_ = DrawnKind::Placed;
+    drawn_[0] = world.x;
+    drawn_[1] = world.y;
+    drawn_[2] = world.z;
+    drawnStamp_ = Stamp();
+}
+
+void Transform::SetStepBlend(Vec2 move, Quat turn) {
+    drawnKind_ = DrawnKind::Blend;
+    drawn_[0] = move.x;
+    drawn_[1] = move.y;
+    // The turn back: the inverse of a turn about z.
+    drawn_[2] = -turn.z;
+    drawn_[3] = turn.w;
+    drawnStamp_ = Stamp();
 }
 
 void Transform::SetRight(Vec3 v) {

@@ -90,6 +90,10 @@ class Behaviour : public Component {
 
     bool HadFirstFrame() const { return firstFrameDone_; }
 
+    // Where the behaviour takes its turn in each pass (physics, frame and after-frame steps): lower orders go
+    // first, and behaviours of one order go in creation order. Read once, when the behaviour is created; 0 for most.
+    virtual int ExecutionOrder() const { return 0; }
+
     void Created() final;
     void Activated() final;
     void Deactivated() final;
@@ -103,6 +107,7 @@ class Behaviour : public Component {
     friend class World;
     bool firstFrameDone_ = false;
     bool listed_ = false;
+    int order_ = 0;
     unsigned long long joinedPass_ = 0;
 };
 
@@ -165,12 +170,37 @@ class Transform final : public Component {
     // Increases whenever this transform or one of its ancestors moves; lets systems notice movement.
     unsigned long long Stamp() const;
 
+    // --- the drawn pose ---------------------------------------------------------------------------------------
+    // Rules work on the simulated pose above; drawing shows the drawn pose. It is the simulated one unless this
+    // transform or one above it was given another for the eye: an interpolated body is drawn between its last two
+    // physics steps, a follower where it follows a drawn pose. Moving the transform (or one above it) in any
+    // other way ends that, so a pose set by code is drawn where it was set, without a slide.
+    Vec3 DrawnPosition() const;
+    Quat DrawnRotation() const;
+    Vec3 DrawnTransformPoint(Vec3 local) const;
+    // The drawn position and rotation with the world scale, in one walk up the hierarchy (what renderers need).
+    void DrawnWorld(Vec3& position, Quat& rotation, Vec3& scale) const;
+    // Drawn at `world` until the transform is moved again (a camera rig that follows a drawn pose).
+    void SetDrawnPosition(Vec3 world);
+    // The last physics step moved the transform by `move` and turned it by `turn` (about z): it is drawn that far
+    // back along the step by the part of the next step that has not come yet (the world's interpolation fraction).
+    void SetStepBlend(Vec2 move, Quat turn);
+    void ClearDrawnPose() { drawnKind_ = DrawnKind::Simulated; }
+    // This transform itself (not one above it) is drawn elsewhere than it is simulated.
+    bool HasOwnDrawnPose() const { return drawnKind_ != DrawnKind::Simulated && Stamp() == drawnStamp_; }
+
   private:
+    enum class DrawnKind : unsigned char { Simulated, Blend, Placed };
     void Touch();
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     unsigned long long stamp_ = 1;
+    // Blend: the step's movement (x, y) and the z and w of the quaternion that turns back the step's turn;
+    // Placed: the drawn world position (x, y, z).
+    float drawn_[4] = {0, 0, 0, 1};
+    unsigned long long drawnStamp_ = 0;  // Stamp() when the drawn pose was given; valid while it is unchanged
+    DrawnKind drawnKind_ = DrawnKind::Simulated;
 };
 
 class SceneObject final : public Object {

@@ -226,9 +226,13 @@ void World::DestroyComponentNow(Component& c) {
     }
     if (c.created_) c.Destroyed();
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-        if (b->listed_)
+        if (b->listed_) {
             for (auto& p : behaviours_)
                 if (p == b) p = nullptr;
+            if (b->order_ != 0)
+                for (auto& p : ordered_[b->order_])
+                    if (p == b) p = nullptr;
+        }
         needsCompact_ = true;
     }
 }
@@ -275,6 +279,7 @@ void World::Compact() {
         if (o && o->destroyedNow_) o.reset();
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    for (auto& [order, list] : ordered_) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
 }
 
 void World::DontDestroyOnLoad(SceneObject& object) {
@@ -499,13 +504,21 @@ template <class F>
 void World::Pass(bool firstFrames, F&& call) {
     if (firstFrames) RunPendingFirstFrames();
     unsigned long long pass = ++pass_;
-    size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || !b->effective_ || !b->firstFrameDone_ || b->joinedPass_ >= pass) continue;
-        if (!b->IsAlive() && b->destroyPass_ < pass) continue;  // destroyed before this pass began
-        call(*b);
-    }
+    // Lists are walked by index up to their size at the start: behaviours added during the pass wait for the next.
+    auto walk = [&](const std::vector<Behaviour*>& list, bool skipOrdered) {
+        size_t n = list.size();
+        for (size_t i = 0; i < n; ++i) {
+            Behaviour* b = list[i];
+            if (!b || !b->effective_ || !b->firstFrameDone_ || b->joinedPass_ >= pass) continue;
+            if (skipOrdered && b->order_ != 0) continue;
+            if (!b->IsAlive() && b->destroyPass_ < pass) continue;  // destroyed before this pass began
+            call(*b);
+        }
+    };
+    auto it = ordered_.begin();
+    for (; it != ordered_.end() && it->first < 0; ++it) walk(it->second, false);
+    walk(behaviours_, !ordered_.empty());
+    for (; it != ordered_.end(); ++it) walk(it->second, false);
 }
 
 void World::DeliverTriggerContact(SceneObject& target, Collider2D& other) {
@@ -546,6 +559,7 @@ void World::Frame(float realDeltaSeconds) {
         }
         if (steps == maxSteps && physicsAccumulator_ > kFixedStep) physicsAccumulator_ = 0;
         if (physicsAccumulator_ < 0) physicsAccumulator_ = 0;
+        interpolation_ = Clamp01(float(physicsAccumulator_ / kFixedStep));
     }
     frameTime_ = scaled;
 

@@ -111,6 +111,9 @@ class World {
     void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
     static constexpr float kFixedStep = 0.02f;
     static constexpr float kMaxPhysicsPerFrame = 0.333f;
+    // How far the time since the last physics step goes toward the next one (0 to 1): interpolated bodies are
+    // drawn that far between their last two step poses.
+    float InterpolationFraction() const { return interpolation_; }
     unsigned long long FrameCount() const { return frameCount_; }
     bool InPhysicsStep() const { return inPhysics_; }
     int FrameRateCap() const { return frameRateCap_; }
@@ -203,6 +206,7 @@ class World {
     std::vector<std::unique_ptr<SceneObject>> objects_;    // live objects, in creation order
     std::vector<std::unique_ptr<SceneObject>> templates_;  // template trees (all their objects)
     std::vector<Behaviour*> behaviours_;                   // in creation order; null once destroyed
+    std::map<int, std::vector<Behaviour*>> ordered_;       // those of an order other than 0, by order
     std::vector<Ref<Behaviour>> pendingFirst_;
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Component*> destroyComponents_;
@@ -223,6 +227,7 @@ class World {
 
     double gameTime_ = 0;
     double physicsAccumulator_ = 0;
+    float interpolation_ = 0;
     float frameTime_ = 0;
     float unscaledFrameTime_ = 0;
     float timeScale_ = 1;

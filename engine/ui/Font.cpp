@@ -31,9 +31,19 @@ struct UIFont::Impl {
     std::unordered_map<uint64_t, Glyph> glyphs;
     std::vector<uint8_t> coverage;
     int shelfX = 0, shelfY = 0, shelfH = 0;
-    bool dirty = true;
+    bool dirty = true;  // the whole atlas must go to the texture store again
+    // The rectangle of pixels added since the last flush (x0 >= x1: none).
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::vector<uint8_t> scratch;
     TextureId texture = 0;
     bool haveTexture = false;
+    void Added(int x, int y, int w, int h) {
+        if (x0 >= x1) {
+            x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+            return;
+        }
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + w), y1 = std::max(y1, y + h);
+    }
 };
 
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
@@ -144,7 +154,12 @@ void UIFont::ResetAtlas(int w, int h) {
     impl_->glyphs.clear();
     impl_->shelfX = impl_->shelfY = impl_->shelfH = 0;
     impl_->dirty = true;
+    impl_->x0 = impl_->x1 = 0;
     ++generation_;
+}
+
+void UIFont::ForgetGlyphs() {
+    if (loaded_) ResetAtlas(kFirstAtlas, kFirstAtlas);
 }
 
 bool UIFont::Pack(int w, int h, int& x, int& y) {
@@ -207,7 +222,7 @@ const UIFont::Glyph* UIFont::GetGlyph(uint32_t cp, int px) {
         g.w = w;
         g.h = h;
         stbtt_MakeGlyphBitmap(&m.info, &m.coverage[size_t(g.y) * atlasW_ + g.x], w, h, atlasW_, s, s, index);
-        m.dirty = true;
+        m.Added(g.x, g.y, w, h);
     }
     return &m.glyphs.emplace(key, g).first->second;
 }
@@ -229,18 +244,41 @@ TextureId UIFont::Atlas() {
     return m.texture;
 }
 
+namespace {
+// White letters whose alpha is the coverage; the vertex colour gives them their colour.
+void CoverageToRgba(const uint8_t* coverage, size_t stride, int w, int h, std::vector<uint8_t>& rgba) {
+    rgba.resize(size_t(w) * size_t(h) * 4);
+    uint8_t* out = rgba.data();
+    for (int row = 0; row < h; ++row) {
+        const uint8_t* in = coverage + size_t(row) * stride;
+        for (int i = 0; i < w; ++i, out += 4) {
+            out[0] = out[1] = out[2] = 255;
+            out[3] = in[i];
+        }
+    }
+}
+}  // namespace
+
 void UIFont::Flush() {
     Impl& m = *impl_;
-    if (!m.dirty || atlasW_ == 0) return;
-    m.dirty = false;
-    // White letters whose alpha is the coverage; the vertex colour gives them their colour.
-    std::vector<uint8_t> rgba(m.coverage.size() * 4);
-    for (size_t i = 0; i < m.coverage.size(); ++i) {
-        rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-        rgba[i * 4 + 3] = m.coverage[i];
+    if (atlasW_ == 0) return;
+    if (m.dirty) {
+        m.dirty = false;
+        m.x0 = m.x1 = 0;
+        std::vector<uint8_t> rgba;
+        CoverageToRgba(m.coverage.data(), size_t(atlasW_), atlasW_, atlasH_, rgba);
+        // Text is drawn at the size it was rasterised for: no mipmaps, which a change of a few glyphs would have
+        // to make again for the whole atlas.
+        m.texture = TextureStore::Create(kAtlasName, atlasW_, atlasH_, std::move(rgba), true, false);
+        m.haveTexture = true;
+        return;
     }
-    m.texture = TextureStore::Create(kAtlasName, atlasW_, atlasH_, std::move(rgba), true);
-    m.haveTexture = true;
+    if (m.x0 >= m.x1) return;
+    // Only the glyphs added since the last flush go to the texture.
+    int w = m.x1 - m.x0, h = m.y1 - m.y0;
+    CoverageToRgba(&m.coverage[size_t(m.y0) * size_t(atlasW_) + size_t(m.x0)], size_t(atlasW_), w, h, m.scratch);
+    TextureStore::UpdateRegion(m.texture, m.x0, m.y0, w, h, m.scratch.data());
+    m.x0 = m.x1 = 0;
 }
 
 }  // namespace fw

@@ -47,6 +47,8 @@ class UIFont {
     uint8_t Coverage(int x, int y) const;
     // Uploads pixels added since the last call (once per drawn frame).
     void Flush();
+    // Forgets every glyph and starts the atlas over (tests and measurements that need a fresh start).
+    void ForgetGlyphs();
 
     static const uint8_t* BuiltInBytes(size_t& size);
 

@@ -1,6 +1,8 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/ui/Font.h"
 
@@ -43,6 +45,14 @@ bool NoBreakBefore(uint32_t cp) {
     }
 }
 
+// The raster size of a font size at a screen scale, whole pixels from 1 to 256.
+int RasterSize(float fontSize, float ppc) {
+    return std::clamp(int(std::lround(fontSize * ppc)), 1, 256);
+}
+
+// What counting labels, scores and typed numbers are made of.
+constexpr std::string_view kNumberGlyphs = "0123456789,.-+:%/ ";
+
 struct Item {
     uint32_t cp;
     size_t byte;
@@ -56,7 +66,7 @@ TextLayout DoLayout(const std::string& text, float fontSize, float lineSpacing, 
     TextLayout out;
     out.fontSize = fontSize;
     UIFont& font = UIFont::Default();
-    int px = std::clamp(int(std::lround(fontSize * ppc)), 1, 256);
+    int px = RasterSize(fontSize, ppc);
     float k = fontSize / float(px);  // canvas pixels per raster pixel
     UIFont::Metrics m = font.MetricsAt(float(px));
     out.ascent = m.ascent * k;
@@ -188,6 +198,19 @@ const TextLayout& Text::Layout(const Rect& rect, float ppc) {
     key.generation = UIFont::Default().Generation();
     key_ = key;
     return layout_;
+}
+
+void Text::WarmGlyphs(float ppc) const {
+    UIFont& font = UIFont::Default();
+    if (!font.Loaded() || !(ppc > 0) || !std::isfinite(ppc)) return;
+    float size = std::isfinite(fontSize) && fontSize > 0 ? fontSize : 1;
+    int sizes[2] = {RasterSize(size, ppc), RasterSize(layout_.fontSize > 0 ? layout_.fontSize : size, ppc)};
+    for (int px : sizes)
+        for (std::string_view s : {std::string_view(text_), kNumberGlyphs, std::string_view(extraGlyphs)})
+            for (size_t i = 0; i < s.size();) {
+                uint32_t cp = NextCodepoint(s, i);
+                if (cp != '\n' && cp != '\r') font.GetGlyph(cp == '\t' ? ' ' : cp, px);
+            }
 }
 
 Vec2 Text::PreferredSize() {

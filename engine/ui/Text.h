@@ -58,6 +58,9 @@ class Text final : public Graphic, public TextTarget {
     // An outline this many canvas pixels wide, drawn under the letters (0 = none).
     float outlineWidth = 0;
     Color outlineColor{0.2f, 0.13f, 0.08f, 0.85f};
+    // Characters the label may show later besides its text (a button that says one thing or another): rasterised
+    // with its text before play, so showing them never waits for the font.
+    std::string extraGlyphs;
 
     const std::string& GetText() const override { return text_; }
     void SetText(std::string text) override;
@@ -68,6 +71,9 @@ class Text final : public Graphic, public TextTarget {
     float LastScale() const { return key_.scale > 0 ? key_.scale : 1; }
     // The size the text takes without wrapping, at its font size.
     Vec2 PreferredSize();
+    // Rasterises the label's text, its extra glyphs and the characters of numbers at the size it shows at for that
+    // screen scale, so that a score that counts up or a panel that opens finds its letters ready.
+    void WarmGlyphs(float pixelsPerCanvasPixel) const;
 
     void Populate(UIQuadSink& sink, const Rect& rect, Color tint, float pixelsPerCanvasPixel) override;
 

@@ -36,12 +36,6 @@ namespace {
 constexpr float kRepeatDelay = 0.45f;
 constexpr float kRepeatEvery = 0.04f;
 
-bool Graphics(const SceneObject& o, bool raycastOnly) {
-    for (Graphic* g : o.GetComponents<Graphic>())
-        if (g->Enabled() && (!raycastOnly || g->raycastTarget)) return true;
-    return false;
-}
-
 Rect Bounds(const Affine2& m, const Rect& r) {
     Vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.XMax(), r.y}), m.Apply({r.XMax(), r.YMax()}),
                  m.Apply({r.x, r.YMax()})};
@@ -93,22 +87,58 @@ void UISystem::AddCanvas(Canvas& c) {
     nodesFrame_ = ~0ull;
 }
 
+void UISystem::WarmGlyphs(Vec2 screen, float dpi) {
+    if (warmedScreen_ != screen || warmedDpi_ != dpi) warmed_.clear();
+    warmedScreen_ = screen;
+    warmedDpi_ = dpi;
+    std::erase_if(warmed_, [](const Ref<Canvas>& r) { return !r; });
+    for (auto& r : canvases_) {
+        if (!r || !r->IsRoot()) continue;
+        if (std::any_of(warmed_.begin(), warmed_.end(), [&](const Ref<Canvas>& w) { return w.Get() == r.Get(); }))
+            continue;
+        warmed_.push_back(r);
+        float ppc = Canvas::ScaleFor(r->referenceResolution, screen.x, screen.y) * dpi;
+        for (Text* t : r->Owner().GetComponentsInChildren<Text>(true)) t->WarmGlyphs(ppc);
+    }
+}
+
 void UISystem::RemoveCanvas(const Canvas& c) {
     std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r || r.Get() == &c; });
     nodesFrame_ = ~0ull;
 }
 
+unsigned UISystem::RolesOf(const Component& c) {
+    const std::type_info* type = &typeid(c);
+    for (auto& [t, roles] : roles_)
+        if (t == type) return roles;
+    unsigned r = 0;
+    if (dynamic_cast<const UIRect*>(&c)) r |= kRect;
+    if (dynamic_cast<const UIGroup*>(&c)) r |= kGroup;
+    if (dynamic_cast<const RectMask*>(&c)) r |= kMask;
+    if (dynamic_cast<const Graphic*>(&c)) r |= kGraphic;
+    if (dynamic_cast<const Text*>(&c)) r |= kText;
+    if (dynamic_cast<const Selectable*>(&c)) r |= kWidget;
+    roles_.push_back({type, r});
+    return r;
+}
+
 void UISystem::Build(bool force) {
-    if (!force && nodesFrame_ == world_.FrameCount()) return;
+    Vec2 screen = ScreenSize();
+    if (!force && nodesFrame_ == world_.FrameCount() && nodesScreen_ == screen) return;
     nodesFrame_ = world_.FrameCount();
+    nodesScreen_ = screen;
+    nodesDrawn_ = false;
+    ++builds_;
     nodes_.clear();
+    graphics_.clear();
+    texts_.clear();
+    nodeWidgets_.clear();
     std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
     std::vector<Canvas*> order;
     for (auto& r : canvases_)
         if (r->IsActiveAndEnabled() && r->IsRoot()) order.push_back(r.Get());
     std::stable_sort(order.begin(), order.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    Vec2 screen = ScreenSize();
     for (size_t i = 0; i < order.size(); ++i) {
         Canvas* c = order[i];
         Node root;
@@ -123,13 +153,59 @@ void UISystem::Visit(Transform& t, const Node& parent, bool isRoot, Vec2 canvasS
     if (!o.ActiveSelf() || o.PendingDestroy()) return;
     Node n = parent;
     n.object = &o;
-    for (Selectable* s : o.GetComponents<Selectable>())
-        if (s->Enabled()) s->BeforeLayout();
+    n.firstGraphic = uint32_t(graphics_.size());
+    n.firstText = uint32_t(texts_.size());
+    n.firstWidget = uint32_t(nodeWidgets_.size());
+    // One look at each component; the first layout rectangle, group and mask count, as lookups would find them.
+    UIRect* r = nullptr;
+    UIGroup* group = nullptr;
+    RectMask* mask = nullptr;
+    bool sawRect = false, sawGroup = false, sawMask = false;
+    Selectable* own = nullptr;
+    n.raycast = false;
+    for (const auto& up : o.Components()) {
+        Component* c = up.get();
+        unsigned roles = RolesOf(*c);
+        if (!roles) continue;
+        if ((roles & kRect) && !sawRect) {
+            sawRect = true;
+            r = static_cast<UIRect*>(c);
+        }
+        if ((roles & kGroup) && !sawGroup) {
+            sawGroup = true;
+            group = static_cast<UIGroup*>(c);
+        }
+        if ((roles & kMask) && !sawMask) {
+            sawMask = true;
+            mask = static_cast<RectMask*>(c);
+        }
+        if (roles & kGraphic) {
+            auto* g = static_cast<Graphic*>(c);
+            graphics_.push_back(g);
+            if (g->Enabled() && g->raycastTarget) n.raycast = true;
+            if (roles & kText) texts_.push_back(static_cast<Text*>(c));
+        }
+        if (roles & kWidget) {
+            auto* w = static_cast<Selectable*>(c);
+            nodeWidgets_.push_back(w);
+            if (w->Enabled()) {
+                w->BeforeLayout();
+                if (!own) own = w;
+            }
+        }
+    }
+    n.graphicCount = uint32_t(graphics_.size()) - n.firstGraphic;
+    n.textCount = uint32_t(texts_.size()) - n.firstText;
+    n.widgetCount = uint32_t(nodeWidgets_.size()) - n.firstWidget;
+    // A press here goes to this object's widget, else to the nearest one above it on the same root canvas.
+    if (own)
+        n.widget = own;
+    else if (isRoot)
+        n.widget = nullptr;
     if (isRoot) {
         n.rect = {0, 0, canvasSize.x, canvasSize.y};
         n.toCanvas = {};
     } else {
-        UIRect* r = o.GetComponent<UIRect>();
         if (r && !r->Enabled()) r = nullptr;
         n.rect = r ? r->Compute(parent.rect) : parent.rect;
         Vec2 pivot = r ? r->pivot : Vec2{0.5f, 0.5f};
@@ -137,22 +213,22 @@ void UISystem::Visit(Transform& t, const Node& parent, bool isRoot, Vec2 canvasS
         Vec3 lp = t.LocalPosition(), ls = t.LocalScale();
         float angle = t.LocalRotation() == Quat{} ? 0.0f : t.LocalEulerZ();
         float look = 1;
-        for (Selectable* s : o.GetComponents<Selectable>())
-            if (s->Enabled()) look *= s->LookScale();
+        ForWidgets(n, [&](Selectable& s) {
+            if (s.Enabled()) look *= s.LookScale();
+        });
         if (lp.x != 0 || lp.y != 0 || ls.x != 1 || ls.y != 1 || angle != 0 || look != 1)
             n.toCanvas = parent.toCanvas * Affine2::Translate(at + lp.XY()) *
                          Affine2::ScaleRotate({ls.x * look, ls.y * look}, angle) * Affine2::Translate(-at);
     }
-    if (auto* g = o.GetComponent<UIGroup>(); g && g->Enabled()) {
-        n.alpha *= std::isfinite(g->alpha) ? Clamp01(g->alpha) : 1.0f;
-        n.blocks = n.blocks && g->blocksRaycasts;
+    if (group && group->Enabled()) {
+        n.alpha *= std::isfinite(group->alpha) ? Clamp01(group->alpha) : 1.0f;
+        n.blocks = n.blocks && group->blocksRaycasts;
     }
-    if (auto* m = o.GetComponent<RectMask>(); m && m->Enabled()) {
+    if (mask && mask->Enabled()) {
         Rect b = Bounds(n.toCanvas, n.rect);
         n.clip = n.hasClip ? Intersect(n.clip, b) : b;
         n.hasClip = true;
     }
-    n.raycast = Graphics(o, true);
     nodes_.push_back(n);
     for (size_t i = 0; i < t.ChildCount(); ++i) Visit(t.Child(i), n, false, canvasSize);
 }
@@ -175,13 +251,10 @@ int UISystem::HitIndex(Vec2 screen) {
 
 Selectable* UISystem::WidgetFor(int index) {
     if (index < 0 || size_t(index) >= nodes_.size()) return nullptr;
-    SceneObject* o = nodes_[size_t(index)].object.Get();
-    for (Transform* t = o ? &o->GetTransform() : nullptr; t; t = t->Parent()) {
-        for (Selectable* s : t->Owner().GetComponents<Selectable>())
-            if (s->Enabled()) return s;
-        if (auto* c = t->Owner().GetComponent<Canvas>(); c && c->IsRoot()) break;
-    }
-    return nullptr;
+    const Node& n = nodes_[size_t(index)];
+    // The tree may be the one drawn last frame: a widget destroyed or switched off since takes nothing.
+    Selectable* w = n.object ? n.widget.Get() : nullptr;
+    return w && w->Enabled() ? w : nullptr;
 }
 
 SceneObject* UISystem::Raycast(Vec2 screen) {
@@ -196,7 +269,7 @@ Selectable* UISystem::WidgetAt(Vec2 screen) {
 }
 
 bool UISystem::PointerOverUI() {
-    Build(true);
+    Build(false);
     return HitIndex(Input::MousePosition()) >= 0;
 }
 
@@ -204,7 +277,7 @@ bool UISystem::PressStartedOnUI() {
     // Input actions may ask before this system's own step of the frame: the press is judged on first asking.
     if (Input::GetMouseButtonDown(0) && downFrame_ != world_.FrameCount()) {
         downFrame_ = world_.FrameCount();
-        Build(true);
+        Build(false);
         pressOnUI_ = HitIndex(Input::MousePosition()) >= 0;
     }
     return pressOnUI_ && (Input::GetMouseButton(0) || Input::GetMouseButtonUp(0) || Input::GetMouseButtonDown(0));
@@ -340,14 +413,20 @@ void UISystem::Typing(float dt) {
 void UISystem::TickWidgets(float dt) {
     widgets_.clear();
     for (const Node& n : nodes_)
-        if (SceneObject* o = n.object.Get())
-            for (Selectable* s : o->GetComponents<Selectable>()) widgets_.push_back(Ref<Selectable>(s));
+        if (n.object)
+            ForWidgets(n, [&](Selectable& s) {
+                if (s.IsAlive()) widgets_.push_back(Ref<Selectable>(&s));
+            });
     for (auto& w : widgets_)
         if (w) w->Tick(dt);
 }
 
 void UISystem::BeforeFrame(float unscaledDt) {
-    Build(true);
+    // The tree drawn at the end of the last frame is what the player saw and touched: input uses it as it is.
+    if (nodesDrawn_ && nodesFrame_ + 1 == world_.FrameCount() && nodesScreen_ == ScreenSize())
+        nodesFrame_ = world_.FrameCount();
+    else
+        Build(true);
     Vec2 p = Input::MousePosition();
     bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0), held = Input::GetMouseButton(0);
     if (down) PressStartedOnUI();
@@ -397,11 +476,16 @@ void UISystem::SceneUnloading() {
     focused_ = nullptr;
     taps_.clear();
     nodes_.clear();
+    graphics_.clear();
+    texts_.clear();
+    nodeWidgets_.clear();
     nodesFrame_ = ~0ull;
+    nodesDrawn_ = false;
 }
 
 void UISystem::DrawLayer(DrawList& list, int widthPx, int heightPx) {
     Build(true);
+    nodesDrawn_ = true;
     Vec2 screen = ScreenSize();
     list.view = ViewMatrix::Ortho(0, screen.x, 0, screen.y);
     if (nodes_.empty()) return;
@@ -412,19 +496,24 @@ void UISystem::DrawLayer(DrawList& list, int widthPx, int heightPx) {
     // Tints of pressed and disabled widgets, by the graphic they colour.
     std::unordered_map<const Graphic*, Color> tints;
     for (const Node& n : nodes_)
-        if (SceneObject* o = n.object.Get())
-            for (Selectable* s : o->GetComponents<Selectable>())
-                if (s->Enabled())
-                    if (Graphic* g = s->TargetGraphic()) tints[g] = s->LookTint();
+        if (n.object)
+            ForWidgets(n, [&](Selectable& s) {
+                if (!s.Enabled()) return;
+                // Unless it names one, a widget tints the first graphic on its object.
+                Graphic* g = s.targetGraphic ? s.targetGraphic.Get()
+                                             : (n.graphicCount > 0 ? graphics_[n.firstGraphic] : nullptr);
+                if (g) tints[g] = s.LookTint();
+            });
 
+    WarmGlyphs(screen, dpi);
     // Lay out every label first, so a font atlas that fills up and starts over does so before anything is drawn.
     UIFont& font = UIFont::Default();
     for (int pass = 0; pass < 2; ++pass) {
         unsigned gen = font.Generation();
         for (const Node& n : nodes_)
-            if (SceneObject* o = n.object.Get())
-                for (Text* t : o->GetComponents<Text>())
-                    if (t->Enabled()) t->Layout(n.rect, n.scale * dpi);
+            if (n.object)
+                for (uint32_t i = 0; i < n.textCount; ++i)
+                    if (Text* t = texts_[n.firstText + i]; t->Enabled()) t->Layout(n.rect, n.scale * dpi);
         if (font.Generation() == gen) break;
     }
     font.Flush();
@@ -440,13 +529,13 @@ void UISystem::DrawLayer(DrawList& list, int widthPx, int heightPx) {
             list.NoClip();
         sink.toCanvas = n.toCanvas;
         sink.scale = n.scale;
-        for (Graphic* g : o->GetComponents<Graphic>()) {
-            if (!g->Enabled()) continue;
+        ForGraphics(n, [&](Graphic& g) {
+            if (!g.Enabled()) return;
             Color tint{1, 1, 1, n.alpha};
-            if (auto it = tints.find(g); it != tints.end())
+            if (auto it = tints.find(&g); it != tints.end())
                 tint = {it->second.r, it->second.g, it->second.b, it->second.a * n.alpha};
-            g->Populate(sink, n.rect, tint, n.scale * dpi);
-        }
+            g.Populate(sink, n.rect, tint, n.scale * dpi);
+        });
         // The caret of the field being edited, over its label.
         if (editing && editing->CaretVisible() && editing->textComponent && &editing->textComponent->Owner() == o) {
             Text& t = *editing->textComponent;

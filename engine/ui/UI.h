@@ -2,8 +2,11 @@
 // widget. It runs on unscaled time, so menus work while the game is paused.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -43,6 +46,13 @@ class UISystem final : public System, public ScreenLayer {
         bool hasClip = false;
         Rect clip;  // canvas pixels
         int canvas = 0;
+        // The node's own components, found once when the tree is built: [first, first + count) of the system's
+        // lists of graphics (in component order), texts and widgets; and the widget that takes a press here (its
+        // own, or the nearest one above it on the canvas).
+        uint32_t firstGraphic = 0, graphicCount = 0;
+        uint32_t firstText = 0, textCount = 0;
+        uint32_t firstWidget = 0, widgetCount = 0;
+        Ref<Selectable> widget;
     };
 
     explicit UISystem(World& world) : world_(world) {}
@@ -56,8 +66,10 @@ class UISystem final : public System, public ScreenLayer {
     void RemoveCanvas(const Canvas& c);
 
     // --- queries -------------------------------------------------------------------------------------------------
-    // The laid-out objects of the current frame (rebuilt when a new frame has begun).
+    // The laid-out objects of the current frame, built again now.
     const std::vector<Node>& Nodes();
+    // How many times the tree has been built (once a frame: drawing builds it, and the next frame's input uses it).
+    unsigned long long Builds() const { return builds_; }
     // The object of the topmost element that catches the pointer at a screen point, or null.
     SceneObject* Raycast(Vec2 screen);
     // The widget that would take a press at a screen point (null when none, or when the element on top belongs to
@@ -75,13 +87,27 @@ class UISystem final : public System, public ScreenLayer {
     // A press and release at a screen point, handled at the start of the next frame as a real tap would be, but
     // without touching the pointer device (game input does not see it).
     void QueueTap(Vec2 screen);
+    // Taps queued for the next frame (what a recorder of the player's hand sees).
+    const std::vector<Vec2>& QueuedTaps() const { return taps_; }
 
     // Screen size used for layout and hit tests (fw::Input's, in pointer coordinates).
     static Vec2 ScreenSize();
 
   private:
+    enum Role : unsigned { kRect = 1, kGroup = 2, kMask = 4, kGraphic = 8, kText = 16, kWidget = 32 };
+    // What a component is to the UI, by its class, found once per class rather than by casts on every lookup.
+    unsigned RolesOf(const Component& c);
+    // Builds the tree unless this frame's is there (or `force`).
     void Build(bool force);
     void Visit(Transform& t, const Node& parent, bool isRoot, Vec2 canvasSize);
+    template <class F>
+    void ForGraphics(const Node& n, F&& f) const {
+        for (uint32_t i = 0; i < n.graphicCount; ++i) f(*graphics_[n.firstGraphic + i]);
+    }
+    template <class F>
+    void ForWidgets(const Node& n, F&& f) const {
+        for (uint32_t i = 0; i < n.widgetCount; ++i) f(*nodeWidgets_[n.firstWidget + i]);
+    }
     int HitIndex(Vec2 screen);
     Selectable* WidgetFor(int nodeIndex);
     bool NodeOf(const SceneObject& o, Node& out);
@@ -89,11 +115,24 @@ class UISystem final : public System, public ScreenLayer {
     void RoutePointer(Vec2 screen, bool down, bool held, bool up, Ref<Selectable>& pressed);
     void Typing(float unscaledDt);
     void TickWidgets(float unscaledDt);
+    // Rasterises the glyphs every label of each canvas not seen yet (shown or hidden) will need at this screen's
+    // scale; all of them again when the scale changes.
+    void WarmGlyphs(Vec2 screen, float dpi);
+    std::vector<Ref<Canvas>> warmed_;
+    Vec2 warmedScreen_;
+    float warmedDpi_ = 0;
 
     World& world_;
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Node> nodes_;
+    std::vector<Graphic*> graphics_;
+    std::vector<Text*> texts_;
+    std::vector<Selectable*> nodeWidgets_;
+    std::vector<std::pair<const std::type_info*, unsigned>> roles_;
     unsigned long long nodesFrame_ = ~0ull;
+    Vec2 nodesScreen_;
+    bool nodesDrawn_ = false;  // built for drawing: the next frame's input may use it as it is
+    unsigned long long builds_ = 0;
     unsigned long long downFrame_ = ~0ull;
     bool pressOnUI_ = false;
     Ref<Selectable> pressed_;

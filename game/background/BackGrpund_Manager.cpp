@@ -89,8 +89,8 @@ void BackGrpund_Manager::Enbale_Background() {
     if (!g) return;
     Follow_X_Target = g->Camera_Root;
     if (g->Cur_shoot && g->Cur_shoot->Bird) Follow_Y_Target = &g->Cur_shoot->Bird->GetTransform();
-    if (Follow_X_Target) GetTransform().SetPosition(Follow_X_Target->Position());
-    if (Follow_Y_Target) Last_Player_pos = Follow_Y_Target->Position();
+    if (Follow_X_Target) GetTransform().SetPosition(Follow_X_Target->DrawnPosition());
+    if (Follow_Y_Target) Last_Player_pos = Follow_Y_Target->DrawnPosition();
     for (auto& s : Shor_Back_list)
         if (s) s->Move_speed = Shor_Horizontal_precent * 0.5f;
     for (auto& s : Middle_Back_list)
@@ -99,9 +99,10 @@ void BackGrpund_Manager::Enbale_Background() {
 
 void BackGrpund_Manager::AfterFrame() {
     if (!Follow_X_Target) return;
-    target_point = Follow_X_Target->Position();
+    // The scenery exists for the eye: it follows the rig and the bird where they are drawn.
+    target_point = Follow_X_Target->DrawnPosition();
     Offset_value.x = GetTransform().Position().x - target_point.x;
-    Vec3 yPos = Follow_Y_Target ? Follow_Y_Target->Position() : Last_Player_pos;
+    Vec3 yPos = Follow_Y_Target ? Follow_Y_Target->DrawnPosition() : Last_Player_pos;
     Offset_value.y = Last_Player_pos.y - yPos.y;
     Offset_value.z = 0;
     Last_Player_pos = yPos;

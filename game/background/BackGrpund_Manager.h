@@ -45,6 +45,8 @@ class BackGrpund_Manager : public SigleManger_Mono<BackGrpund_Manager> {
     // Measures the view before the first frame.
     void OnFirstFrame() override;
     void AfterFrame() override;
+    // After every other after-frame step, so the layers follow the camera rig where it stands for this frame.
+    int ExecutionOrder() const override { return 100; }
 
     void Set_Player_point();
     void Enbale_Background();

@@ -90,9 +90,13 @@ void Game_Manager::OnFrame() {
 
 void Game_Manager::AfterFrame() {
     if (!Camera_Followe_Target || stop_follow || !Camera_Root) return;
-    Vec3 p = Camera_Followe_Target->Position();
-    float y = On_Car_State ? p.y : fw::Clamp(p.y, -2, 2);
-    Camera_Root->SetPosition({fw::Clamp(p.x, 4, 999), y, p.z});
+    auto follow = [this](Vec3 p) {
+        float y = On_Car_State ? p.y : fw::Clamp(p.y, -2, 2);
+        return Vec3{fw::Clamp(p.x, 4, 999), y, p.z};
+    };
+    Camera_Root->SetPosition(follow(Camera_Followe_Target->Position()));
+    // The camera shows the target where it is drawn (between physics steps), so the view moves evenly every frame.
+    Camera_Root->SetDrawnPosition(follow(Camera_Followe_Target->DrawnPosition()));
     if (fw::Camera* cam = MainCamera()) {
         fw::Transform& ct = cam->GetTransform();
         Vec3 l = ct.LocalPosition();

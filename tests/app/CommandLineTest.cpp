@@ -39,6 +39,41 @@ TEST(CommandLine, ReadsTheRunnerOptions) {
     EXPECT_EQ(d->save, "");
 }
 
+TEST(CommandLine, FrameTimeIsSecondsOrAFractionWithinASaneRange) {
+    struct Case {
+        std::vector<std::string> args;
+        float seconds;  // 0: refused
+    } cases[] = {
+        {{"--headless", "--frame-time", "1/120"}, 1 / 120.0f},
+        {{"--headless", "--frame-time", "0.0125"}, 0.0125f},
+        {{"--screenshot", "a.png", "--frames", "3", "--frame-time", "1/144"}, 1 / 144.0f},
+        {{"--headless", "--frame-time", "0.25"}, 0.25f},
+        {{"--headless", "--frame-time", "0"}, 0},
+        {{"--headless", "--frame-time", "-1/60"}, 0},
+        {{"--headless", "--frame-time", "1/0"}, 0},
+        {{"--headless", "--frame-time", "0.0005"}, 0},
+        {{"--headless", "--frame-time", "2"}, 0},
+        {{"--headless", "--frame-time", "nan"}, 0},
+        {{"--headless", "--frame-time", "1/sixty"}, 0},
+        {{"--headless", "--frame-time"}, 0},
+        {{"--frame-time", "1/120"}, 0},  // the window measures its own frames
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::string err;
+        auto o = ParseCommandLine(c.args, err);
+        if (c.seconds == 0) {
+            EXPECT_FALSE(o);
+            EXPECT_NE(err.find("--frame-time"), std::string::npos) << err;
+        } else {
+            ASSERT_TRUE(o) << err;
+            EXPECT_FLOAT_EQ(*o->frameTime, c.seconds);
+        }
+    }
+    std::string err;
+    EXPECT_FALSE(ParseCommandLine({"--headless"}, err)->frameTime) << "1/60 unless set";
+}
+
 TEST(CommandLine, MistakesAreNamed) {
     struct Case {
         std::vector<std::string> args;

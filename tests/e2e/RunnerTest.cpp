@@ -167,6 +167,33 @@ TEST(HeadlessRunner, AScriptedClickThatFindsNoButtonFailsTheRunButItGoesOn) {
     std::remove(dump.c_str());
 }
 
+TEST(HeadlessRunner, FrameTimeSetsTheClockAndTheDumpTellsDrawnPositionsBesideSimulatedOnes) {
+    std::string dump = TempPath("drawn.json"), err;
+    // 1/120 s frames: after 121 of them the bird has flown a second, and the time since the last physics step is
+    // 5/12 of a step.
+    int rc = RunCommand(Featherway() + " --headless --scene Flight_Test --seed 4 --frame-time 1/120 --frames 121" +
+                            " --dump-state " + dump,
+                        err);
+    ASSERT_EQ(rc, 0) << err;
+    auto j = nlohmann::json::parse(ReadFile(dump), nullptr, false);
+    ASSERT_FALSE(j.is_discarded());
+    EXPECT_NEAR(j["time"].get<double>(), 121 / 120.0, 1e-4);
+    auto& r = j["render"];
+    float birdX = j["bird"]["x"].get<float>(), drawnX = r["bird"]["x"].get<float>();
+    EXPECT_NEAR(r["interpolation"].get<float>(), 0.4167f, 1e-3f);
+    // Drawn back along the last step (5 units a second, 0.1 a step) by the part of the next not yet come.
+    EXPECT_NEAR(drawnX, birdX - 0.1f * (1 - 0.4167f), 2e-3f);
+    EXPECT_NEAR(r["main_camera"]["x"].get<float>(), drawnX, 2e-3f) << "the camera shows the drawn bird";
+    auto& bg = j["background"];
+    for (const char* layer : {"near", "middle", "far"})
+        EXPECT_TRUE(bg[std::string(layer) + "_first_drawn_x"].is_number());
+
+    rc = RunCommand(Featherway() + " --headless --frame-time 1/2000 --frames 3", err);
+    EXPECT_EQ(rc, 2);
+    EXPECT_NE(err.find("--frame-time needs seconds from 0.001 to 0.25"), std::string::npos) << err;
+    std::remove(dump.c_str());
+}
+
 TEST(DesktopWindow, ScreenshotUnderXvfbShowsTheScene) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     std::string png = TempPath("shot.png"), dump = TempPath("shot.json"), err;

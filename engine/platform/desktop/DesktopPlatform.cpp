@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Log.h"
@@ -126,14 +127,17 @@ class DesktopPlatform final : public Platform {
             error = std::string("cannot create a GL ES 2 context: ") + SDL_GetError();
             return false;
         }
-        SDL_GL_SetSwapInterval(0);  // the frame cap paces frames, not the display
+        SDL_GL_SetSwapInterval(0);  // until the first frame knows the cap (see PaceFrame)
+        SDL_DisplayMode mode;
+        if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0) refresh_ = mode.refresh_rate;
         renderer_ = CreateGLRenderer();
         if (!renderer_->Init(error)) {
             error = "cannot draw: " + error;
             return false;
         }
         UpdateSize();
-        last_ = std::chrono::steady_clock::now();
+        start_ = std::chrono::steady_clock::now();
+        pacer_.FrameTime(0);
         return true;
     }
 
@@ -215,20 +219,41 @@ class DesktopPlatform final : public Platform {
         SDL_GL_SwapWindow(window_);
     }
 
+    // Frames follow the display (vsync) when it is no faster than the cap, else the cap's steady schedule; the
+    // frame's time is measured either way, and a stall (a dragged window) counts as one ordinary frame.
     float PaceFrame(int cap) override {
-        using clock = std::chrono::steady_clock;
-        if (cap > 0) {
-            auto target = last_ + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / cap));
-            auto now = clock::now();
-            if (now < target) std::this_thread::sleep_for(target - now);
+        UseVsync(cap > 0 && refresh_ > 0 && refresh_ <= cap + 1 && !vsyncIgnored_);
+        double now = Seconds();
+        if (!vsync_) {
+            double at = pacer_.CapDeadline(now, cap);
+            if (at > now) {
+                std::this_thread::sleep_until(start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(at)));
+                now = Seconds();
+            }
         }
-        auto now = clock::now();
-        float dt = std::chrono::duration<float>(now - last_).count();
-        last_ = now;
-        return dt > 0.25f ? 0.25f : dt;  // a stall (a dragged window) is not a leap in the game
+        float dt = pacer_.FrameTime(now);
+        // Some drivers (a virtual display) take the swap interval but never wait: then the cap paces the frames.
+        if (vsync_) {
+            fastSwaps_ = dt < 0.75 / refresh_ ? fastSwaps_ + 1 : 0;
+            if (fastSwaps_ >= 30) {
+                vsyncIgnored_ = true;
+                UseVsync(false);
+            }
+        }
+        return dt;
     }
 
   private:
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    void UseVsync(bool on) {
+        if (on == vsync_) return;
+        vsync_ = on && SDL_GL_SetSwapInterval(1) == 0;
+        if (!vsync_) SDL_GL_SetSwapInterval(0);
+        if (on && !vsync_) vsyncIgnored_ = true;  // not offered: do not ask every frame
+    }
     void UpdateSize() {
         SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
         SDL_GetWindowSize(window_, &winW_, &winH_);
@@ -262,7 +287,11 @@ class DesktopPlatform final : public Platform {
     int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
     std::vector<std::pair<SDL_FingerID, int>> fingers_;
     int nextFinger_ = 1;
-    std::chrono::steady_clock::time_point last_;
+    std::chrono::steady_clock::time_point start_;
+    FramePacer pacer_;
+    int refresh_ = 0;  // the display's refresh rate, Hz (0: unknown)
+    bool vsync_ = false, vsyncIgnored_ = false;
+    int fastSwaps_ = 0;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/World.h"
@@ -110,12 +111,14 @@ class WebPlatform final : public Platform {
 
     void Show() override {}  // the browser shows the canvas when the animation frame returns
 
+    bool FrameDue(int cap) override {
+        displayAt_ = emscripten_get_now() / 1000.0;
+        return pacer_.DisplayFrameDue(displayAt_, cap);
+    }
+
     float PaceFrame(int) override {
-        double now = emscripten_get_now();
-        float dt = last_ > 0 ? float((now - last_) / 1000.0) : 1.0f / 60.0f;
-        last_ = now;
-        // A tab coming back from the background is not a leap in the game.
-        return dt > 0.25f ? 0.25f : (dt < 0 ? 0 : dt);
+        // The browser paces by its animation frame; the frame's time runs from the animation frame it began in.
+        return pacer_.FrameTime(displayAt_ > 0 ? displayAt_ : emscripten_get_now() / 1000.0);
     }
 
   private:
@@ -247,8 +250,10 @@ class WebPlatform final : public Platform {
         return false;
     }
 
-    static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
         Input::FocusChanged(!e->hidden);
+        // No animation frames come while hidden; the first one back is an ordinary frame, not a catch-up.
+        if (e->hidden) static_cast<WebPlatform*>(self)->pacer_.Pause();
         return false;
     }
 
@@ -278,7 +283,8 @@ class WebPlatform final : public Platform {
     std::unique_ptr<Renderer> renderer_;
     int width_ = 0, height_ = 0;
     double cssW_ = 0, cssH_ = 0, ratio_ = 1;
-    double last_ = 0;
+    FramePacer pacer_;
+    double displayAt_ = 0;  // seconds: when the current animation frame came
     bool lost_ = false;
 };
 
@@ -286,12 +292,6 @@ class WebPlatform final : public Platform {
 
 std::unique_ptr<Platform> CreateWebPlatform() {
     return std::make_unique<WebPlatform>();
-}
-
-bool WebFrameDue(double nowMs, double lastFrameMs, int cap) {
-    if (cap <= 0 || lastFrameMs <= 0) return true;
-    // A little early still counts, so a 60 Hz screen does not drop every other frame to jitter.
-    return nowMs - lastFrameMs >= 1000.0 / cap - 2.0;
 }
 
 }  // namespace fw

@@ -1,7 +1,7 @@
 // The browser platform: a WebGL 1 context on the page's canvas, touch, mouse and key events from the page fed to
 // the devices (a touch that starts on the canvas never scrolls or zooms the page), the device-pixel ratio capped at
 // 2, focus loss when the tab is hidden or the window blurred, and a lost WebGL context recovered. Frames come from
-// the browser's animation frame: the app calls the session's step from emscripten_set_main_loop.
+// the browser's animation frame: the app calls the session's step from emscripten_set_main_loop when FrameDue says.
 #pragma once
 
 #include <memory>
@@ -10,11 +10,9 @@
 
 namespace fw {
 
-// The canvas is the page's element with id "canvas".
+// The canvas is the page's element with id "canvas". One game frame runs per animation frame at the display's rate
+// (60, 90, 120 or 144 Hz), or fewer where the frame-rate cap says so, each with its measured time; a hidden tab
+// comes back as one ordinary frame.
 std::unique_ptr<Platform> CreateWebPlatform();
-
-// Whether a frame is due under the frame cap, given the browser's time in milliseconds (animation frames may come
-// faster than the cap on high-refresh screens).
-bool WebFrameDue(double nowMs, double lastFrameMs, int frameRateCap);
 
 }  // namespace fw

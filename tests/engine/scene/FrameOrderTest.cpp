@@ -19,6 +19,14 @@ class TimeProbe : public Behaviour {
     }
     void OnFrame() override { ++frames; }
 };
+
+// A recorder that takes its turn in each pass by its execution order rather than by creation alone.
+class OrderedRecorder : public Recorder {
+    FW_COMPONENT(OrderedRecorder)
+    OrderedRecorder(Journal* j, std::string id, int order) : Recorder(j, std::move(id)), order(order) {}
+    int order = 0;
+    int ExecutionOrder() const override { return order; }
+};
 }  // namespace
 
 TEST(FrameOrder, MomentsOfOneObjectAcrossItsFirstFrames) {
@@ -140,6 +148,36 @@ TEST(FrameOrder, DestroyingOneBehaviourKeepsItsObject) {
     EXPECT_TRUE(j.Has("o:OnDestroyed"));
     EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
     EXPECT_EQ(w.Find("o"), &o);
+}
+
+TEST(FrameOrder, ExecutionOrderComesBeforeCreationOrderInEveryPass) {
+    Journal j;  // outlives the world, whose end still writes to it
+    World w;
+    // Created first, but a follower of what the others do in the frame: it goes last.
+    auto& late = w.Create("late").AddComponent<OrderedRecorder>(&j, "late", 100);
+    w.Create("a").AddComponent<Recorder>(&j, "a");
+    w.Create("early").AddComponent<OrderedRecorder>(&j, "early", -5);
+    w.Create("b").AddComponent<Recorder>(&j, "b");
+    w.Frame(kFrame);
+    j.lines.clear();
+    w.Frame(0.02f);
+    std::vector<std::string> expected;
+    for (const char* pass : {"OnPhysicsStep", "OnFrame", "AfterFrame"})
+        for (const char* id : {"early", "a", "b", "late"}) expected.push_back(std::string(id) + ":" + pass);
+    EXPECT_EQ(j.lines, expected);
+
+    // One that comes and goes during a pass takes part from the next, in its place; a destroyed one leaves none.
+    late.onFrame = [&](Recorder& self) {
+        self.onFrame = nullptr;
+        self.GetWorld().Create("later").AddComponent<OrderedRecorder>(&j, "later", 200);
+        self.GetWorld().Destroy(self.Owner());
+    };
+    w.Frame(0);
+    j.lines.clear();
+    w.Frame(0);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"later:OnFirstFrame", "early:OnFrame", "a:OnFrame", "b:OnFrame",
+                                                 "later:OnFrame", "early:AfterFrame", "a:AfterFrame", "b:AfterFrame",
+                                                 "later:AfterFrame"}));
 }
 
 TEST(FrameOrder, FixedStepsFollowScaledTimeWithACap) {

@@ -141,3 +141,69 @@ TEST(UIText, WrapsAlignsAndFits) {
     float w2 = t.Layout(r, 2).size.x;
     EXPECT_NEAR(w1, w2, 2);
 }
+
+TEST(UIText, ANewGlyphUploadsOnlyItsOwnRectangleOfTheAtlas) {
+    UIFont font;
+    size_t size = 0;
+    const uint8_t* bytes = UIFont::BuiltInBytes(size);
+    ASSERT_TRUE(font.LoadMemory(std::vector<uint8_t>(bytes, bytes + size), "built-in"));
+    font.GetGlyph('0', 80);
+    TextureId atlas = font.Atlas();
+    const TextureInfo* info = TextureStore::Info(atlas);
+    ASSERT_NE(info, nullptr);
+    uint32_t whole = info->changesFrom, before = info->version;
+    EXPECT_FALSE(info->mipmaps) << "mipmaps would have to be made again for the whole atlas";
+
+    // The score's next digits, in a later frame: one rectangle around them, the atlas itself stays.
+    const UIFont::Glyph* one = font.GetGlyph('1', 80);
+    const UIFont::Glyph* two = font.GetGlyph('2', 80);
+    font.Flush();
+    info = TextureStore::Info(atlas);
+    EXPECT_EQ(info->changesFrom, whole) << "not made again whole";
+    ASSERT_EQ(info->changes.size(), 1u);
+    const TextureChange& c = info->changes.back();
+    EXPECT_GT(c.version, before);
+    EXPECT_EQ(info->version, c.version);
+    EXPECT_EQ(c.x, std::min(one->x, two->x));
+    EXPECT_EQ(c.y, std::min(one->y, two->y));
+    EXPECT_EQ(c.width, std::max(one->x + one->w, two->x + two->w) - c.x);
+    EXPECT_LT(size_t(c.width) * size_t(c.height), size_t(font.AtlasWidth()) * size_t(font.AtlasHeight()) / 100);
+    // The store holds the new letters' coverage as alpha.
+    int ink = 0;
+    for (int y = one->y; y < one->y + one->h; ++y)
+        for (int x = one->x; x < one->x + one->w; ++x)
+            ink += info->rgba[(size_t(y) * size_t(info->width) + size_t(x)) * 4 + 3] == font.Coverage(x, y);
+    EXPECT_EQ(ink, one->w * one->h);
+
+    font.Flush();
+    EXPECT_EQ(TextureStore::Info(atlas)->changes.size(), 1u) << "nothing new, nothing to upload";
+}
+
+TEST(UIText, TheGlyphsOfHiddenScreensAndOfNumbersAreReadyBeforePlay) {
+    World w;
+    uitest::Canvas ui(w);
+    SceneObject& panel = uitest::Box(w, *ui.root, "EndPanel", {0.5f, 0.5f}, {860, 560});
+    Text& score = uitest::Box(w, panel, "TextScore", {0.5f, 0.5f}, {700, 150}).AddComponent<Text>();
+    score.fontSize = 117;  // a size no other test rasterises at
+    score.SetText("0");
+    Text& button = uitest::Box(w, panel, "Label", {0.5f, 0}, {360, 92}).AddComponent<Text>();
+    button.fontSize = 47;
+    button.extraGlyphs = "重新开始返回界面";
+    panel.SetActive(false);
+    Frame(w);
+    DrawList list;
+    EnsureUI(w).DrawLayer(list, 1920, 1080);
+    UIFont& font = UIFont::Default();
+    TextureId atlas = font.Atlas();
+    uint32_t version = TextureStore::Info(atlas)->version;
+    unsigned generation = font.Generation();
+
+    // The run ends: the panel opens with the score counted up and the button's words.
+    panel.SetActive(true);
+    score.SetText("12,345");
+    button.SetText("返回界面");
+    Frame(w);
+    EnsureUI(w).DrawLayer(list, 1920, 1080);
+    EXPECT_EQ(font.Generation(), generation);
+    EXPECT_EQ(TextureStore::Info(font.Atlas())->version, version) << "no glyph had to be rasterised";
+}

@@ -333,3 +333,36 @@ TEST(UIEvent, HandlersMayChangeTheListWhileItRuns) {
     e.Invoke();
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
 }
+
+TEST(UITree, BuiltOnceAFrameWhenDrawnAndInputUsesWhatWasDrawn) {
+    std::vector<std::string> clicks;
+    World w;
+    uitest::Canvas ui(w);
+    Button& ok = uitest::AddButton(w, *ui.root, "ok", {500, 500}, {300, 200});
+    ok.onClick.AddListener([&] { clicks.push_back("ok"); });
+    UISystem& system = EnsureUI(w);
+    DrawList list;
+    auto drawnFrame = [&] {
+        Frame(w);
+        system.DrawLayer(list, 1920, 1080);
+        // What game code asks during a frame reuses the frame's tree.
+        UI::PointerOverUI();
+        UI::PressStartedOnUI();
+    };
+    drawnFrame();
+    unsigned long long before = system.Builds();
+    for (int i = 0; i < 10; ++i) drawnFrame();
+    EXPECT_EQ(system.Builds() - before, 10u) << "one tree a frame, not one for input and one for drawing";
+
+    uitest::Press({500, 500});
+    uitest::Release({500, 500});
+    drawnFrame();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"ok"})) << "a tap on what the last frame showed";
+
+    // A button removed after the tree was drawn takes no press, though the tree still has its place.
+    w.Destroy(ok);
+    uitest::Press({500, 500});
+    uitest::Release({500, 500});
+    drawnFrame();
+    EXPECT_EQ(clicks.size(), 1u);
+}

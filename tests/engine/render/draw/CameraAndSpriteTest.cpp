@@ -186,3 +186,35 @@ TEST(Sprite, TilingPicturesOverlapHalfATexelSoStripsLeaveNoHairline) {
     EXPECT_FLOAT_EQ(v[5].x, 0.5f);
     EXPECT_FLOAT_EQ(v[5].u, region.XMax());
 }
+
+TEST(Camera, TheViewAndTheSpritesFollowTheirDrawnPosesNotTheSimulatedOnes) {
+    World w;
+    EnsureRender(w).SetScreenSize(1920, 1080);
+    auto& rig = w.Create("Camera_Root");
+    rig.GetTransform().SetPosition({25.1f, 0.5f, 0});
+    Camera& cam = AddCamera(w);
+    cam.GetTransform().SetParent(&rig.GetTransform(), false);
+    cam.GetTransform().SetLocalPosition({0, 0, -10});
+    // Where the rig is drawn this frame, a little behind where the rules have it.
+    rig.GetTransform().SetDrawnPosition({25.0417f, 0.5f, 0});
+    // A body simulated just beyond the right edge of the view, drawn just inside it.
+    auto& body = w.Create("body");
+    body.GetTransform().SetPosition({25.0417f + 8.8889f + 0.35f, 0, 0});
+    body.GetTransform().SetDrawnPosition({25.0417f + 8.8889f - 0.25f, 0, 0});
+    auto& picture = w.Create("picture", &body.GetTransform());
+    picture.GetTransform().SetLocalPosition({0.05f, 0, 0});
+    picture.AddComponent<SpriteRenderer>(MakeSprite(SolidTexture("drawn", 2, 2, 255, 0, 0), {40, 40}));
+
+    FrameLists frame;
+    EnsureRender(w).BuildFrame(frame, 1920, 1080);
+    ASSERT_TRUE(frame.hasCamera);
+    Vec2 centre = frame.world.view.Apply({25.0417f, 0.5f});
+    EXPECT_NEAR(centre.x, 0, 1e-4f) << "the view is centred where the rig is drawn";
+    EXPECT_NEAR(centre.y, 0, 1e-4f);
+    ExpectRect(cam.ViewRect(), 25.0417f - 8.8889f, 0.5f - 5, 17.7778f, 10);
+    ASSERT_EQ(frame.world.Vertices().size(), 4u) << "drawn inside the view, so not culled";
+    float left = frame.world.Vertices()[0].x;
+    EXPECT_NEAR(left, 25.0417f + 8.8889f - 0.25f + 0.05f - 0.2f, 1e-3f) << "the picture rides its drawn body";
+    // The rules' conversions keep the simulated pose.
+    ExpectNear(cam.ScreenToWorld({960, 540, 10}), {25.1f, 0.5f, 0});
+}

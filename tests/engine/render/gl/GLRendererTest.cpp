@@ -163,3 +163,40 @@ TEST_F(GLScene, DrawsSpritesALineATrailAndAMeshWhereTheyBelong) {
     ExpectColour(At(px, kW, kH, -1.5f, 1.5f), {255, 0, 255}, "atlas after the context came back");
     ExpectColour(At(px, kW, kH, 3.75f, 0), {0, 255, 255}, "mesh after the context came back");
 }
+
+TEST_F(GLScene, AChangedRectangleOfATextureIsDrawnWithTheRestKept) {
+    World w;
+    auto& camObj = w.Create("Main Camera");
+    camObj.SetTag("MainCamera");
+    camObj.GetTransform().SetPosition({0, 0, -10});
+    camObj.AddComponent<Camera>().SetOrthographicSize(3);
+    EnsureRender(w);
+    // Not mipmapped (as the font atlas): an 8 × 4 picture over the view's left 8 × 4 units.
+    std::vector<uint8_t> red(8 * 4 * 4);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    TextureId t = TextureStore::Create("patched", 8, 4, red, false, false);
+    Sprite s = SpriteOf(t);
+    s.sizePixels = {8, 4};
+    s.pixelsPerUnit = 1;
+    w.Create("picture").AddComponent<SpriteRenderer>(s);
+    auto renderer = CreateGLRenderer();
+    std::string error;
+    ASSERT_TRUE(renderer->Init(error)) << error;
+    std::vector<uint8_t> px;
+    int rw = 0, rh = 0;
+    renderer->Render(w, kW, kH);
+    // A 3 × 2 block of blue at texels (5, 0), top row first: world x 1 to 4, y 2 down to 0.
+    std::vector<uint8_t> blue(3 * 2 * 4);
+    for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+    ASSERT_TRUE(TextureStore::UpdateRegion(t, 5, 0, 3, 2, blue.data()));
+    renderer->Render(w, kW, kH);
+    ASSERT_TRUE(renderer->ReadPixels(px, rw, rh));
+    ExpectColour(At(px, kW, kH, 2.5f, 1), {0, 0, 255}, "the changed rectangle");
+    ExpectColour(At(px, kW, kH, 2.5f, -1), {255, 0, 0}, "below it, as it was");
+    ExpectColour(At(px, kW, kH, -2.5f, 1), {255, 0, 0}, "left of it, as it was");
+    ExpectColour(At(px, kW, kH, 0.5f, 1.5f), {255, 0, 0}, "just left of its corner");
+
+    // A rectangle outside the picture changes nothing.
+    EXPECT_FALSE(TextureStore::UpdateRegion(t, 6, 3, 3, 2, blue.data()));
+    EXPECT_EQ(TextureStore::Info(t)->changes.size(), 1u);
+}
