@@ -1,14 +1,15 @@
 #include "content/Autopilot.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "content/Obstacles.h"
 #include "engine/input/Input.h"
-#include "engine/scene/Log.h"
-#include "engine/scene/Text.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
@@ -18,7 +19,9 @@
 #include "game/course/ObstacleManager.h"
 #include "game/course/Obstacle_Close.h"
 #include "game/course/hummer_rotate.h"
+#include "game/launch/Shoot_Arrow.h"
 #include "game/launch/Shoot_Item.h"
+#include "game/launch/Shoot_Stone.h"
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Game_Manager.h"
 #include "game/ui/ReadyPanel.h"
@@ -33,146 +36,52 @@ namespace {
 
 namespace layout = obstacle_layout;
 
-struct Plan {
-    bool flap = false;         // flap now
-    bool blockedSoon = false;  // every way on meets an obstacle within the next second
+constexpr float kStep = 0.08f;  // one planning step: four physics steps
+constexpr float kSub = fw::World::kFixedStep;
+constexpr int kSteps = 30;  // 2.4 s ahead
+constexpr int kSoonSteps = 12;
+constexpr float kLow = -7.0f, kCell = 0.1f;
+constexpr int kCells = 140;
+constexpr float kFrame = 1.0f / 60.0f;
+// The bird is lost beyond 7: plans keep its centre within 6.3 of the middle.
+constexpr int kScreenLowCell = int((-6.3f - kLow) / kCell), kScreenHighCell = int((6.3f - kLow) / kCell);
+// Room left between the bird's collider and an obstacle's.
+constexpr float kClearance = 0.14f;
+// The human-like pilot: it acts on what it saw this long before, and decides this many frames before the moment
+// it means (its taps come up to three standard errors early).
+constexpr float kReaction = 0.2f, kTapError = 0.04f;
+constexpr int kDecideFrames = 7;
+
+int CellOf(float y) {
+    return std::clamp(int((y - kLow) / kCell), 0, kCells - 1);
+}
+
+// The heights that obstacles will take at each planning step, foreseen at one moment: step k lies `lead` +
+// k × kStep seconds after it, when the bird has flown on to `BirdX(k)`.
+struct Sight {
+    double at = 0;
+    float lead = 0;
+    float birdX = 0, speed = 5;
+    bool blocked[kSteps + 1][kCells];
+    float aim[kSteps + 1];
+    // What the pilot saw of itself then.
+    float y = 0, vy = 0;
+    float BirdX(int k) const { return birdX + speed * (lead + kStep * float(k)); }
 };
 
-// Looks a few seconds ahead and decides whether to flap now. Every flap sets the same climb and gravity does the
-// rest, so the bird's height over the next moments follows from when it flaps; the planner searches those flap
-// timings for the one that keeps clear of every obstacle as it will be when the bird gets there (hammers mid-swing,
-// crushers closing) and stays nearest the corridor's middle.
-class Planner {
+// Looks at the obstacles ahead and foresees them over the planning steps: hammers mid-swing, crushers closing.
+class Lookout {
   public:
-    // `rise`: the climb a flap gives (the bird's rise force over its mass); `radius`: the bird's collider's.
-    template <class Aim>
-    Plan Make(fw::World& w, Vec3 bird, float vy, float rise, float gravity, float speed, float radius, bool mayFlapNow,
-              Aim&& aim) {
-        if (!std::isfinite(bird.y) || !std::isfinite(vy)) return {};
+    // `visible`: only what lies in this rectangle (the camera's view) is seen; otherwise everything is known.
+    void Look(fw::World& w, Sight& s, Vec3 bird, float speed, float radius, float lead, const fw::Rect* visible) {
+        for (auto& l : spans_) l.clear();
+        s.birdX = bird.x;
+        s.speed = speed;
+        s.lead = lead;
+        sight_ = &s;
+        visible_ = visible;
         pad_ = radius + kClearance;
-        Collect(w, bird, speed);
-        std::array<float, kSteps + 1> aims;
-        for (int k = 0; k <= kSteps; ++k) aims[size_t(k)] = aim(BirdX(k));
-
-        // The states of one step, keyed by height cell and time since the last flap; each keeps its best cost so
-        // far, its exact motion and the first decision that led to it.
-        for (auto& side : frontier_) side.clear();
-        State start;
-        start.cost = 0;
-        start.y = bird.y;
-        start.vy = vy;
-        start.since = uint8_t(mayFlapNow ? kMinSince : kMinSince - 1);
-        states_[0][0] = start;
-        frontier_[0].push_back(0);
-        // Plain arrays and arithmetic in this loop: it runs some thirty thousand times a frame, unoptimised builds
-        // included.
-        for (int k = 1; k <= kSteps; ++k) {
-            const State* from = states_[(k - 1) & 1];
-            State* to = states_[k & 1];
-            const std::vector<uint16_t>& fromKeys = frontier_[(k - 1) & 1];
-            std::vector<uint16_t>& toKeys = frontier_[k & 1];
-            toKeys.clear();
-            const bool* blocked = blocked_[k];
-            const float aimK = aims[size_t(k)];
-            const float early = kHitCost + kHitEarly * float(kSteps - k);
-            for (size_t n = 0, count = fromKeys.size(); n < count; ++n) {
-                const State s = from[fromKeys[n]];
-                for (int flap = 0; flap < 2; ++flap) {
-                    if (flap && s.since < kMinSince) continue;
-                    float v0 = flap ? rise : s.vy;
-                    float v1 = v0 - gravity * kStep;
-                    float y1 = s.y + (v0 + v1) * (0.5f * kStep);
-                    int cell = int((y1 - kLow) * (1 / kCell));
-                    int mid = int(((s.y + y1) * 0.5f - kLow) * (1 / kCell));
-                    bool hit = cell < kScreenLowCell || cell > kScreenHighCell || mid < kScreenLowCell ||
-                               mid > kScreenHighCell || blocked[cell] || blocked[mid];
-                    float off = y1 - aimK;
-                    float c = s.cost + kAimWeight * off * off + (flap ? kFlapCost : 0.0f) + (hit ? early : 0.0f);
-                    int since = flap ? 1 : (s.since + 1 < kSince ? s.since + 1 : kSince - 1);
-                    if (cell < 0) cell = 0;
-                    if (cell >= kCells) cell = kCells - 1;
-                    auto next = uint16_t(cell * kSince + since);
-                    State& t = to[next];
-                    if (t.step != k) {
-                        t.step = k;
-                        t.cost = kNone;
-                        toKeys.push_back(next);
-                    }
-                    if (c < t.cost) {
-                        t.cost = c;
-                        t.y = y1;
-                        t.vy = v1;
-                        t.since = uint8_t(since);
-                        t.firstFlap = k == 1 ? flap == 1 : s.firstFlap;
-                        t.soonHit = s.soonHit || (hit && k <= kSoonSteps);
-                    }
-                }
-            }
-        }
-        Plan plan;
-        const State* best = nullptr;
-        for (uint16_t key : frontier_[kSteps & 1]) {
-            const State& s = states_[kSteps & 1][key];
-            if (!best || s.cost < best->cost) best = &s;
-        }
-        if (best) {
-            plan.flap = best->firstFlap;
-            plan.blockedSoon = best->soonHit;
-        }
-        // Stale step marks must not match the next plan's steps.
-        for (auto& side : states_)
-            for (State& st : side) st.step = -1;
-        return plan;
-    }
-
-  private:
-    static constexpr int kSteps = 30;  // 2.4 s ahead
-    static constexpr float kStep = 0.08f;
-    static constexpr int kSoonSteps = 12;
-    static constexpr float kLow = -7.0f, kCell = 0.1f;
-    static constexpr int kCells = 140;
-    static constexpr int kSince = 14, kMinSince = 2;  // flaps at least two steps apart
-    static constexpr float kNone = 1e30f;
-    static constexpr float kAimWeight = 0.05f, kFlapCost = 0.01f, kHitCost = 1000, kHitEarly = 50;
-    // The bird is lost beyond 7: plans keep its centre within 6.3 of the middle.
-    static constexpr int kScreenLowCell = int((-6.3f - kLow) / kCell), kScreenHighCell = int((6.3f - kLow) / kCell);
-    // Room left between the bird's collider and an obstacle's.
-    static constexpr float kClearance = 0.14f;
-
-    struct Span {
-        float y0, y1;
-    };
-
-    struct State {
-        float cost = kNone;
-        float y = 0, vy = 0;
-        int step = -1;
-        uint8_t since = 0;
-        bool firstFlap = false;
-        bool soonHit = false;
-    };
-
-    static int CellOf(float y) { return std::clamp(int((y - kLow) / kCell), 0, kCells - 1); }
-
-    // Marks every height cell that an obstacle reaches into at each step.
-    void FillBlocked() {
-        for (int k = 0; k <= kSteps; ++k) {
-            bool* row = blocked_[k];
-            std::fill(row, row + kCells, false);
-            for (const Span& s : spans_[size_t(k)]) {
-                int j0 = CellOf(s.y0), j1 = CellOf(s.y1);
-                for (int j = j0; j <= j1; ++j) row[j] = true;
-            }
-        }
-    }
-
-    float BirdX(int k) const { return birdX_ + speed_ * kStep * float(k); }
-
-    void Collect(fw::World& w, Vec3 bird, float speed) {
-        for (auto& s : spans_) s.clear();
-        birdX_ = bird.x;
-        speed_ = speed;
-        reach_ = bird.x + speed * kStep * kSteps + 3;
+        reach_ = s.BirdX(kSteps) + 3;
         for (fw::SceneObject* o : w.FindAllWithTag("Obstacle")) {
             auto* c = o->GetComponent<fw::Collider2D>();
             if (!c || !c->Enabled() || !c->Simulated()) continue;
@@ -182,15 +91,27 @@ class Planner {
                 continue;
             }
             fw::Rect r = c->Bounds();
-            if (r.XMax() < bird.x - 1 || r.x > reach_) continue;
+            if (r.XMax() < bird.x - 1 || r.x > reach_ || !Seen(r)) continue;
             for (int k = 0; k <= kSteps; ++k) {
-                float x = BirdX(k);
+                float x = s.BirdX(k);
                 if (x + pad_ > r.x && x - pad_ < r.XMax()) spans_[size_t(k)].push_back({r.y - pad_, r.YMax() + pad_});
             }
         }
         for (Obstacle_Close* crusher : w.FindComponents<Obstacle_Close>()) AddCrusher(*crusher);
-        FillBlocked();
+        for (int k = 0; k <= kSteps; ++k) {
+            bool* row = s.blocked[k];
+            std::fill(row, row + kCells, false);
+            for (const Span& sp : spans_[size_t(k)])
+                for (int j = CellOf(sp.y0), j1 = CellOf(sp.y1); j <= j1; ++j) row[j] = true;
+        }
     }
+
+  private:
+    struct Span {
+        float y0, y1;
+    };
+
+    bool Seen(const fw::Rect& r) const { return !visible_ || r.Overlaps(*visible_); }
 
     // How far the arm will have turned (degrees) `ahead` seconds from now.
     static float HammerTurn(fw::World& w, const hummer_rotate& h, float ahead) {
@@ -223,15 +144,16 @@ class Planner {
         if (!h.modle || !h.HadFirstFrame()) return;
         auto* circle = dynamic_cast<const fw::CircleCollider2D*>(&head);
         Vec3 hub = h.modle->Position();
-        if (hub.x + 4 < birdX_ - 1 || hub.x - 4 > reach_) return;
+        if (hub.x + 4 < sight_->birdX - 1 || hub.x - 4 > reach_) return;
+        if (!Seen({hub.x - 3, hub.y - 3, 6, 6})) return;
         Vec3 arm = head.GetTransform().Position() - hub;
         Vec3 ls = head.GetTransform().LossyScale();
         float r = (circle ? circle->Radius() : 0.4f) * std::max(std::fabs(ls.x), std::fabs(ls.y)) + pad_;
         for (int k = 0; k <= kSteps; ++k) {
-            float a = HammerTurn(w, h, kStep * float(k)) * fw::kDeg2Rad;
+            float a = HammerTurn(w, h, sight_->lead + kStep * float(k)) * fw::kDeg2Rad;
             float cx = hub.x + arm.x * std::cos(a) - arm.y * std::sin(a);
             float cy = hub.y + arm.x * std::sin(a) + arm.y * std::cos(a);
-            float dx = BirdX(k) - cx;
+            float dx = sight_->BirdX(k) - cx;
             if (std::fabs(dx) >= r) continue;
             float half = std::sqrt(r * r - dx * dx);
             spans_[size_t(k)].push_back({cy - half, cy + half});
@@ -242,16 +164,17 @@ class Planner {
     void AddCrusher(const Obstacle_Close& c) {
         float cx = c.GetTransform().Position().x;
         float half = 0.8f + pad_;
-        if (cx + half < birdX_ - 1 || cx - half > reach_ || !c.HadFirstFrame()) return;
+        if (cx + half < sight_->birdX - 1 || cx - half > reach_ || !c.HadFirstFrame()) return;
+        if (!Seen({cx - half, -7, 2 * half, 14})) return;
         float started;  // seconds since the current motion began, negative before the first
         if (c.On_Eebale)
             started = 3 - c.Countdown();
         else
-            started = -std::max(0.0f, (cx - birdX_ - c.Enbale_distance) / std::max(speed_, 0.1f));
+            started = -std::max(0.0f, (cx - sight_->birdX - c.Enbale_distance) / std::max(sight_->speed, 0.1f));
         for (int k = 0; k <= kSteps; ++k) {
-            float x = BirdX(k);
+            float x = sight_->BirdX(k);
             if (std::fabs(x - cx) >= half) continue;
-            float e = started + kStep * float(k);
+            float e = started + sight_->lead + kStep * float(k);
             float closed = 0;
             if (e >= 0) {
                 float phase = std::fmod(e, 3.0f);
@@ -275,41 +198,263 @@ class Planner {
     }
 
     std::array<std::vector<Span>, kSteps + 1> spans_;
-    bool blocked_[kSteps + 1][kCells] = {};
-    State states_[2][kCells * kSince];
+    Sight* sight_ = nullptr;
+    const fw::Rect* visible_ = nullptr;
+    float reach_ = 0, pad_ = 0.5f;
+};
+
+struct Plan {
+    bool flap = false;         // flap at the first step
+    bool blockedSoon = false;  // the best way meets an obstacle within the next second
+    bool blocked = false;      // ... within the whole look ahead
+};
+
+// What the bird does over the planning steps follows from when it flaps: every flap sets the same climb and
+// gravity does the rest. The planner searches those flap timings for the one that keeps clear of every obstacle
+// as it will be when the bird gets there and stays nearest the aimed height.
+class Planner {
+  public:
+    // From height `y` and climb `vy` at the sight's first step. `rise`: the climb a flap gives; `gravity`: the
+    // bird's own. `carried`: the bird rides the lantern, level, for `carryLeft` seconds or until it flaps.
+    Plan Make(const Sight& s, float y, float vy, float rise, float gravity, bool mayFlapNow, bool carried = false,
+              float carryLeft = 0) {
+        if (!std::isfinite(y) || !std::isfinite(vy)) return {};
+        const float dv = 4 * gravity * kSub, dyEnd = 10 * gravity * kSub * kSub, dyMid = 3 * gravity * kSub * kSub;
+        for (auto& side : frontier_) side.clear();
+        State start;
+        start.cost = 0;
+        start.y = y;
+        start.vy = carried ? 0 : vy;
+        start.since = uint8_t(mayFlapNow ? kMinSince : kMinSince - 1);
+        start.carried = carried;
+        uint16_t startKey = Key(CellOf(y), start.since, carried);
+        // Step marks carry the plan's number, so that no state of an earlier plan is taken for one of this plan.
+        const int base = ++plans_ * (kSteps + 1);
+        states_[0][startKey] = start;
+        states_[0][startKey].step = base;
+        frontier_[0].push_back(startKey);
+        // Plain arrays and arithmetic in this loop: it runs some thirty thousand times a plan, unoptimised builds
+        // included.
+        for (int k = 1; k <= kSteps; ++k) {
+            const State* from = states_[(k - 1) & 1];
+            State* to = states_[k & 1];
+            const std::vector<uint16_t>& fromKeys = frontier_[(k - 1) & 1];
+            std::vector<uint16_t>& toKeys = frontier_[k & 1];
+            toKeys.clear();
+            const bool* blocked = s.blocked[k];
+            const float aimK = s.aim[k];
+            const float early = kHitCost + kHitEarly * float(kSteps - k);
+            const bool stillCarried = float(k - 1) * kStep < carryLeft;
+            for (size_t n = 0, count = fromKeys.size(); n < count; ++n) {
+                const State st = from[fromKeys[n]];
+                for (int flap = 0; flap < 2; ++flap) {
+                    if (flap && st.since < kMinSince) continue;
+                    const bool carry = st.carried && !flap && stillCarried;
+                    float v0 = flap ? rise : st.vy;
+                    // As the physics steps it: four steps of semi-implicit Euler.
+                    float v1 = carry ? 0.0f : v0 - dv;
+                    float y1 = carry ? st.y : st.y + 4 * kSub * v0 - dyEnd;
+                    float ym = carry ? st.y : st.y + 2 * kSub * v0 - dyMid;
+                    int cell = int((y1 - kLow) * (1 / kCell));
+                    int mid = int((ym - kLow) * (1 / kCell));
+                    bool hit = cell < kScreenLowCell || cell > kScreenHighCell || mid < kScreenLowCell ||
+                               mid > kScreenHighCell || blocked[cell] || blocked[mid];
+                    float off = y1 - aimK;
+                    float c = st.cost + kAimWeight * off * off + (flap ? kFlapCost : 0.0f) + (hit ? early : 0.0f);
+                    int since = flap ? 1 : (st.since + 1 < kSince ? st.since + 1 : kSince - 1);
+                    if (cell < 0) cell = 0;
+                    if (cell >= kCells) cell = kCells - 1;
+                    uint16_t next = Key(cell, since, carry);
+                    State& t = to[next];
+                    if (t.step != base + k) {
+                        t.step = base + k;
+                        t.cost = kNone;
+                        toKeys.push_back(next);
+                    }
+                    if (c < t.cost) {
+                        t.cost = c;
+                        t.y = y1;
+                        t.vy = v1;
+                        t.since = uint8_t(since);
+                        t.carried = carry;
+                        t.firstFlap = k == 1 ? flap == 1 : st.firstFlap;
+                        t.soonHit = st.soonHit || (hit && k <= kSoonSteps);
+                        t.hit = st.hit || hit;
+                    }
+                }
+            }
+        }
+        Plan plan;
+        const State* best = nullptr;
+        for (uint16_t key : frontier_[kSteps & 1]) {
+            const State& st = states_[kSteps & 1][key];
+            if (!best || st.cost < best->cost) best = &st;
+        }
+        if (best) {
+            plan.flap = best->firstFlap;
+            plan.blockedSoon = best->soonHit;
+            plan.blocked = best->hit;
+        }
+        return plan;
+    }
+
+  private:
+    static constexpr int kSince = 14, kMinSince = 2;  // flaps at least two steps apart
+    static constexpr float kNone = 1e30f;
+    static constexpr float kAimWeight = 0.05f, kFlapCost = 0.01f, kHitCost = 1000, kHitEarly = 50;
+
+    struct State {
+        float cost = kNone;
+        float y = 0, vy = 0;
+        int step = -1;
+        uint8_t since = 0;
+        bool carried = false;
+        bool firstFlap = false;
+        bool soonHit = false;
+        bool hit = false;
+    };
+
+    static uint16_t Key(int cell, int since, bool carried) {
+        return uint16_t((cell * kSince + since) * 2 + (carried ? 1 : 0));
+    }
+
+    State states_[2][kCells * kSince * 2];
     std::vector<uint16_t> frontier_[2];
-    float birdX_ = 0, speed_ = 5, reach_ = 0;
-    float pad_ = 0.5f;  // how near a planned centre may come to an obstacle's collider
+    int plans_ = 0;
+};
+
+// Where the way runs: the corridor's middle, and the car's seat at the end of the course.
+float CorridorMiddle(const Game_Manager& g, float x) {
+    if (x > g.Max_Length - 12) return 1.0f;  // the car's seat at the start of the track
+    auto* om = ObstacleManager::Instance.Get();
+    if (!om || om->lowerPoints.size() < 2) return 0.5f;
+    auto& lo = om->lowerPoints;
+    auto& hi = om->upperPoints;
+    for (size_t i = 1; i < lo.size() && i < hi.size(); ++i) {
+        if (lo[i].x < x) continue;
+        float t = fw::Clamp01((x - lo[i - 1].x) / (lo[i].x - lo[i - 1].x));
+        float a = fw::Lerp(lo[i - 1].y, lo[i].y, t), b = fw::Lerp(hi[i - 1].y, hi[i].y, t);
+        return fw::Clamp((a + b) * 0.5f, -3.5f, 3.5f);
+    }
+    return 0.5f;
+}
+
+// What a person aims for who sees only the screen: the middle of the widest gap between the obstacles in view,
+// the car once it is in sight, and the middle of the sky where nothing stands.
+void AimBySight(Sight& s, const fw::Rect& view, const fw::Collider2D* car) {
+    for (int k = 0; k <= kSteps; ++k) {
+        float x = s.BirdX(k);
+        if (car && car->Bounds().Overlaps(view) && x > car->Bounds().x - 12) {
+            s.aim[k] = car->Bounds().y + car->Bounds().height * 0.5f;
+            continue;
+        }
+        const bool* row = s.blocked[k];
+        int bestLen = 0, bestMid = CellOf(0);
+        bool any = false;
+        for (int j = kScreenLowCell; j <= kScreenHighCell;) {
+            if (row[j]) {
+                any = true;
+                ++j;
+                continue;
+            }
+            int start = j;
+            while (j <= kScreenHighCell && !row[j]) ++j;
+            if (j - start > bestLen) {
+                bestLen = j - start;
+                bestMid = (start + j) / 2;
+            }
+        }
+        float mid = kLow + (float(bestMid) + 0.5f) * kCell;
+        s.aim[k] = any ? fw::Clamp(mid, -3.5f, 3.5f) : 0.0f;
+    }
+}
+
+// The human-like pilot's own errors, from its seed: the same run gives the same errors.
+class Errors {
+  public:
+    explicit Errors(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    // A normal deviate (Box–Muller): the same numbers on every platform.
+    float Normal() {
+        float u1 = std::max(Uniform(), 1e-7f), u2 = Uniform();
+        return std::sqrt(-2 * std::log(u1)) * std::cos(6.2831853f * u2);
+    }
+
+  private:
+    float Uniform() {
+        state_ += 0x9E3779B97F4A7C15ull;
+        uint64_t z = state_;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return float(z >> 40) / float(1u << 24);
+    }
+    uint64_t state_;
+};
+
+// Presses wait for the next frame: like a player's, they reach the devices between frames.
+struct Press {
+    enum class Kind { KeyDown, KeyUp, PointerDown, PointerUp, PointerMove } kind;
+    Vec2 at{};
 };
 
 class Autopilot : public fw::Behaviour {
     FW_COMPONENT(Autopilot)
 
+  public:
+    void SetOptions(const AutopilotOptions& o) {
+        options = o;
+        errors_ = Errors(o.seed);
+    }
+
+    // The presses of the last frame, to the devices.
+    void Feed() {
+        for (const Press& p : queue_) {
+            switch (p.kind) {
+                case Press::Kind::KeyDown:
+                    Input::KeyDown(fw::Key::Space);
+                    break;
+                case Press::Kind::KeyUp:
+                    Input::KeyUp(fw::Key::Space);
+                    break;
+                case Press::Kind::PointerDown:
+                    Input::MouseButton(0, true, p.at);
+                    break;
+                case Press::Kind::PointerUp:
+                    Input::MouseButton(0, false, p.at);
+                    break;
+                case Press::Kind::PointerMove:
+                    Input::MouseMove(p.at);
+                    break;
+            }
+        }
+        queue_.clear();
+    }
+
     void OnFrame() override {
         double now = GetWorld().GameTime();
-        if (keyHeld_ && now - keyDownAt_ >= 0.06) {
-            Input::KeyUp(fw::Key::Space);
-            keyHeld_ = false;
-        }
-        if (tapAt_ >= 0 && now - tapAt_ >= 0.05) {
-            Input::MouseButton(0, false, tapScreen_);
-            tapAt_ = -1;
-        }
+        Release(now);
         auto* g = Game_Manager::Instance.Get();
-        if (!g) return;
+        if (!g) {
+            // The main menu: start the game.
+            if (now - lastTap_ > 0.5) TapButton("Button_Start", now);
+            return;
+        }
         if (g != run_.Get()) {  // a new run: start over
             run_ = g;
             stage_ = Stage::Loadout;
             stageAt_ = now;
-            pointerDown_ = released_ = reported_ = false;
-            tapAt_ = -1;
+            pointerHeld_ = false;
+            step_ = 0;
+            taps_.clear();
+            sights_.clear();
+            planned_ = false;
         }
         switch (stage_) {
             case Stage::Loadout:
                 Loadout(*g, now);
                 break;
-            case Stage::Pull:
-                Pull(*g, now);
+            case Stage::Launch:
+                Launch(*g, now);
                 break;
             case Stage::Thrown:
                 Thrown(*g, now);
@@ -317,27 +462,83 @@ class Autopilot : public fw::Behaviour {
             case Stage::Flying:
                 Fly(*g, now);
                 break;
+            case Stage::Done:
+                break;
         }
     }
 
   private:
-    enum class Stage { Loadout, Pull, Thrown, Flying };
+    enum class Stage { Loadout, Launch, Thrown, Flying, Done };
 
     void Next(Stage s, double now) {
         stage_ = s;
         stageAt_ = now;
+        step_ = 0;
     }
 
-    void Loadout(Game_Manager& g, double now) {
-        if (g.Cur_shoot) {
-            Next(Stage::Pull, now);
-            return;
+    // --- the devices -----------------------------------------------------------------------------------------
+
+    void Queue(Press::Kind k, Vec2 at = {}) { queue_.push_back({k, at}); }
+
+    void Release(double now) {
+        if (keyHeld_ && now - keyDownAt_ >= 0.06) {
+            Queue(Press::Kind::KeyUp);
+            keyHeld_ = false;
         }
-        if (g.read_panel && g.read_panel->Owner().ActiveInHierarchy() && now - stageAt_ > 0.4) {
-            std::string error;
-            fw::UI::ClickButton(GetWorld(), "Button_Complite_Read", error);
-            stageAt_ = now;
+        if (pointerTap_ && now - pointerDownAt_ >= 0.05) {
+            Queue(Press::Kind::PointerUp, pointerAt_);
+            pointerTap_ = pointerHeld_ = false;
         }
+        // The human-like pilot's presses, each when its moment has come.
+        for (size_t i = 0; i < scheduled_.size();) {
+            const Scheduled& s = scheduled_[i];
+            if (now + 0.5 * kFrame < s.at) {
+                ++i;
+                continue;
+            }
+            if (s.pointer) {
+                TakeOver(now);
+            } else if (s.button.empty()) {
+                if (!keyHeld_) Flap(now);
+            } else {
+                TapButton(s.button, now);
+            }
+            scheduled_.erase(scheduled_.begin() + long(i));
+        }
+    }
+
+    // A short press of the space bar: one flap.
+    void Flap(double now) {
+        Queue(Press::Kind::KeyDown);
+        keyHeld_ = true;
+        keyDownAt_ = now;
+        taps_.push_back(now);
+        if (taps_.size() > 16) taps_.erase(taps_.begin());
+    }
+
+    // A short press of the pointer at a screen point.
+    void Tap(Vec2 screen, double now) {
+        if (pointerHeld_) return;
+        Queue(Press::Kind::PointerMove, screen);
+        Queue(Press::Kind::PointerDown, screen);
+        pointerAt_ = screen;
+        pointerTap_ = pointerHeld_ = true;
+        pointerDownAt_ = lastTap_ = now;
+    }
+
+    // A tap on the projectile: the bird takes over from it.
+    void TakeOver(double now) {
+        auto* g = Game_Manager::Instance.Get();
+        Shoot_Item* item = g && g->Cur_shoot ? g->Cur_shoot->Bird.Get() : nullptr;
+        if (item) Tap(ToScreen(*g, item->GetTransform().Position()), now);
+    }
+
+    bool TapButton(const std::string& name, double now) {
+        Vec2 at;
+        std::string error;
+        if (!fw::UI::ScreenCentre(GetWorld(), name, at, error)) return false;
+        Tap(at, now);
+        return true;
     }
 
     Vec2 ToScreen(Game_Manager& g, Vec3 world) {
@@ -346,31 +547,120 @@ class Autopilot : public fw::Behaviour {
         return {s.x, s.y};
     }
 
-    // Presses at the rest point, drags down and back over a quarter of a second, lets go.
-    void Pull(Game_Manager& g, double now) {
+    // --- before the flight -----------------------------------------------------------------------------------
+
+    void Loadout(Game_Manager& g, double now) {
+        if (g.Cur_shoot) {
+            Next(Stage::Launch, now);
+            return;
+        }
+        if (g.read_panel && g.read_panel->Owner().ActiveInHierarchy() && now - stageAt_ > 0.4 && !pointerHeld_) {
+            TapButton("Button_Complite_Read", now);
+            stageAt_ = now;
+        }
+    }
+
+    void Launch(Game_Manager& g, double now) {
         Shooter_Control& s = *g.Cur_shoot;
         if (s.Shoot_Birde) {
             Next(Stage::Thrown, now);
             return;
         }
         double t = now - stageAt_;
-        Vec3 rest = s.shoot_point;
         if (t < 0.3) return;
-        if (!pointerDown_) {
-            Input::MouseButton(0, true, ToScreen(g, rest));
-            pointerDown_ = true;
+        if (auto* bow = dynamic_cast<Shoot_Arrow*>(&s)) {
+            Crossbow(g, *bow, t, now);
+        } else if (dynamic_cast<Shoot_Stone*>(&s)) {
+            // One press on the machine sets its arm going.
+            if (step_ == 0 && !pointerHeld_) {
+                Tap(ToScreen(g, s.shoot_point), now);
+                step_ = 1;
+            }
+        } else {
+            Slingshot(g, s, t, now);
+        }
+    }
+
+    // Presses at the rest point, drags down and back over a third of a second, lets go.
+    void Slingshot(Game_Manager& g, Shooter_Control& s, double t, double now) {
+        Vec3 rest = s.shoot_point;
+        if (step_ == 0) {
+            Queue(Press::Kind::PointerDown, ToScreen(g, rest));
+            pointerHeld_ = true;
+            step_ = 1;
             return;
         }
         float k = fw::Clamp01(float((t - 0.35) / 0.35));
         Vec3 pull = rest + Vec3{-1.15f, -1.15f, 0} * k;
         if (k < 1) {
-            Input::MouseMove(ToScreen(g, pull));
-        } else if (pointerDown_ && !released_) {
-            Input::MouseButton(0, false, ToScreen(g, pull));
-            released_ = true;
+            Queue(Press::Kind::PointerMove, ToScreen(g, pull));
+        } else if (step_ == 1) {
+            Queue(Press::Kind::PointerUp, ToScreen(g, pull));
+            pointerHeld_ = false;
+            step_ = 2;
         }
+        (void)now;
     }
 
+    // A press on the bolt starts the aim; the pointer goes where the shot should go while the bow turns to it;
+    // a second press fires.
+    void Crossbow(Game_Manager& g, Shoot_Arrow& bow, double t, double now) {
+        Shoot_Item* item = bow.Bird.Get();
+        if (!item) return;
+        if (step_ == 0 && !pointerHeld_) {
+            Tap(ToScreen(g, bow.shoot_point), now);
+            step_ = 1;
+            return;
+        }
+        if (step_ == 1 && !pointerHeld_ && bow.On_shoot) {
+            aimDirection_ = CrossbowAim(bow, *item);
+            step_ = 2;
+            aimAt_ = now;
+        }
+        if (step_ >= 2) {
+            Vec2 target = ToScreen(g, bow.shoot_point + aimDirection_ * 3.0f);
+            if (now - aimAt_ < 0.9) {
+                Queue(Press::Kind::PointerMove, target);
+            } else if (step_ == 2 && !pointerHeld_) {
+                Tap(target, now);
+                step_ = 3;
+            }
+        }
+        (void)t;
+    }
+
+    // The crossbow's direction that keeps the bolt longest inside the band it may fly in, with the lowest top.
+    static Vec3 CrossbowAim(const Shoot_Arrow& bow, const Shoot_Item& item) {
+        float mass = item.rb && item.rb->Mass() > 0 ? item.rb->Mass() : 1.0f;
+        float speed = bow.Velocity / mass;
+        float limit = 2 * item.Fly_Normal_velocity;
+        Vec3 best{1, 0, 0};
+        float bestTime = -1, bestTop = 1e9f;
+        for (int deg = -10; deg <= 60; ++deg) {
+            float a = float(deg) * fw::kDeg2Rad;
+            float vx0 = speed * std::cos(a), vy = std::clamp(speed * std::sin(a), -limit, limit);
+            float y = bow.shoot_point.y, top = y, time = 0;
+            for (float left = item.Max_Shoot_Time; left > 0 && std::fabs(y) < 5.0f; left -= kFrame) {
+                vy = std::clamp(vy - 9.81f * kFrame, -limit, limit);
+                y += vy * kFrame;
+                top = std::max(top, y);
+                time += kFrame;
+            }
+            (void)vx0;
+            if (time > bestTime + 1e-4f || (std::fabs(time - bestTime) <= 1e-4f && top < bestTop)) {
+                bestTime = time;
+                bestTop = top;
+                best = {std::cos(a), std::sin(a), 0};
+            }
+        }
+        return best;
+    }
+
+    // --- the projectile --------------------------------------------------------------------------------------
+
+    // Takes over with a tap on the projectile while it rides near the way's middle (at the top of its arc, or
+    // as its fall brings it there) with a clear way on for the bird, which starts with a flap; and at the latest
+    // just before the ride ends or sinks too low.
     void Thrown(Game_Manager& g, double now) {
         Shoot_Item* item = g.Cur_shoot ? g.Cur_shoot->Bird.Get() : nullptr;
         if (!item) return;
@@ -378,55 +668,227 @@ class Autopilot : public fw::Behaviour {
             Next(Stage::Flying, now);
             return;
         }
-        if (tapAt_ >= 0 || !item->is_Enbale || !item->Shoot_State || now - stageAt_ < 0.6) return;
-        // Take over with a tap on the projectile while it rides near the corridor's middle (at the top of its arc, or
-        // as its fall brings it there) with a clear way on for the bird, which starts with a flap; and at the latest
-        // just before the ride ends or sinks too low.
+        if (!g.Player) return;
+        PlayerDataController& bird = *g.Player;
         Vec3 q = item->GetTransform().Position();
-        float vy = item->rb ? item->rb->Velocity().y : 0;
-        float aim = AimHeight(g, q.x + 3);
+        Vec2 v = item->rb ? item->rb->Velocity() : Vec2{};
+        // The eye looks from where the projectile will be when the pilot acts; the bird flies on from there.
+        if (options.human) Look(g, bird, {q.x + (v.x - bird.ForwardSpeed) * kReaction, q.y, 0}, v.y, now);
+        if (pointerHeld_ || !item->is_Enbale || !item->Shoot_State || now - stageAt_ < 0.6 || !scheduled_.empty())
+            return;
+        float vy = v.y, timeLeft = item->Cur_Shoot_Time;
+        double meant = now;
+        const Sight* s = nullptr;
+        if (options.human) {
+            // What was seen a reaction before the moment meant, carried on to that moment. The projectile's
+            // timer is not on the screen.
+            meant = now + kDecideFrames * kFrame;
+            s = SeenAt(meant - kReaction);
+            if (!s) return;
+            float d = float(meant - s->at);
+            q.y = s->y + s->vy * d - 4.905f * d * d;
+            vy = s->vy - 9.81f * d;
+            timeLeft = item->Max_Shoot_Time;
+        }
+        float aim = options.human ? s->aim[0] : CorridorMiddle(g, q.x + 3);
         bool atTop = vy < 1.0f && q.y > aim - 1.5f;
         bool fallingPast = vy < 0 && q.y < aim + 0.5f;
-        bool last = item->Cur_Shoot_Time < 0.15f || q.y < -3.5f || q.y > 4.5f;
+        bool last = timeLeft < 0.15f || q.y < -3.5f || q.y > 4.5f;
         bool clear = false;
-        if ((atTop || fallingPast) && g.Player) {
+        if ((atTop || fallingPast) && !last) {
+            if (!options.human) {
+                s = &LookNow(g, bird, q);
+                for (int k = 0; k <= kSteps; ++k) now_.aim[k] = CorridorMiddle(g, now_.BirdX(k));
+            }
             // The bird rides hidden without gravity; once out, it falls as its flight states make it.
-            PlayerDataController& bird = *g.Player;
             float gravity = 9.81f * bird.FallSpeed * bird.Fall_Speed_Precent;
-            Plan plan = planner_.Make(GetWorld(), q, Rise(bird), Rise(bird), gravity, bird.ForwardSpeed, Radius(bird),
-                                      false, [&](float x) { return AimHeight(g, x); });
-            clear = !plan.blockedSoon;
+            clear = !planner_.Make(*s, q.y, Rise(bird), Rise(bird), gravity, false).blockedSoon;
         }
-        if (clear || last) {
-            tapScreen_ = ToScreen(g, q);
-            Input::MouseButton(0, true, tapScreen_);
-            tapAt_ = now;
+        if (!(clear || last)) return;
+        if (options.human) {
+            Schedule(meant, "");
+            scheduled_.back().pointer = true;
+        } else {
+            Tap(ToScreen(g, q), now);
         }
     }
 
+    // --- the flight ------------------------------------------------------------------------------------------
+
     void Fly(Game_Manager& g, double now) {
-        if (g.Player && g.Player->On_Dead && !reported_) {
-            reported_ = true;
-            ReportLoss(g.Player->GetTransform().Position());
+        if (!g.Player || g.Player->On_Dead || g.On_Car_State) {
+            Next(Stage::Done, now);
+            return;
         }
-        if (!g.Player || g.Player->On_Dead || g.On_Car_State) return;
         PlayerDataController& bird = *g.Player;
         // The rampage flies itself; the pilot takes over again when the bird falls from the camera's place.
-        if (bird.On_State_离人泪) return;
+        if (bird.On_State_离人泪) {
+            planned_ = false;
+            return;
+        }
+        if (bird.On_State_孔明灯 && lanternSince_ < 0) lanternSince_ = now;
+        if (!bird.On_State_孔明灯) lanternSince_ = -1;
         Vec3 p = bird.GetTransform().Position();
         float vy = bird.Rb ? bird.Rb->Velocity().y : 0;
-        float g0 = 9.81f * (bird.Rb ? bird.Rb->GravityScale() : 1.0f);
-        // A tap of the last frame flaps in this one, after the pilot has looked: plan with that flap.
-        if (now - lastTap_ < 0.025) vy = Rise(bird);
-        bool mayFlap = now - lastTap_ > 0.1 && !keyHeld_;
-        Plan plan = planner_.Make(GetWorld(), p, vy, Rise(bird), g0, bird.ForwardSpeed, Radius(bird), mayFlap,
-                                  [&](float x) { return AimHeight(g, x); });
-        // No safe way through what is coming: smash through it with the rampage if the bird holds one.
-        if (plan.blockedSoon && bird.Had_Item_离人泪 && !bird.On_State_孔明灯) {
-            std::string error;
-            if (fw::UI::ClickButton(GetWorld(), "li_ren_lei_btn", error)) return;
+        if (options.human) {
+            HumanFly(g, bird, p, vy, now);
+            return;
         }
-        if (plan.flap && mayFlap) Tap(now);
+        bool carried = bird.On_State_孔明灯;
+        float g0 = 9.81f * (carried ? bird.Cur_Fall_Speed : (bird.Rb ? bird.Rb->GravityScale() : 1.0f));
+        // Plan once a planning step, or sooner when the bird is not where the plan has it.
+        if (planned_ && now + 0.5 * kFrame < nextPlan_ && !Strayed(p.y, vy, now, carried)) return;
+        // A tap of the last frame flaps in this one, after the pilot has looked.
+        bool pending = !taps_.empty() && now - taps_.back() < 1.5 * kFrame;
+        if (pending) vy = Rise(bird);
+        bool mayFlap = !keyHeld_ && (taps_.empty() || now - taps_.back() > 0.1);
+        // The plan starts where a tap made now takes effect, a frame on.
+        float y0 = p.y + vy * kFrame - 0.5f * g0 * kFrame * kFrame, vy0 = vy - g0 * kFrame;
+        if (carried) y0 = p.y, vy0 = 0;
+        Sight& s = LookNow(g, bird, p, kFrame);
+        for (int k = 0; k <= kSteps; ++k) s.aim[k] = CorridorMiddle(g, s.BirdX(k));
+        float carryLeft = carried ? float(bird.State_Duration_孔明灯 - (now - lanternSince_)) : 0;
+        Plan plan = planner_.Make(s, y0, vy0, Rise(bird), g0, mayFlap, carried, carryLeft);
+        planned_ = true;
+        nextPlan_ = now + kStep;
+        planY_ = p.y;
+        planVy_ = vy;
+        planAt_ = now;
+        planFlapAt_ = pending ? now : -1;
+        planRise_ = Rise(bird);
+        planGravity_ = g0;
+        if (plan.blockedSoon && UseSkill(g, bird, s, y0, vy0, now)) return;
+        if (plan.flap && mayFlap) {
+            Flap(now);
+            planFlapAt_ = now + kFrame;
+        }
+    }
+
+    // Whether the bird has left the course the plan foresaw for it.
+    bool Strayed(float y, float vy, double now, bool carried) const {
+        if (carried) return std::fabs(y - planY_) > 0.05f;
+        float py = planY_, pv = planVy_;
+        double from = planAt_;
+        if (planFlapAt_ >= 0 && planFlapAt_ <= now) {
+            float d = float(planFlapAt_ - from);
+            py += pv * d - 0.5f * planGravity_ * d * d;
+            pv = planRise_;
+            from = planFlapAt_;
+        }
+        float d = float(now - from);
+        py += pv * d - 0.5f * planGravity_ * d * d;
+        pv -= planGravity_ * d;
+        return std::fabs(y - py) > 0.12f || std::fabs(vy - pv) > 0.8f;
+    }
+
+    // No way is clear: carried level by the lantern, if that way is; else smashing through with the rampage.
+    bool UseSkill(Game_Manager& g, PlayerDataController& bird, const Sight& s, float y0, float vy0, double now) {
+        if (bird.On_State_孔明灯 || bird.On_State_离人泪 || pointerHeld_) return false;
+        if (bird.Had_Item_孔明灯) {
+            Plan lantern = planner_.Make(s, y0, vy0, Rise(bird), 9.81f * bird.Cur_Fall_Speed, false, true,
+                                         bird.State_Duration_孔明灯);
+            if (!lantern.blockedSoon) return Skill(g, "Komin_light_btn", now);
+        }
+        if (bird.Had_Item_离人泪) return Skill(g, "li_ren_lei_btn", now);
+        return false;
+    }
+
+    bool Skill(Game_Manager&, const std::string& button, double now) {
+        if (options.human) {
+            Schedule(now + kDecideFrames * kFrame, button);
+            return true;
+        }
+        return TapButton(button, now);
+    }
+
+    // --- the human-like pilot ---------------------------------------------------------------------------------
+
+    struct Scheduled {
+        double at;
+        std::string button;  // empty: a flap (or, with `pointer`, the tap that takes over from the projectile)
+        bool pointer = false;
+    };
+
+    // A moment the pilot meant, and when its press lands: a normal error of 40 ms, and never before now.
+    void Schedule(double meant, const std::string& button) {
+        double at = meant + double(errors_.Normal() * kTapError);
+        double now = GetWorld().GameTime();
+        scheduled_.push_back({std::max(at, now), button});
+    }
+
+    // The camera's view, which is all the human-like pilot sees.
+    bool View(Game_Manager& g, fw::Rect& out) {
+        fw::Camera* cam = g.MainCamera();
+        if (!cam) return false;
+        out = cam->ViewRect();
+        return true;
+    }
+
+    // The pilot's eye, once a frame: what the screen shows now, foreseen for the moments a reaction from now.
+    Sight& Look(Game_Manager& g, PlayerDataController& bird, Vec3 p, float vy, double now) {
+        if (sights_.size() > size_t(kDecideFrames + 24)) sights_.pop_front();
+        sights_.emplace_back();
+        Sight& s = sights_.back();
+        s.at = now;
+        s.y = p.y;
+        s.vy = vy;
+        fw::Rect view;
+        bool seen = View(g, view);
+        lookout_.Look(GetWorld(), s, p, bird.ForwardSpeed, Radius(bird), kReaction + kFrame, seen ? &view : nullptr);
+        fw::SceneObject* car = GetWorld().FindWithTag("Car");
+        AimBySight(s, view, car ? car->GetComponent<fw::Collider2D>() : nullptr);
+        return s;
+    }
+
+    const Sight* SeenAt(double t) const {
+        const Sight* best = nullptr;
+        for (const Sight& s : sights_)
+            if (s.at <= t + 0.5 * kFrame) best = &s;
+        if (best && t - best->at > 0.5 * kFrame + 1e-4) return nullptr;
+        return best;
+    }
+
+    Sight& LookNow(Game_Manager&, PlayerDataController& bird, Vec3 p, float lead = 0) {
+        lookout_.Look(GetWorld(), now_, p, bird.ForwardSpeed, Radius(bird), lead, nullptr);
+        return now_;
+    }
+
+    void HumanFly(Game_Manager& g, PlayerDataController& bird, Vec3 p, float vy, double now) {
+        Look(g, bird, p, vy, now);
+        bool carried = bird.On_State_孔明灯;
+        float g0 = 9.81f * (carried ? bird.Cur_Fall_Speed : (bird.Rb ? bird.Rb->GravityScale() : 1.0f));
+        // Decisions for the moment kDecideFrames on, once a planning step.
+        double meant = now + kDecideFrames * kFrame;
+        if (meant + 0.5 * kFrame < nextPlan_) return;
+        const Sight* s = SeenAt(meant - kReaction);
+        if (!s) return;
+        nextPlan_ = meant + kStep;
+        // Where the bird will be then, by what it was doing when seen and the flaps made since.
+        float y = s->y, v = s->vy;
+        if (carried) v = 0;
+        for (double t = s->at; t < meant + kFrame - 1e-4; t += kFrame) {
+            for (double tap : taps_)
+                if (tap + kFrame > t - 1e-4 && tap + kFrame < t + kFrame - 1e-4) v = Rise(bird);
+            for (const Scheduled& sc : scheduled_)
+                if (sc.button.empty() && sc.at + kFrame > t - 1e-4 && sc.at + kFrame < t + kFrame - 1e-4)
+                    v = Rise(bird);
+            if (carried) continue;
+            y += v * kFrame - 0.5f * g0 * kFrame * kFrame;
+            v -= g0 * kFrame;
+        }
+        bool mayFlap = true;
+        for (double tap : taps_)
+            if (std::fabs(meant - tap) < 0.1) mayFlap = false;
+        for (const Scheduled& sc : scheduled_)
+            if (sc.button.empty() && std::fabs(meant - sc.at) < 0.1) mayFlap = false;
+        float carryLeft = carried ? float(bird.State_Duration_孔明灯 - (meant - lanternSince_)) : 0;
+        Plan plan = planner_.Make(*s, y, v, Rise(bird), g0, mayFlap, carried, carryLeft);
+        if (plan.blockedSoon) {
+            bool waiting = false;
+            for (const Scheduled& sc : scheduled_) waiting = waiting || !sc.button.empty();
+            if (!waiting && UseSkill(g, bird, *s, y, v, now)) return;
+        }
+        if (plan.flap && mayFlap) Schedule(meant, "");
     }
 
     // The climb one flap gives: the rise force as an impulse on the bird's mass.
@@ -442,58 +904,39 @@ class Autopilot : public fw::Behaviour {
         return circle->Radius() * std::max(std::fabs(s.x), std::fabs(s.y));
     }
 
-    // One line for balance runs: where the bird was lost and what it touched.
-    void ReportLoss(Vec3 p) {
-        std::string what;
-        for (fw::SceneObject* o : GetWorld().FindAllWithTag("Obstacle")) {
-            auto* c = o->GetComponent<fw::Collider2D>();
-            if (!c || !c->Enabled()) continue;
-            fw::Rect r = c->Bounds();
-            if (p.x > r.x - 0.6f && p.x < r.XMax() + 0.6f && p.y > r.y - 0.6f && p.y < r.YMax() + 0.6f)
-                what += (what.empty() ? " against " : ", ") + o->Path();
-        }
-        if (what.empty()) what = " off the screen";
-        fw::Log::Info("Autopilot: the bird was lost at (" + fw::FormatFloat(p.x) + ", " + fw::FormatFloat(p.y) + ")" +
-                      what);
-    }
-
-    float AimHeight(Game_Manager& g, float x) {
-        if (x > g.Max_Length - 12) return 1.0f;  // the car's seat at the start of the track
-        auto* om = ObstacleManager::Instance.Get();
-        if (!om || om->lowerPoints.size() < 2) return 0.5f;
-        auto& lo = om->lowerPoints;
-        auto& hi = om->upperPoints;
-        for (size_t i = 1; i < lo.size() && i < hi.size(); ++i) {
-            if (lo[i].x < x) continue;
-            float t = fw::Clamp01((x - lo[i - 1].x) / (lo[i].x - lo[i - 1].x));
-            float a = fw::Lerp(lo[i - 1].y, lo[i].y, t), b = fw::Lerp(hi[i - 1].y, hi[i].y, t);
-            return fw::Clamp((a + b) * 0.5f, -3.5f, 3.5f);
-        }
-        return 0.5f;
-    }
-
-    void Tap(double now) {
-        Input::KeyDown(fw::Key::Space);
-        keyHeld_ = true;
-        keyDownAt_ = now;
-        lastTap_ = now;
-    }
-
+    Lookout lookout_;
     Planner planner_;
+    Sight now_;
+    std::deque<Sight> sights_;
+    AutopilotOptions options;
+    Errors errors_{0};
+    std::vector<Press> queue_;
+    std::vector<double> taps_;
+    std::vector<Scheduled> scheduled_;
     fw::Ref<Game_Manager> run_;
     Stage stage_ = Stage::Loadout;
-    double stageAt_ = 0, keyDownAt_ = 0, lastTap_ = -10;
-    bool keyHeld_ = false, pointerDown_ = false, released_ = false, reported_ = false;
-    double tapAt_ = -1;
-    Vec2 tapScreen_;
+    int step_ = 0;
+    double stageAt_ = 0, keyDownAt_ = 0, pointerDownAt_ = 0, lastTap_ = -10, aimAt_ = 0;
+    bool keyHeld_ = false, pointerHeld_ = false, pointerTap_ = false;
+    Vec2 pointerAt_;
+    Vec3 aimDirection_{1, 0, 0};
+    // The plan the pilot flies by.
+    bool planned_ = false;
+    double nextPlan_ = 0, planAt_ = 0, planFlapAt_ = -1, lanternSince_ = -1;
+    float planY_ = 0, planVy_ = 0, planRise_ = 0, planGravity_ = 0;
 };
 
 }  // namespace
 
-void EnableAutopilot(fw::World& world) {
+void EnableAutopilot(fw::World& world, const AutopilotOptions& options) {
     fw::SceneObject& o = world.Create("Autopilot");
-    o.AddComponent<Autopilot>();
+    auto& pilot = o.AddComponent<Autopilot>();
+    pilot.SetOptions(options);
     world.DontDestroyOnLoad(o);
+}
+
+void FeedAutopilot(fw::World& world) {
+    for (Autopilot* pilot : world.FindComponents<Autopilot>()) pilot->Feed();
 }
 
 }  // namespace content

@@ -80,13 +80,15 @@ const Form kForms[] = {
     {"touch-up", ScriptAction::Kind::TouchUp, "<frame> touch-up <id> <x> <y> [world]"},
     {"click", ScriptAction::Kind::Click, "<frame> click <object-name>"},
     {"type", ScriptAction::Kind::Type, "<frame> type <text>"},
+    {"focus-lost", ScriptAction::Kind::FocusLost, "<frame> focus-lost"},
+    {"focus-gained", ScriptAction::Kind::FocusGained, "<frame> focus-gained"},
 };
 
 bool ParseLine(std::string_view line, ScriptAction& a, std::string& expected) {
     auto words = Words(line);
     expected =
         "<frame> <action> ... (actions: key-down, key-up, pointer-down, pointer-move, pointer-up, touch-down, "
-        "touch-move, touch-up, click, type)";
+        "touch-move, touch-up, click, type, focus-lost, focus-gained)";
     if (words.size() < 2) return false;
     if (!Integer(words[0], a.frame) || a.frame < 0) {
         expected = "a frame number of 0 or more first, not '" + std::string(words[0]) + "'";
@@ -141,6 +143,9 @@ bool ParseLine(std::string_view line, ScriptAction& a, std::string& expected) {
         case ScriptAction::Kind::Type:
             a.text = std::string(Rest(line, 2));
             return !a.text.empty();
+        case ScriptAction::Kind::FocusLost:
+        case ScriptAction::Kind::FocusGained:
+            return words.size() == 2;
     }
     return false;
 }
@@ -152,6 +157,10 @@ const char* KindName(ScriptAction::Kind k) {
 }
 
 }  // namespace
+
+std::string_view ScriptLineContent(std::string_view line) {
+    return Trim(StripComment(line));
+}
 
 bool ParseScript(std::string_view text, Script& out, std::string& error) {
     out.actions.clear();
@@ -246,6 +255,10 @@ bool ScriptPlayer::Carry(World& world, const ScriptAction& a) {
             } else {
                 Input::TextTyped(a.text);
             }
+            return true;
+        case ScriptAction::Kind::FocusLost:
+        case ScriptAction::Kind::FocusGained:
+            Input::FocusChanged(a.kind == ScriptAction::Kind::FocusGained);
             return true;
         case ScriptAction::Kind::Click: {
             std::string error = "the UI offers no scripted clicks";

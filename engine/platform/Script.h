@@ -6,6 +6,7 @@
 //   <frame> touch-down <id> <x> <y> [world] also touch-move, touch-up
 //   <frame> click <object-name>             press and release the UI button on that scene object
 //   <frame> type <text>                     text for the focused input field; "type enter" ends the edit
+//   <frame> focus-lost                      the window loses the player's focus (focus-gained: gets it back)
 //
 // '#' at the start of a line or after a space starts a comment. Frames count from 0 at program start.
 #pragma once
@@ -22,7 +23,20 @@ namespace fw {
 class World;
 
 struct ScriptAction {
-    enum class Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, Click, Type };
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        Click,
+        Type,
+        FocusLost,
+        FocusGained
+    };
     long long frame = 0;
     Kind kind = Kind::KeyDown;
     Key key = Key::Space;
@@ -36,6 +50,9 @@ struct ScriptAction {
 struct Script {
     std::vector<ScriptAction> actions;  // in frame order (lines of one frame keep their order)
 };
+
+// A script line without its comment and surrounding white space (empty for a blank or comment line).
+std::string_view ScriptLineContent(std::string_view line);
 
 // Reads a script. On the first malformed line returns false and says in `error` which line and what was
 // expected there ("line 3: expected ..."); `out` is then left empty.
