@@ -120,10 +120,10 @@ bool RunAll(std::vector<Task>& tasks, int jobs) {
             tasks[running[i].task].report = r;
             running.erase(running.begin() + long(i));
             ++done;
-            std::fprintf(stderr, "\r  %zu of %zu runs", done, tasks.size());
+            if (isatty(STDERR_FILENO)) std::fprintf(stderr, "\r  %zu of %zu runs", done, tasks.size());
         }
     }
-    std::fprintf(stderr, "\n");
+    if (isatty(STDERR_FILENO)) std::fprintf(stderr, "\n");
     return true;
 }
 
@@ -226,7 +226,7 @@ std::string TableRow(const std::string& pilot, const std::string& launcher, cons
            Pad(Fixed(f["smashes_per_run"]["projectile"], 1) + " + " + Fixed(f["smashes_per_run"]["bird"], 1), 12) +
            Pad(std::to_string(f["skills_used"]["lantern"].get<int>()) + " / " +
                    std::to_string(f["skills_used"]["rampage"].get<int>()),
-               12) +
+               17) +
            (losses.empty() ? "-" : losses);
 }
 
@@ -402,7 +402,7 @@ int RunBalance(const Options& o) {
     std::string table;
     table += Pad("pilot", 11) + Pad("launcher", 13) + Pad("body", 10) + Pad("runs", 5, true) + Pad("wins", 9, true) +
              "  " + Pad("seconds p10/med/p90", 20) + Pad("score p10/med/p90", 20) + Pad("smashes", 12) +
-             Pad("lantern/rampage", 12) + "losses by cause\n";
+             Pad("lantern/rampage", 17) + "losses by cause\n";
     auto select = [&](auto keep) {
         std::vector<const Task*> v;
         for (const Task& t : tasks)

@@ -51,22 +51,27 @@ constexpr float kClearance = 0.14f;
 // it means (its taps come up to three standard errors early).
 constexpr float kReaction = 0.2f, kTapError = 0.04f;
 constexpr int kDecideFrames = 7;
+constexpr int kNoFirstFlap = 99;
 
 int CellOf(float y) {
     return std::clamp(int((y - kLow) / kCell), 0, kCells - 1);
 }
 
-// The heights that obstacles will take at each planning step, foreseen at one moment: step k lies `lead` +
-// k × kStep seconds after it, when the bird has flown on to `BirdX(k)`.
+constexpr int kMoments = 2 * kSteps + 1;  // every step and the middle of every step
+
+// The heights that obstacles will take at each planning step and half step, foreseen at one moment: moment m lies
+// `lead` + m × kStep / 2 seconds after it, when the bird has flown on to `BirdX(m)`.
 struct Sight {
     double at = 0;
     float lead = 0;
     float birdX = 0, speed = 5;
-    bool blocked[kSteps + 1][kCells];
+    bool blocked[kMoments][kCells];
+    bool near[kSteps + 1][kCells];  // free, but within two cells of an obstacle, at each step
     float aim[kSteps + 1];
     // What the pilot saw of itself then.
     float y = 0, vy = 0;
-    float BirdX(int k) const { return birdX + speed * (lead + kStep * float(k)); }
+    float BirdX(int m) const { return birdX + speed * (lead + 0.5f * kStep * float(m)); }
+    float StepX(int k) const { return BirdX(2 * k); }
 };
 
 // Looks at the obstacles ahead and foresees them over the planning steps: hammers mid-swing, crushers closing.
@@ -81,7 +86,7 @@ class Lookout {
         sight_ = &s;
         visible_ = visible;
         pad_ = radius + kClearance;
-        reach_ = s.BirdX(kSteps) + 3;
+        reach_ = s.BirdX(kMoments - 1) + 3;
         for (fw::SceneObject* o : w.FindAllWithTag("Obstacle")) {
             auto* c = o->GetComponent<fw::Collider2D>();
             if (!c || !c->Enabled() || !c->Simulated()) continue;
@@ -92,17 +97,24 @@ class Lookout {
             }
             fw::Rect r = c->Bounds();
             if (r.XMax() < bird.x - 1 || r.x > reach_ || !Seen(r)) continue;
-            for (int k = 0; k <= kSteps; ++k) {
-                float x = s.BirdX(k);
-                if (x + pad_ > r.x && x - pad_ < r.XMax()) spans_[size_t(k)].push_back({r.y - pad_, r.YMax() + pad_});
+            for (int m = 0; m < kMoments; ++m) {
+                float x = s.BirdX(m);
+                if (x + pad_ > r.x && x - pad_ < r.XMax()) spans_[size_t(m)].push_back({r.y - pad_, r.YMax() + pad_});
             }
         }
         for (Obstacle_Close* crusher : w.FindComponents<Obstacle_Close>()) AddCrusher(*crusher);
-        for (int k = 0; k <= kSteps; ++k) {
-            bool* row = s.blocked[k];
+        for (int m = 0; m < kMoments; ++m) {
+            bool* row = s.blocked[m];
             std::fill(row, row + kCells, false);
-            for (const Span& sp : spans_[size_t(k)])
+            for (const Span& sp : spans_[size_t(m)])
                 for (int j = CellOf(sp.y0), j1 = CellOf(sp.y1); j <= j1; ++j) row[j] = true;
+        }
+        for (int k = 0; k <= kSteps; ++k) {
+            const bool* row = s.blocked[2 * k];
+            bool* near = s.near[k];
+            for (int j = 0; j < kCells; ++j)
+                near[j] = !row[j] && ((j > 0 && row[j - 1]) || (j > 1 && row[j - 2]) || (j + 1 < kCells && row[j + 1]) ||
+                                      (j + 2 < kCells && row[j + 2]));
         }
     }
 
@@ -149,14 +161,14 @@ class Lookout {
         Vec3 arm = head.GetTransform().Position() - hub;
         Vec3 ls = head.GetTransform().LossyScale();
         float r = (circle ? circle->Radius() : 0.4f) * std::max(std::fabs(ls.x), std::fabs(ls.y)) + pad_;
-        for (int k = 0; k <= kSteps; ++k) {
-            float a = HammerTurn(w, h, sight_->lead + kStep * float(k)) * fw::kDeg2Rad;
+        for (int m = 0; m < kMoments; ++m) {
+            float a = HammerTurn(w, h, sight_->lead + 0.5f * kStep * float(m)) * fw::kDeg2Rad;
             float cx = hub.x + arm.x * std::cos(a) - arm.y * std::sin(a);
             float cy = hub.y + arm.x * std::sin(a) + arm.y * std::cos(a);
-            float dx = sight_->BirdX(k) - cx;
+            float dx = sight_->BirdX(m) - cx;
             if (std::fabs(dx) >= r) continue;
             float half = std::sqrt(r * r - dx * dx);
-            spans_[size_t(k)].push_back({cy - half, cy + half});
+            spans_[size_t(m)].push_back({cy - half, cy + half});
         }
     }
 
@@ -171,10 +183,10 @@ class Lookout {
             started = 3 - c.Countdown();
         else
             started = -std::max(0.0f, (cx - sight_->birdX - c.Enbale_distance) / std::max(sight_->speed, 0.1f));
-        for (int k = 0; k <= kSteps; ++k) {
-            float x = sight_->BirdX(k);
+        for (int m = 0; m < kMoments; ++m) {
+            float x = sight_->BirdX(m);
             if (std::fabs(x - cx) >= half) continue;
-            float e = started + sight_->lead + kStep * float(k);
+            float e = started + sight_->lead + 0.5f * kStep * float(m);
             float closed = 0;
             if (e >= 0) {
                 float phase = std::fmod(e, 3.0f);
@@ -192,58 +204,95 @@ class Lookout {
             };
             float top = face(true, c.Top_hit, c.top_obstacle);
             float bottom = face(false, c.down_hit, c.Bottom_obstacle);
-            spans_[size_t(k)].push_back({top - pad_, edge + 1});
-            spans_[size_t(k)].push_back({-edge - 1, bottom + pad_});
+            spans_[size_t(m)].push_back({top - pad_, edge + 1});
+            spans_[size_t(m)].push_back({-edge - 1, bottom + pad_});
         }
     }
 
-    std::array<std::vector<Span>, kSteps + 1> spans_;
+    std::array<std::vector<Span>, kMoments> spans_;
     Sight* sight_ = nullptr;
     const fw::Rect* visible_ = nullptr;
     float reach_ = 0, pad_ = 0.5f;
 };
 
 struct Plan {
-    bool flap = false;         // flap at the first step
+    int flapFrame = -1;        // the frame of the first step at which to flap (-1: none)
+    bool flap = false;         // flap at once
     bool blockedSoon = false;  // the best way meets an obstacle within the next second
     bool blocked = false;      // ... within the whole look ahead
 };
 
 // What the bird does over the planning steps follows from when it flaps: every flap sets the same climb and
 // gravity does the rest. The planner searches those flap timings for the one that keeps clear of every obstacle
-// as it will be when the bird gets there and stays nearest the aimed height.
+// as it will be when the bird gets there and stays nearest the aimed height. The first step is searched frame by
+// frame, so that the flap it picks can wait for its best frame and the next plan need not come before that step is
+// over.
 class Planner {
   public:
     // From height `y` and climb `vy` at the sight's first step. `rise`: the climb a flap gives; `gravity`: the
-    // bird's own. `carried`: the bird rides the lantern, level, for `carryLeft` seconds or until it flaps.
-    Plan Make(const Sight& s, float y, float vy, float rise, float gravity, bool mayFlapNow, bool carried = false,
+    // bird's own; `firstFlapFrame`: the first frame of the first step at which a flap may come (none beyond the
+    // step). `carried`: the bird rides the lantern, level, for `carryLeft` seconds or until it flaps.
+    Plan Make(const Sight& s, float y, float vy, float rise, float gravity, int firstFlapFrame, bool carried = false,
               float carryLeft = 0) {
         if (!std::isfinite(y) || !std::isfinite(vy)) return {};
         const float dv = 4 * gravity * kSub, dyEnd = 10 * gravity * kSub * kSub, dyMid = 3 * gravity * kSub * kSub;
         for (auto& side : frontier_) side.clear();
-        State start;
-        start.cost = 0;
-        start.y = y;
-        start.vy = carried ? 0 : vy;
-        start.since = uint8_t(mayFlapNow ? kMinSince : kMinSince - 1);
-        start.carried = carried;
-        uint16_t startKey = Key(CellOf(y), start.since, carried);
         // Step marks carry the plan's number, so that no state of an earlier plan is taken for one of this plan.
         const int base = ++plans_ * (kSteps + 1);
-        states_[0][startKey] = start;
-        states_[0][startKey].step = base;
-        frontier_[0].push_back(startKey);
+        if (carried) vy = 0;
+        auto relax = [&](const State& st, int k, bool flap, bool carry, float y1, float v1, float ym, int first) {
+            int cell = int((y1 - kLow) * (1 / kCell));
+            int mid = int((ym - kLow) * (1 / kCell));
+            bool hit = cell < kScreenLowCell || cell > kScreenHighCell || mid < kScreenLowCell ||
+                       mid > kScreenHighCell || s.blocked[2 * k][cell] || s.blocked[2 * k - 1][mid];
+            float off = y1 - s.aim[k];
+            float c = st.cost + kAimWeight * off * off + (flap ? kFlapCost : 0.0f) +
+                      (hit ? kHitCost + kHitEarly * float(kSteps - k) : 0.0f) +
+                      (s.near[k][std::clamp(cell, 0, kCells - 1)] ? kNearCost : 0.0f);
+            int since = flap ? 1 : (st.since + 1 < kSince ? st.since + 1 : kSince - 1);
+            if (cell < 0) cell = 0;
+            if (cell >= kCells) cell = kCells - 1;
+            uint16_t next = Key(cell, since, carry);
+            State& t = states_[k & 1][next];
+            if (t.step != base + k) {
+                t.step = base + k;
+                t.cost = kNone;
+                frontier_[k & 1].push_back(next);
+            }
+            if (c < t.cost) {
+                t.cost = c;
+                t.y = y1;
+                t.vy = v1;
+                t.since = uint8_t(since);
+                t.carried = carry;
+                t.first = int8_t(first);
+                t.soonHit = st.soonHit || (hit && k <= kSoonSteps);
+                t.hit = st.hit || hit;
+            }
+        };
+        // The first step: no flap, or a flap at one of its frames.
+        State start;
+        start.cost = 0;
+        start.since = uint8_t(kMinSince);
+        const bool carryOn = carried && carryLeft > 0;
+        if (carryOn)
+            relax(start, 1, false, true, y, 0, y, -1);
+        else
+            relax(start, 1, false, false, y + 4 * kSub * vy - dyEnd, vy - dv, y + 2 * kSub * vy - dyMid, -1);
+        for (int f = std::max(0, firstFlapFrame); f * kFrame < kStep - 1e-4f; ++f) {
+            float tau = float(f) * kFrame, rest = kStep - tau, half = 0.5f * kStep;
+            float ya = carried ? y : y + vy * tau - 0.5f * gravity * tau * tau;
+            float y1 = ya + rise * rest - 0.5f * gravity * rest * rest;
+            float ym = tau <= half ? ya + rise * (half - tau) - 0.5f * gravity * (half - tau) * (half - tau)
+                                   : (carried ? y : y + vy * half - 0.5f * gravity * half * half);
+            relax(start, 1, true, false, y1, rise - gravity * rest, ym, f);
+        }
         // Plain arrays and arithmetic in this loop: it runs some thirty thousand times a plan, unoptimised builds
         // included.
-        for (int k = 1; k <= kSteps; ++k) {
+        for (int k = 2; k <= kSteps; ++k) {
             const State* from = states_[(k - 1) & 1];
-            State* to = states_[k & 1];
             const std::vector<uint16_t>& fromKeys = frontier_[(k - 1) & 1];
-            std::vector<uint16_t>& toKeys = frontier_[k & 1];
-            toKeys.clear();
-            const bool* blocked = s.blocked[k];
-            const float aimK = s.aim[k];
-            const float early = kHitCost + kHitEarly * float(kSteps - k);
+            frontier_[k & 1].clear();
             const bool stillCarried = float(k - 1) * kStep < carryLeft;
             for (size_t n = 0, count = fromKeys.size(); n < count; ++n) {
                 const State st = from[fromKeys[n]];
@@ -252,35 +301,11 @@ class Planner {
                     const bool carry = st.carried && !flap && stillCarried;
                     float v0 = flap ? rise : st.vy;
                     // As the physics steps it: four steps of semi-implicit Euler.
-                    float v1 = carry ? 0.0f : v0 - dv;
-                    float y1 = carry ? st.y : st.y + 4 * kSub * v0 - dyEnd;
-                    float ym = carry ? st.y : st.y + 2 * kSub * v0 - dyMid;
-                    int cell = int((y1 - kLow) * (1 / kCell));
-                    int mid = int((ym - kLow) * (1 / kCell));
-                    bool hit = cell < kScreenLowCell || cell > kScreenHighCell || mid < kScreenLowCell ||
-                               mid > kScreenHighCell || blocked[cell] || blocked[mid];
-                    float off = y1 - aimK;
-                    float c = st.cost + kAimWeight * off * off + (flap ? kFlapCost : 0.0f) + (hit ? early : 0.0f);
-                    int since = flap ? 1 : (st.since + 1 < kSince ? st.since + 1 : kSince - 1);
-                    if (cell < 0) cell = 0;
-                    if (cell >= kCells) cell = kCells - 1;
-                    uint16_t next = Key(cell, since, carry);
-                    State& t = to[next];
-                    if (t.step != base + k) {
-                        t.step = base + k;
-                        t.cost = kNone;
-                        toKeys.push_back(next);
-                    }
-                    if (c < t.cost) {
-                        t.cost = c;
-                        t.y = y1;
-                        t.vy = v1;
-                        t.since = uint8_t(since);
-                        t.carried = carry;
-                        t.firstFlap = k == 1 ? flap == 1 : st.firstFlap;
-                        t.soonHit = st.soonHit || (hit && k <= kSoonSteps);
-                        t.hit = st.hit || hit;
-                    }
+                    if (carry)
+                        relax(st, k, false, true, st.y, 0, st.y, st.first);
+                    else
+                        relax(st, k, flap == 1, false, st.y + 4 * kSub * v0 - dyEnd, v0 - dv,
+                              st.y + 2 * kSub * v0 - dyMid, st.first);
                 }
             }
         }
@@ -291,7 +316,8 @@ class Planner {
             if (!best || st.cost < best->cost) best = &st;
         }
         if (best) {
-            plan.flap = best->firstFlap;
+            plan.flapFrame = best->first;
+            plan.flap = best->first == 0;
             plan.blockedSoon = best->soonHit;
             plan.blocked = best->hit;
         }
@@ -302,6 +328,8 @@ class Planner {
     static constexpr int kSince = 14, kMinSince = 2;  // flaps at least two steps apart
     static constexpr float kNone = 1e30f;
     static constexpr float kAimWeight = 0.05f, kFlapCost = 0.01f, kHitCost = 1000, kHitEarly = 50;
+    // Passing an obstacle closer than its margin needs is allowed, but only where no roomier way is.
+    static constexpr float kNearCost = 3;
 
     struct State {
         float cost = kNone;
@@ -309,7 +337,7 @@ class Planner {
         int step = -1;
         uint8_t since = 0;
         bool carried = false;
-        bool firstFlap = false;
+        int8_t first = -1;  // the frame of the first step at which the way flaps; -1: it does not
         bool soonHit = false;
         bool hit = false;
     };
@@ -343,12 +371,12 @@ float CorridorMiddle(const Game_Manager& g, float x) {
 // the car once it is in sight, and the middle of the sky where nothing stands.
 void AimBySight(Sight& s, const fw::Rect& view, const fw::Collider2D* car) {
     for (int k = 0; k <= kSteps; ++k) {
-        float x = s.BirdX(k);
+        float x = s.StepX(k);
         if (car && car->Bounds().Overlaps(view) && x > car->Bounds().x - 12) {
             s.aim[k] = car->Bounds().y + car->Bounds().height * 0.5f;
             continue;
         }
-        const bool* row = s.blocked[k];
+        const bool* row = s.blocked[2 * k];
         int bestLen = 0, bestMid = CellOf(0);
         bool any = false;
         for (int j = kScreenLowCell; j <= kScreenHighCell;) {
@@ -501,7 +529,7 @@ class Autopilot : public fw::Behaviour {
             } else if (s.button.empty()) {
                 if (!keyHeld_) Flap(now);
             } else {
-                TapButton(s.button, now);
+                TapButton(s.button, now, true);
             }
             scheduled_.erase(scheduled_.begin() + long(i));
         }
@@ -516,14 +544,19 @@ class Autopilot : public fw::Behaviour {
         if (taps_.size() > 16) taps_.erase(taps_.begin());
     }
 
-    // A short press of the pointer at a screen point.
-    void Tap(Vec2 screen, double now) {
+    // A short press of the pointer at a screen point; a quick one is let go before the next frame.
+    void Tap(Vec2 screen, double now, bool quick = false) {
         if (pointerHeld_) return;
         Queue(Press::Kind::PointerMove, screen);
         Queue(Press::Kind::PointerDown, screen);
+        lastTap_ = now;
+        if (quick) {
+            Queue(Press::Kind::PointerUp, screen);
+            return;
+        }
         pointerAt_ = screen;
         pointerTap_ = pointerHeld_ = true;
-        pointerDownAt_ = lastTap_ = now;
+        pointerDownAt_ = now;
     }
 
     // A tap on the projectile: the bird takes over from it.
@@ -533,11 +566,11 @@ class Autopilot : public fw::Behaviour {
         if (item) Tap(ToScreen(*g, item->GetTransform().Position()), now);
     }
 
-    bool TapButton(const std::string& name, double now) {
+    bool TapButton(const std::string& name, double now, bool quick = false) {
         Vec2 at;
         std::string error;
         if (!fw::UI::ScreenCentre(GetWorld(), name, at, error)) return false;
-        Tap(at, now);
+        Tap(at, now, quick);
         return true;
     }
 
@@ -673,7 +706,10 @@ class Autopilot : public fw::Behaviour {
         Vec3 q = item->GetTransform().Position();
         Vec2 v = item->rb ? item->rb->Velocity() : Vec2{};
         // The eye looks from where the projectile will be when the pilot acts; the bird flies on from there.
-        if (options.human) Look(g, bird, {q.x + (v.x - bird.ForwardSpeed) * kReaction, q.y, 0}, v.y, now);
+        // A tap takes over in the next frame, where the projectile will have flown on a little.
+        const float toHandover = options.human ? kReaction + kFrame : kFrame;
+        Vec3 from{q.x + (v.x - bird.ForwardSpeed) * toHandover, q.y, 0};
+        if (options.human) Look(g, bird, from, v.y, now);
         if (pointerHeld_ || !item->is_Enbale || !item->Shoot_State || now - stageAt_ < 0.6 || !scheduled_.empty())
             return;
         float vy = v.y, timeLeft = item->Cur_Shoot_Time;
@@ -685,31 +721,36 @@ class Autopilot : public fw::Behaviour {
             meant = now + kDecideFrames * kFrame;
             s = SeenAt(meant - kReaction);
             if (!s) return;
-            float d = float(meant - s->at);
+            float d = float(meant - s->at) + kFrame;
             q.y = s->y + s->vy * d - 4.905f * d * d;
             vy = s->vy - 9.81f * d;
             timeLeft = item->Max_Shoot_Time;
+        } else {
+            q.y += vy * kFrame;
         }
         float aim = options.human ? s->aim[0] : CorridorMiddle(g, q.x + 3);
         bool atTop = vy < 1.0f && q.y > aim - 1.5f;
         bool fallingPast = vy < 0 && q.y < aim + 0.5f;
         bool last = timeLeft < 0.15f || q.y < -3.5f || q.y > 4.5f;
+        // With one smash left, the next obstacle would hand the bird over wherever it stands: better a clear
+        // moment before it.
+        bool lastSmash = item->Max_Hit_Count - item->Cur_Hit_Count <= 1;
         bool clear = false;
-        if ((atTop || fallingPast) && !last) {
+        if ((atTop || fallingPast || lastSmash) && !last) {
             if (!options.human) {
-                s = &LookNow(g, bird, q);
-                for (int k = 0; k <= kSteps; ++k) now_.aim[k] = CorridorMiddle(g, now_.BirdX(k));
+                s = &LookNow(g, bird, from, kFrame);
+                for (int k = 0; k <= kSteps; ++k) now_.aim[k] = CorridorMiddle(g, now_.StepX(k));
             }
             // The bird rides hidden without gravity; once out, it falls as its flight states make it.
             float gravity = 9.81f * bird.FallSpeed * bird.Fall_Speed_Precent;
-            clear = !planner_.Make(*s, q.y, Rise(bird), Rise(bird), gravity, false).blockedSoon;
+            clear = !planner_.Make(*s, q.y, Rise(bird), Rise(bird), gravity, kNoFirstFlap).blocked;
         }
         if (!(clear || last)) return;
         if (options.human) {
             Schedule(meant, "");
             scheduled_.back().pointer = true;
         } else {
-            Tap(ToScreen(g, q), now);
+            Tap(ToScreen(g, item->GetTransform().Position()), now);
         }
     }
 
@@ -736,19 +777,23 @@ class Autopilot : public fw::Behaviour {
         }
         bool carried = bird.On_State_孔明灯;
         float g0 = 9.81f * (carried ? bird.Cur_Fall_Speed : (bird.Rb ? bird.Rb->GravityScale() : 1.0f));
+        // A flap the plan put off to a later frame of its first step.
+        if (flapAt_ >= 0 && now + 0.5 * kFrame >= flapAt_) {
+            flapAt_ = -1;
+            if (!keyHeld_) Flap(now);
+        }
         // Plan once a planning step, or sooner when the bird is not where the plan has it.
         if (planned_ && now + 0.5 * kFrame < nextPlan_ && !Strayed(p.y, vy, now, carried)) return;
         // A tap of the last frame flaps in this one, after the pilot has looked.
         bool pending = !taps_.empty() && now - taps_.back() < 1.5 * kFrame;
         if (pending) vy = Rise(bird);
-        bool mayFlap = !keyHeld_ && (taps_.empty() || now - taps_.back() > 0.1);
         // The plan starts where a tap made now takes effect, a frame on.
         float y0 = p.y + vy * kFrame - 0.5f * g0 * kFrame * kFrame, vy0 = vy - g0 * kFrame;
         if (carried) y0 = p.y, vy0 = 0;
         Sight& s = LookNow(g, bird, p, kFrame);
-        for (int k = 0; k <= kSteps; ++k) s.aim[k] = CorridorMiddle(g, s.BirdX(k));
+        for (int k = 0; k <= kSteps; ++k) s.aim[k] = CorridorMiddle(g, s.StepX(k));
         float carryLeft = carried ? float(bird.State_Duration_孔明灯 - (now - lanternSince_)) : 0;
-        Plan plan = planner_.Make(s, y0, vy0, Rise(bird), g0, mayFlap, carried, carryLeft);
+        Plan plan = planner_.Make(s, y0, vy0, Rise(bird), g0, FirstFlapFrame(now), carried, carryLeft);
         planned_ = true;
         nextPlan_ = now + kStep;
         planY_ = p.y;
@@ -757,11 +802,24 @@ class Autopilot : public fw::Behaviour {
         planFlapAt_ = pending ? now : -1;
         planRise_ = Rise(bird);
         planGravity_ = g0;
+        flapAt_ = -1;
         if (plan.blockedSoon && UseSkill(g, bird, s, y0, vy0, now)) return;
-        if (plan.flap && mayFlap) {
+        if (plan.flapFrame == 0) {
             Flap(now);
             planFlapAt_ = now + kFrame;
+        } else if (plan.flapFrame > 0) {
+            flapAt_ = now + plan.flapFrame * kFrame;
+            planFlapAt_ = flapAt_ + kFrame;
         }
+    }
+
+    // The first frame from `at` on at which a flap may come: a tenth of a second after the last, the key let go.
+    int FirstFlapFrame(double at) const {
+        double last = taps_.empty() ? -10 : taps_.back();
+        for (const Scheduled& sc : scheduled_)
+            if (sc.button.empty() && !sc.pointer) last = std::max(last, sc.at);
+        double wait = 0.1 - (at - last);
+        return wait < 0 ? 0 : int(wait / kFrame) + 1;
     }
 
     // Whether the bird has left the course the plan foresaw for it.
@@ -785,7 +843,7 @@ class Autopilot : public fw::Behaviour {
     bool UseSkill(Game_Manager& g, PlayerDataController& bird, const Sight& s, float y0, float vy0, double now) {
         if (bird.On_State_孔明灯 || bird.On_State_离人泪 || pointerHeld_) return false;
         if (bird.Had_Item_孔明灯) {
-            Plan lantern = planner_.Make(s, y0, vy0, Rise(bird), 9.81f * bird.Cur_Fall_Speed, false, true,
+            Plan lantern = planner_.Make(s, y0, vy0, Rise(bird), 9.81f * bird.Cur_Fall_Speed, kNoFirstFlap, true,
                                          bird.State_Duration_孔明灯);
             if (!lantern.blockedSoon) return Skill(g, "Komin_light_btn", now);
         }
@@ -798,7 +856,8 @@ class Autopilot : public fw::Behaviour {
             Schedule(now + kDecideFrames * kFrame, button);
             return true;
         }
-        return TapButton(button, now);
+        // A skill is wanted at once: a quick tap clicks in the next frame.
+        return TapButton(button, now, true);
     }
 
     // --- the human-like pilot ---------------------------------------------------------------------------------
@@ -876,19 +935,14 @@ class Autopilot : public fw::Behaviour {
             y += v * kFrame - 0.5f * g0 * kFrame * kFrame;
             v -= g0 * kFrame;
         }
-        bool mayFlap = true;
-        for (double tap : taps_)
-            if (std::fabs(meant - tap) < 0.1) mayFlap = false;
-        for (const Scheduled& sc : scheduled_)
-            if (sc.button.empty() && std::fabs(meant - sc.at) < 0.1) mayFlap = false;
         float carryLeft = carried ? float(bird.State_Duration_孔明灯 - (meant - lanternSince_)) : 0;
-        Plan plan = planner_.Make(*s, y, v, Rise(bird), g0, mayFlap, carried, carryLeft);
+        Plan plan = planner_.Make(*s, y, v, Rise(bird), g0, FirstFlapFrame(meant), carried, carryLeft);
         if (plan.blockedSoon) {
             bool waiting = false;
             for (const Scheduled& sc : scheduled_) waiting = waiting || !sc.button.empty();
             if (!waiting && UseSkill(g, bird, *s, y, v, now)) return;
         }
-        if (plan.flap && mayFlap) Schedule(meant, "");
+        if (plan.flapFrame >= 0) Schedule(meant + plan.flapFrame * kFrame, "");
     }
 
     // The climb one flap gives: the rise force as an impulse on the bird's mass.
@@ -922,7 +976,7 @@ class Autopilot : public fw::Behaviour {
     Vec3 aimDirection_{1, 0, 0};
     // The plan the pilot flies by.
     bool planned_ = false;
-    double nextPlan_ = 0, planAt_ = 0, planFlapAt_ = -1, lanternSince_ = -1;
+    double nextPlan_ = 0, planAt_ = 0, planFlapAt_ = -1, lanternSince_ = -1, flapAt_ = -1;
     float planY_ = 0, planVy_ = 0, planRise_ = 0, planGravity_ = 0;
 };
 
