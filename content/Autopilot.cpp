@@ -87,12 +87,12 @@ class Lookout {
         visible_ = visible;
         pad_ = radius + kClearance;
         reach_ = s.BirdX(kMoments - 1) + 3;
-        for (fw::SceneObject* o : w.FindAllWithTag("Obstacle")) {
-            auto* c = o->GetComponent<fw::Collider2D>();
-            if (!c || !c->Enabled() || !c->Simulated()) continue;
-            if (o->GetComponent<Obstacle_Close_son>()) continue;  // crushers are foreseen as a whole, below
-            if (auto* head = o->GetComponent<Obstacle_Humer>(); head && head->owenr) {
-                AddHammer(w, *head->owenr, *c);
+        Refresh(w);
+        for (const Known& k : known_) {
+            fw::Collider2D* c = k.collider.Get();
+            if (!c || !c->Enabled() || !c->Simulated() || !c->Owner().ActiveInHierarchy()) continue;
+            if (k.hammer) {
+                AddHammer(w, *k.hammer, *c);
                 continue;
             }
             fw::Rect r = c->Bounds();
@@ -102,7 +102,8 @@ class Lookout {
                 if (x + pad_ > r.x && x - pad_ < r.XMax()) spans_[size_t(m)].push_back({r.y - pad_, r.YMax() + pad_});
             }
         }
-        for (Obstacle_Close* crusher : w.FindComponents<Obstacle_Close>()) AddCrusher(*crusher);
+        for (const fw::Ref<Obstacle_Close>& crusher : crushers_)
+            if (crusher && crusher->Owner().ActiveInHierarchy()) AddCrusher(*crusher);
         for (int m = 0; m < kMoments; ++m) {
             bool* row = s.blocked[m];
             std::fill(row, row + kCells, false);
@@ -113,8 +114,8 @@ class Lookout {
             const bool* row = s.blocked[2 * k];
             bool* near = s.near[k];
             for (int j = 0; j < kCells; ++j)
-                near[j] = !row[j] && ((j > 0 && row[j - 1]) || (j > 1 && row[j - 2]) || (j + 1 < kCells && row[j + 1]) ||
-                                      (j + 2 < kCells && row[j + 2]));
+                near[j] = !row[j] && ((j > 0 && row[j - 1]) || (j > 1 && row[j - 2]) ||
+                                      (j + 1 < kCells && row[j + 1]) || (j + 2 < kCells && row[j + 2]));
         }
     }
 
@@ -122,6 +123,30 @@ class Lookout {
     struct Span {
         float y0, y1;
     };
+
+    // The obstacles of the course, gathered again only when the generator has placed more.
+    struct Known {
+        fw::Ref<fw::Collider2D> collider;
+        fw::Ref<hummer_rotate> hammer;  // set on a hammer's head
+    };
+    void Refresh(fw::World& w) {
+        auto* om = ObstacleManager::Instance.Get();
+        size_t placed = om ? om->spawnedObstacles.size() : 0;
+        if (om == manager_.Get() && placed == placed_ && om) return;
+        manager_ = om;
+        placed_ = placed;
+        known_.clear();
+        crushers_.clear();
+        for (fw::SceneObject* o : w.FindAllWithTag("Obstacle")) {
+            auto* c = o->GetComponent<fw::Collider2D>();
+            if (!c) continue;
+            if (o->GetComponent<Obstacle_Close_son>()) continue;  // crushers are foreseen as a whole
+            Known k{c, {}};
+            if (auto* head = o->GetComponent<Obstacle_Humer>(); head && head->owenr) k.hammer = head->owenr;
+            known_.push_back(k);
+        }
+        for (Obstacle_Close* crusher : w.FindComponents<Obstacle_Close>()) crushers_.push_back(crusher);
+    }
 
     bool Seen(const fw::Rect& r) const { return !visible_ || r.Overlaps(*visible_); }
 
@@ -210,6 +235,10 @@ class Lookout {
     }
 
     std::array<std::vector<Span>, kMoments> spans_;
+    std::vector<Known> known_;
+    std::vector<fw::Ref<Obstacle_Close>> crushers_;
+    fw::Ref<ObstacleManager> manager_;
+    size_t placed_ = 0;
     Sight* sight_ = nullptr;
     const fw::Rect* visible_ = nullptr;
     float reach_ = 0, pad_ = 0.5f;
@@ -224,14 +253,16 @@ struct Plan {
 
 // What the bird does over the planning steps follows from when it flaps: every flap sets the same climb and
 // gravity does the rest. The planner searches those flap timings for the one that keeps clear of every obstacle
-// as it will be when the bird gets there and stays nearest the aimed height. The first step is searched frame by
-// frame, so that the flap it picks can wait for its best frame and the next plan need not come before that step is
-// over.
+// as it will be when the bird gets there and stays nearest the aimed height. The first steps, until the next plan,
+// are searched frame by frame, so that the flap they pick comes at its best frame.
 class Planner {
   public:
+    static constexpr int kWindow = 2;  // steps until the next plan
+    static constexpr int kWindowFrames = int(kWindow * kStep / kFrame + 0.5f);
+
     // From height `y` and climb `vy` at the sight's first step. `rise`: the climb a flap gives; `gravity`: the
-    // bird's own; `firstFlapFrame`: the first frame of the first step at which a flap may come (none beyond the
-    // step). `carried`: the bird rides the lantern, level, for `carryLeft` seconds or until it flaps.
+    // bird's own; `firstFlapFrame`: the first frame of the window at which a flap may come. `carried`: the bird
+    // rides the lantern, level, for `carryLeft` seconds or until it flaps.
     Plan Make(const Sight& s, float y, float vy, float rise, float gravity, int firstFlapFrame, bool carried = false,
               float carryLeft = 0) {
         if (!std::isfinite(y) || !std::isfinite(vy)) return {};
@@ -240,72 +271,91 @@ class Planner {
         // Step marks carry the plan's number, so that no state of an earlier plan is taken for one of this plan.
         const int base = ++plans_ * (kSteps + 1);
         if (carried) vy = 0;
-        auto relax = [&](const State& st, int k, bool flap, bool carry, float y1, float v1, float ym, int first) {
-            int cell = int((y1 - kLow) * (1 / kCell));
-            int mid = int((ym - kLow) * (1 / kCell));
-            bool hit = cell < kScreenLowCell || cell > kScreenHighCell || mid < kScreenLowCell ||
-                       mid > kScreenHighCell || s.blocked[2 * k][cell] || s.blocked[2 * k - 1][mid];
+        // What being at y1 at the end of step k (and ym halfway through it) costs; whether it meets an obstacle.
+        auto cost = [&](int k, float y1, float ym, bool& hit) {
+            int cell = int((y1 - kLow) * (1 / kCell)), mid = int((ym - kLow) * (1 / kCell));
+            hit = cell < kScreenLowCell || cell > kScreenHighCell || mid < kScreenLowCell || mid > kScreenHighCell ||
+                  s.blocked[2 * k][cell] || s.blocked[2 * k - 1][mid];
             float off = y1 - s.aim[k];
-            float c = st.cost + kAimWeight * off * off + (flap ? kFlapCost : 0.0f) +
-                      (hit ? kHitCost + kHitEarly * float(kSteps - k) : 0.0f) +
-                      (s.near[k][std::clamp(cell, 0, kCells - 1)] ? kNearCost : 0.0f);
-            int since = flap ? 1 : (st.since + 1 < kSince ? st.since + 1 : kSince - 1);
-            if (cell < 0) cell = 0;
-            if (cell >= kCells) cell = kCells - 1;
-            uint16_t next = Key(cell, since, carry);
-            State& t = states_[k & 1][next];
+            return kAimWeight * off * off + (hit ? kHitCost + kHitEarly * float(kSteps - k) : 0.0f) +
+                   (!hit && s.near[k][cell] ? kNearCost : 0.0f);
+        };
+        auto put = [&](int k, const State& from, float c, bool hit, float y1, float v1, int since, bool carry,
+                       int first) {
+            int cell = std::clamp(int((y1 - kLow) * (1 / kCell)), 0, kCells - 1);
+            uint16_t key = Key(cell, since, carry);
+            State& t = states_[k & 1][key];
             if (t.step != base + k) {
                 t.step = base + k;
                 t.cost = kNone;
-                frontier_[k & 1].push_back(next);
+                frontier_[k & 1].push_back(key);
             }
-            if (c < t.cost) {
-                t.cost = c;
-                t.y = y1;
-                t.vy = v1;
-                t.since = uint8_t(since);
-                t.carried = carry;
-                t.first = int8_t(first);
-                t.soonHit = st.soonHit || (hit && k <= kSoonSteps);
-                t.hit = st.hit || hit;
-            }
+            if (c >= t.cost) return;
+            t.cost = c;
+            t.y = y1;
+            t.vy = v1;
+            t.since = uint8_t(since);
+            t.carried = carry;
+            t.first = int8_t(first);
+            t.soonHit = from.soonHit || (hit && k <= kSoonSteps);
+            t.hit = from.hit || hit;
         };
-        // The first step: no flap, or a flap at one of its frames.
-        State start;
-        start.cost = 0;
-        start.since = uint8_t(kMinSince);
-        const bool carryOn = carried && carryLeft > 0;
-        if (carryOn)
-            relax(start, 1, false, true, y, 0, y, -1);
-        else
-            relax(start, 1, false, false, y + 4 * kSub * vy - dyEnd, vy - dv, y + 2 * kSub * vy - dyMid, -1);
-        for (int f = std::max(0, firstFlapFrame); f * kFrame < kStep - 1e-4f; ++f) {
-            float tau = float(f) * kFrame, rest = kStep - tau, half = 0.5f * kStep;
-            float ya = carried ? y : y + vy * tau - 0.5f * gravity * tau * tau;
-            float y1 = ya + rise * rest - 0.5f * gravity * rest * rest;
-            float ym = tau <= half ? ya + rise * (half - tau) - 0.5f * gravity * (half - tau) * (half - tau)
-                                   : (carried ? y : y + vy * half - 0.5f * gravity * half * half);
-            relax(start, 1, true, false, y1, rise - gravity * rest, ym, f);
+        // The window, frame by frame: no flap, or one flap at one of its frames.
+        const float window = kWindow * kStep;
+        for (int f = -1; f < kWindowFrames; ++f) {
+            if (f >= 0 && f < firstFlapFrame) continue;
+            const float tau = f < 0 ? 1e9f : float(f) * kFrame;
+            const float yTau = carried ? y : y + vy * tau - 0.5f * gravity * tau * tau;
+            auto at = [&](float t) {
+                if (t > tau) return yTau + rise * (t - tau) - 0.5f * gravity * (t - tau) * (t - tau);
+                if (!carried) return y + vy * t - 0.5f * gravity * t * t;
+                float fall = std::max(0.0f, t - carryLeft);  // the lantern lets go of the bird
+                return y - 0.5f * gravity * fall * fall;
+            };
+            State w;
+            w.cost = 0;
+            // (the window's own hits count as soon ones)
+            for (int k = 1; k <= kWindow; ++k) {
+                bool hit = false;
+                w.cost += cost(k, at(float(k) * kStep), at((float(k) - 0.5f) * kStep), hit) +
+                          (f >= 0 && tau < float(k) * kStep && tau >= float(k - 1) * kStep ? kFlapCost : 0.0f);
+                w.soonHit = w.soonHit || hit;
+                w.hit = w.hit || hit;
+            }
+            float yEnd = at(window);
+            float vEnd = f >= 0 ? rise - gravity * (window - tau)
+                                : (carried ? (window > carryLeft ? -gravity * (window - carryLeft) : 0.0f)
+                                           : vy - gravity * window);
+            int since = f < 0 ? kMinSince + kWindow : kWindow - int(tau / kStep);
+            bool carry = carried && f < 0 && carryLeft > window;
+            State none;
+            put(kWindow, none, w.cost, w.hit, yEnd, vEnd, std::min(since, kSince - 1), carry, f);
         }
-        // Plain arrays and arithmetic in this loop: it runs some thirty thousand times a plan, unoptimised builds
+        // Plain arrays and arithmetic in this loop: it runs some ten thousand times a plan, unoptimised builds
         // included.
-        for (int k = 2; k <= kSteps; ++k) {
+        for (int k = kWindow + 1; k <= kSteps; ++k) {
             const State* from = states_[(k - 1) & 1];
             const std::vector<uint16_t>& fromKeys = frontier_[(k - 1) & 1];
             frontier_[k & 1].clear();
             const bool stillCarried = float(k - 1) * kStep < carryLeft;
+            // Ways that have already met an obstacle are followed only while no clear way is left.
+            bool anyClear = false;
+            for (uint16_t key : fromKeys) anyClear = anyClear || !from[key].hit;
             for (size_t n = 0, count = fromKeys.size(); n < count; ++n) {
                 const State st = from[fromKeys[n]];
+                if (anyClear && st.hit) continue;
                 for (int flap = 0; flap < 2; ++flap) {
                     if (flap && st.since < kMinSince) continue;
                     const bool carry = st.carried && !flap && stillCarried;
                     float v0 = flap ? rise : st.vy;
                     // As the physics steps it: four steps of semi-implicit Euler.
-                    if (carry)
-                        relax(st, k, false, true, st.y, 0, st.y, st.first);
-                    else
-                        relax(st, k, flap == 1, false, st.y + 4 * kSub * v0 - dyEnd, v0 - dv,
-                              st.y + 2 * kSub * v0 - dyMid, st.first);
+                    float y1 = carry ? st.y : st.y + 4 * kSub * v0 - dyEnd;
+                    float ym = carry ? st.y : st.y + 2 * kSub * v0 - dyMid;
+                    float v1 = carry ? 0.0f : v0 - dv;
+                    bool hit = false;
+                    float c = st.cost + cost(k, y1, ym, hit) + (flap ? kFlapCost : 0.0f);
+                    int since = flap ? 1 : (st.since + 1 < kSince ? st.since + 1 : kSince - 1);
+                    put(k, st, c, hit, y1, v1, since, carry, st.first);
                 }
             }
         }
@@ -337,7 +387,7 @@ class Planner {
         int step = -1;
         uint8_t since = 0;
         bool carried = false;
-        int8_t first = -1;  // the frame of the first step at which the way flaps; -1: it does not
+        int8_t first = -1;  // the frame of the window at which the way flaps; -1: it does not
         bool soonHit = false;
         bool hit = false;
     };
@@ -795,7 +845,7 @@ class Autopilot : public fw::Behaviour {
         float carryLeft = carried ? float(bird.State_Duration_孔明灯 - (now - lanternSince_)) : 0;
         Plan plan = planner_.Make(s, y0, vy0, Rise(bird), g0, FirstFlapFrame(now), carried, carryLeft);
         planned_ = true;
-        nextPlan_ = now + kStep;
+        nextPlan_ = now + Planner::kWindow * kStep;
         planY_ = p.y;
         planVy_ = vy;
         planAt_ = now;
@@ -921,7 +971,7 @@ class Autopilot : public fw::Behaviour {
         if (meant + 0.5 * kFrame < nextPlan_) return;
         const Sight* s = SeenAt(meant - kReaction);
         if (!s) return;
-        nextPlan_ = meant + kStep;
+        nextPlan_ = meant + Planner::kWindow * kStep;
         // Where the bird will be then, by what it was doing when seen and the flaps made since.
         float y = s->y, v = s->vy;
         if (carried) v = 0;
@@ -982,15 +1032,20 @@ class Autopilot : public fw::Behaviour {
 
 }  // namespace
 
+namespace {
+fw::Ref<Autopilot> gPilot;
+}  // namespace
+
 void EnableAutopilot(fw::World& world, const AutopilotOptions& options) {
     fw::SceneObject& o = world.Create("Autopilot");
     auto& pilot = o.AddComponent<Autopilot>();
     pilot.SetOptions(options);
     world.DontDestroyOnLoad(o);
+    gPilot = &pilot;
 }
 
-void FeedAutopilot(fw::World& world) {
-    for (Autopilot* pilot : world.FindComponents<Autopilot>()) pilot->Feed();
+void FeedAutopilot(fw::World&) {
+    if (gPilot) gPilot->Feed();
 }
 
 }  // namespace content

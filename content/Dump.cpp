@@ -77,10 +77,12 @@ void RegisterDumpSections() {
                     {"skin", d.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
                     {"hat", d.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
                     {"dead", d.On_Dead},
-                    {"poses", [&] {
+                    {"poses",
+                     [&] {
                          static const char* names[] = {"Rise", "Fall", "Glide", "Sleep"};
                          json list = json::array();
-                         for (auto& c : d.PoseHistory()) list.push_back(json{{"time", c.time}, {"pose", names[int(c.pose)]}});
+                         for (auto& c : d.PoseHistory())
+                             list.push_back(json{{"time", c.time}, {"pose", names[int(c.pose)]}});
                          return list;
                      }()},
                     {"death_frame",
@@ -126,6 +128,7 @@ void RegisterDumpSections() {
         return json{{"shown", e.Owner().ActiveInHierarchy()},
                     {"variant", e.Variant()},
                     {"score_text", e.TextScore ? e.TextScore->GetText() : ""},
+                    {"seed_text", e.TextSeed ? e.TextSeed->GetText() : ""},
                     {"button_text", e.btn_text ? e.btn_text->GetText() : ""}};
     });
     StateDump::Register("course", [](const fw::World& w) -> json {

@@ -92,6 +92,9 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
         &UILabel(w, card.GetTransform(), "TextScore", "0", 120, kCentre, {700, 150}, {0, 10}, palette::Gold, 7);
     auto& button = UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 120}, {420, 116});
     ep.btn = &button;
+    // Under the button, quiet: the course's seed, which a player may pass on.
+    ep.TextSeed = &UILabel(w, card.GetTransform(), "TextSeed", "", 30, {0.5f, 0}, {600, 44}, {0, 38},
+                           fw::Color::Hex(0x3d2438, 0.6f), 0);
     ep.btn_text = button.Owner().GetTransform().Find("Label")->Owner().GetComponent<fw::Text>();
     ep.WinPanel = &UIImage(w, end.GetTransform(), "WinPanel", "ui_banner_win", kCentre, {760, 228}, {0, 260}).Owner();
     UILabel(w, ep.WinPanel->GetTransform(), "Title", "抵达终点！", 58, kCentre, {520, 90}, {0, 18}, palette::Cream, 5);

@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Log.h"
+#include "engine/scene/Random.h"
 #include "engine/scene/Text.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/run/Game_Manager.h"
@@ -26,6 +27,15 @@ void UImanager::Open_Over_panel(bool is_wine) {
         end_panel->Failed(score);
 }
 
+namespace {
+// The seed the run's course was made from (nothing when the game was not seeded).
+void ShowSeed(fw::Ref<fw::Text>& label) {
+    if (!label) return;
+    std::optional<uint64_t> seed = fw::Random::LastSeed();
+    label->SetText(seed ? "种子 " + std::to_string(*seed) : "");
+}
+}  // namespace
+
 void EndPanel::Win(int) {
     if (IsEnd) return;
     fw::Log::Info("wINE");
@@ -43,6 +53,7 @@ void EndPanel::Win(int) {
     if (btn_text) btn_text->SetText("重新开始");
     float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
     if (TextScore) TextScore->SetText(std::to_string((long long)s));
+    ShowSeed(TextSeed);
     SetShown(WinPanel, true);
     SetShown(WinPanelMack, true);
     SetShown(FailedPanel, false);
@@ -66,6 +77,7 @@ void EndPanel::Failed(int) {
     if (btn_text) btn_text->SetText("返回界面");
     float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
     if (TextScore) TextScore->SetText(fw::FormatFloat(s));
+    ShowSeed(TextSeed);
     SetShown(WinPanel, false);
     SetShown(WinPanelMack, false);
     SetShown(FailedPanel, true);
