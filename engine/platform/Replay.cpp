@@ -226,8 +226,12 @@ void ReplayRecorder::Write(const Input::FedEvent& e) {
             if (finite(e.position)) Line(f + "pointer-move" + at(p));
             return;
         case K::MouseButton:
-            // Scripts press the primary button only; the others steer nothing in the game.
-            if (e.button == 0) Line(f + (e.down ? "pointer-down" : "pointer-up") + at(p));
+            // Scripts press the primary button only; the others steer nothing in the game but still move the
+            // pointer.
+            if (e.button == 0)
+                Line(f + (e.down ? "pointer-down" : "pointer-up") + at(p));
+            else if (finite(e.position))
+                Line(f + "pointer-move" + at(p));
             return;
         case K::TouchDown:
         case K::TouchMove:

@@ -128,7 +128,7 @@ TEST(Replay, TheRecorderWritesWhatIsFedFrameByFrameAndReadsBack) {
         rec.At(3);
         Input::MouseButton(0, true, {352.25f, 164.592f});
         Input::MouseMove({300.1f, 150});
-        Input::MouseButton(1, true, {1, 1});  // the other buttons steer nothing and are not written
+        Input::MouseButton(1, true, {301, 151});  // the other buttons only move the pointer
         rec.At(5);
         Input::MouseButton(0, false, {NAN, 2});  // lets go where the pointer is
         Input::KeyDown(Key::Space);
@@ -143,7 +143,8 @@ TEST(Replay, TheRecorderWritesWhatIsFedFrameByFrameAndReadsBack) {
     Input::Reset();
     std::string text = ReadAll(path);
     std::remove(path.c_str());
-    EXPECT_NE(text.find("3 pointer-down 352.25 164.592\n3 pointer-move 300.1 150\n5 pointer-up 300.1 150\n"),
+    EXPECT_NE(text.find("3 pointer-down 352.25 164.592\n3 pointer-move 300.1 150\n3 pointer-move 301 151\n"
+                        "5 pointer-up 301 151\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("5 type 7.5\n5 type e\n5 type n\n5 type t\n5 type e\n5 type r\n5 type x\n"), std::string::npos)
