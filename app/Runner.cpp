@@ -30,8 +30,13 @@ constexpr long long kDefaultHeadlessFrames = 600;
 
 // A line on standard error (stdio rather than iostreams, which would add their locale machinery to the browser
 // build).
+std::string& Said() {
+    static std::string line;
+    return line;
+}
 void Say(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
+    Said() = line;
 }
 
 std::map<std::string, std::string>& Provided() {
@@ -128,6 +133,10 @@ std::string DumpState(const fw::World& world) {
 
 void ProvideFile(const std::string& name, std::string text) {
     Provided()[name] = std::move(text);
+}
+
+const std::string& LastMessage() {
+    return Said();
 }
 
 Session::Session() = default;

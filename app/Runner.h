@@ -33,6 +33,8 @@ int RunDesktop(const Options& options);
 // Files a platform without a file system hands over itself (the browser page, with the replay the player picked);
 // they are read before the disk.
 void ProvideFile(const std::string& name, std::string text);
+// The last line the runner said on standard error (why it stopped), for a page to show.
+const std::string& LastMessage();
 
 // One run of the game on a platform, a frame at a time.
 class Session {

@@ -68,8 +68,9 @@ struct Sight {
     bool blocked[kMoments][kCells];
     bool near[kSteps + 1][kCells];  // free, but within two cells of an obstacle, at each step
     float aim[kSteps + 1];
-    // What the pilot saw of itself then.
+    // What the pilot saw of itself then, and how far ahead the screen showed.
     float y = 0, vy = 0;
+    float seenTo = 1e9f;
     float BirdX(int m) const { return birdX + speed * (lead + 0.5f * kStep * float(m)); }
     float StepX(int k) const { return BirdX(2 * k); }
 };
@@ -791,9 +792,11 @@ class Autopilot : public fw::Behaviour {
                 s = &LookNow(g, bird, from, kFrame);
                 for (int k = 0; k <= kSteps; ++k) now_.aim[k] = CorridorMiddle(g, now_.StepX(k));
             }
-            // The bird rides hidden without gravity; once out, it falls as its flight states make it.
+            // The bird rides hidden without gravity; once out, it falls as its flight states make it. A person
+            // takes over only where the screen shows the next second of the way.
             float gravity = 9.81f * bird.FallSpeed * bird.Fall_Speed_Precent;
-            clear = !planner_.Make(*s, q.y, Rise(bird), Rise(bird), gravity, kNoFirstFlap).blocked;
+            bool shown = s->StepX(0) + bird.ForwardSpeed <= s->seenTo;
+            clear = shown && !planner_.Make(*s, q.y, Rise(bird), Rise(bird), gravity, kNoFirstFlap).blocked;
         }
         if (!(clear || last)) return;
         if (options.human) {
@@ -944,6 +947,7 @@ class Autopilot : public fw::Behaviour {
         fw::Rect view;
         bool seen = View(g, view);
         lookout_.Look(GetWorld(), s, p, bird.ForwardSpeed, Radius(bird), kReaction + kFrame, seen ? &view : nullptr);
+        s.seenTo = seen ? view.XMax() : 1e9f;
         fw::SceneObject* car = GetWorld().FindWithTag("Car");
         AimBySight(s, view, car ? car->GetComponent<fw::Collider2D>() : nullptr);
         return s;
