@@ -47,6 +47,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kScreenLowCell = int((-6.3f - kLow) / kCell), kScreenHighCell = int((6.3f - kLow) / kCell);
 // Room left between the bird's collider and an obstacle's.
 constexpr float kClearance = 0.14f;
+constexpr float kCrusherSlack = 0.04f;  // seconds
 // The human-like pilot: it acts on what it saw this long before, and decides this many frames before the moment
 // it means (its taps come up to three standard errors early).
 constexpr float kReaction = 0.2f, kTapError = 0.04f;
@@ -212,11 +213,16 @@ class Lookout {
         for (int m = 0; m < kMoments; ++m) {
             float x = sight_->BirdX(m);
             if (std::fabs(x - cx) >= half) continue;
+            // The slam is fast at its end: the pistons count as closed as far as they get a little before or after
+            // the moment, so that a frame's error in timing is no death.
             float e = started + sight_->lead + 0.5f * kStep * float(m);
             float closed = 0;
-            if (e >= 0) {
-                float phase = std::fmod(e, 3.0f);
-                if (phase < c.aim_time && !c.Cuver.Empty()) closed = c.Cuver.Evaluate(phase / c.aim_time);
+            for (float slack : {-kCrusherSlack, 0.0f, kCrusherSlack}) {
+                float at = e + slack;
+                if (at < 0) continue;
+                float phase = std::fmod(at, 3.0f);
+                if (phase < c.aim_time && !c.Cuver.Empty())
+                    closed = std::max(closed, c.Cuver.Evaluate(phase / c.aim_time));
             }
             float rest = layout::kCrusherRestFace, edge = layout::kCrusherEdge + 1;
             auto face = [&](bool top, bool hit, const fw::Ref<fw::Transform>& rod) -> float {
@@ -250,6 +256,7 @@ struct Plan {
     bool flap = false;         // flap at once
     bool blockedSoon = false;  // the best way meets an obstacle within the next second
     bool blocked = false;      // ... within the whole look ahead
+    std::vector<float> flaps;  // every flap of the way, seconds after the sight's first step
 };
 
 // What the bird does over the planning steps follows from when it flaps: every flap sets the same climb and
@@ -282,7 +289,7 @@ class Planner {
                    (!hit && s.near[k][cell] ? kNearCost : 0.0f);
         };
         auto put = [&](int k, const State& from, float c, bool hit, float y1, float v1, int since, bool carry,
-                       int first) {
+                       int first, bool flapped) {
             int cell = std::clamp(int((y1 - kLow) * (1 / kCell)), 0, kCells - 1);
             uint16_t key = Key(cell, since, carry);
             State& t = states_[k & 1][key];
@@ -300,6 +307,7 @@ class Planner {
             t.first = int8_t(first);
             t.soonHit = from.soonHit || (hit && k <= kSoonSteps);
             t.hit = from.hit || hit;
+            t.flaps = from.flaps | (flapped ? 1u << k : 0u);
         };
         // The window, frame by frame: no flap, or one flap at one of its frames.
         const float window = kWindow * kStep;
@@ -330,7 +338,7 @@ class Planner {
             int since = f < 0 ? kMinSince + kWindow : kWindow - int(tau / kStep);
             bool carry = carried && f < 0 && carryLeft > window;
             State none;
-            put(kWindow, none, w.cost, w.hit, yEnd, vEnd, std::min(since, kSince - 1), carry, f);
+            put(kWindow, none, w.cost, w.hit, yEnd, vEnd, std::min(since, kSince - 1), carry, f, false);
         }
         // Plain arrays and arithmetic in this loop: it runs some ten thousand times a plan, unoptimised builds
         // included.
@@ -356,7 +364,7 @@ class Planner {
                     bool hit = false;
                     float c = st.cost + cost(k, y1, ym, hit) + (flap ? kFlapCost : 0.0f);
                     int since = flap ? 1 : (st.since + 1 < kSince ? st.since + 1 : kSince - 1);
-                    put(k, st, c, hit, y1, v1, since, carry, st.first);
+                    put(k, st, c, hit, y1, v1, since, carry, st.first, flap == 1);
                 }
             }
         }
@@ -371,8 +379,31 @@ class Planner {
             plan.flap = best->first == 0;
             plan.blockedSoon = best->soonHit;
             plan.blocked = best->hit;
+            if (best->first >= 0) plan.flaps.push_back(float(best->first) * kFrame);
+            for (int k = kWindow + 1; k <= kSteps; ++k)
+                if (best->flaps & (1u << k)) plan.flaps.push_back(float(k - 1) * kStep);
         }
         return plan;
+    }
+
+    // Whether flying by these flaps (seconds after the sight's first step) from height `y` and climb `vy` meets
+    // an obstacle, as the sight now foresees them.
+    static bool Blocked(const Sight& s, float y, float vy, float rise, float gravity, const std::vector<float>& flaps) {
+        size_t next = 0;
+        float t0 = 0, y0 = y, v0 = vy;
+        for (int m = 1; m < kMoments; ++m) {
+            float t = 0.5f * kStep * float(m);
+            while (next < flaps.size() && flaps[next] <= t) {
+                float d = flaps[next] - t0;
+                y0 += v0 * d - 0.5f * gravity * d * d;
+                v0 = rise;
+                t0 = flaps[next++];
+            }
+            float d = t - t0;
+            int cell = int((y0 + v0 * d - 0.5f * gravity * d * d - kLow) * (1 / kCell));
+            if (cell < kScreenLowCell || cell > kScreenHighCell || s.blocked[m][cell]) return true;
+        }
+        return false;
     }
 
   private:
@@ -391,6 +422,7 @@ class Planner {
         int8_t first = -1;  // the frame of the window at which the way flaps; -1: it does not
         bool soonHit = false;
         bool hit = false;
+        uint32_t flaps = 0;  // bit k: a flap at the start of step k, after the window
     };
 
     static uint16_t Key(int cell, int since, bool carried) {
@@ -526,6 +558,7 @@ class Autopilot : public fw::Behaviour {
             step_ = 0;
             taps_.clear();
             sights_.clear();
+            kept_.clear();
             planned_ = false;
         }
         switch (stage_) {
@@ -847,6 +880,22 @@ class Autopilot : public fw::Behaviour {
         for (int k = 0; k <= kSteps; ++k) s.aim[k] = CorridorMiddle(g, s.StepX(k));
         float carryLeft = carried ? float(bird.State_Duration_孔明灯 - (now - lanternSince_)) : 0;
         Plan plan = planner_.Make(s, y0, vy0, Rise(bird), g0, FirstFlapFrame(now), carried, carryLeft);
+        // A way found clear before, which this plan has lost between its cells, is flown on while it stays clear.
+        const double gridStart = now + kFrame;
+        if (plan.blocked && !carried && !kept_.empty()) {
+            std::vector<float> rest;
+            for (double t : kept_)
+                if (t > gridStart - 0.5 * kFrame) rest.push_back(std::max(0.0f, float(t - gridStart)));
+            if (!Planner::Blocked(s, y0, vy0, Rise(bird), g0, rest)) {
+                plan.blocked = plan.blockedSoon = false;
+                plan.flaps = rest;
+                plan.flapFrame =
+                    rest.empty() || rest[0] >= Planner::kWindow * kStep - 1e-4f ? -1 : int(rest[0] / kFrame + 0.5f);
+            }
+        }
+        kept_.clear();
+        if (!plan.blocked)
+            for (float f : plan.flaps) kept_.push_back(gridStart + f);
         planned_ = true;
         nextPlan_ = now + Planner::kWindow * kStep;
         planY_ = p.y;
@@ -1031,6 +1080,7 @@ class Autopilot : public fw::Behaviour {
     // The plan the pilot flies by.
     bool planned_ = false;
     double nextPlan_ = 0, planAt_ = 0, planFlapAt_ = -1, lanternSince_ = -1, flapAt_ = -1;
+    std::vector<double> kept_;  // the flaps of the last clear way, when they take effect
     float planY_ = 0, planVy_ = 0, planRise_ = 0, planGravity_ = 0;
 };
 
