@@ -284,19 +284,26 @@ std::string Picture(const std::vector<Task>& tasks, int seeds, float length) {
             int b = std::clamp(int(t.report.value("x", 0.0) / bin), 0, bins - 1);
             counts[size_t(b)][CauseOf(t.report)]++;
         }
-        int most = 1;
+        int tallest = 1;
         for (auto& c : counts) {
             int sum = 0;
             for (auto& [k, v] : c) sum += v;
-            most = std::max(most, sum);
+            tallest = std::max(tallest, sum);
         }
+        // A round step between the count lines, and the top on one of them.
+        int stepCount = 1;
+        for (int nice : {1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000})
+            if (nice * 4 >= tallest) {
+                stepCount = nice;
+                break;
+            }
+        int most = (tallest + stepCount - 1) / stepCount * stepCount;
         svg += "<text x=\"" + Fixed(left, 0) + "\" y=\"" + Fixed(y0 - 10, 0) + "\" font-size=\"15\" fill=\"#3b2a1a\">" +
                Escape(std::string(human ? "Human-like pilot" : "Pilot")) + ": " + std::to_string(losses) + " of " +
                std::to_string(runs) + " runs lost</text>\n";
         svg += "<rect x=\"" + Fixed(left, 0) + "\" y=\"" + Fixed(y0, 0) + "\" width=\"" + Fixed(plotW, 0) +
                "\" height=\"" + Fixed(panel, 0) + "\" fill=\"#ffffff\" stroke=\"#d8c8b0\"/>\n";
         // Count lines.
-        int stepCount = std::max(1, int(std::ceil(most / 4.0)));
         for (int c = 0; c <= most; c += stepCount) {
             double y = y0 + panel - panel * c / most;
             svg += "<line x1=\"" + Fixed(left, 0) + "\" x2=\"" + Fixed(left + plotW, 0) + "\" y1=\"" + Fixed(y, 1) +

@@ -880,22 +880,7 @@ class Autopilot : public fw::Behaviour {
         for (int k = 0; k <= kSteps; ++k) s.aim[k] = CorridorMiddle(g, s.StepX(k));
         float carryLeft = carried ? float(bird.State_Duration_孔明灯 - (now - lanternSince_)) : 0;
         Plan plan = planner_.Make(s, y0, vy0, Rise(bird), g0, FirstFlapFrame(now), carried, carryLeft);
-        // A way found clear before, which this plan has lost between its cells, is flown on while it stays clear.
-        const double gridStart = now + kFrame;
-        if (plan.blocked && !carried && !kept_.empty()) {
-            std::vector<float> rest;
-            for (double t : kept_)
-                if (t > gridStart - 0.5 * kFrame) rest.push_back(std::max(0.0f, float(t - gridStart)));
-            if (!Planner::Blocked(s, y0, vy0, Rise(bird), g0, rest)) {
-                plan.blocked = plan.blockedSoon = false;
-                plan.flaps = rest;
-                plan.flapFrame =
-                    rest.empty() || rest[0] >= Planner::kWindow * kStep - 1e-4f ? -1 : int(rest[0] / kFrame + 0.5f);
-            }
-        }
-        kept_.clear();
-        if (!plan.blocked)
-            for (float f : plan.flaps) kept_.push_back(gridStart + f);
+        if (!carried) Keep(plan, s, now + kFrame, y0, vy0, Rise(bird), g0);
         planned_ = true;
         nextPlan_ = now + Planner::kWindow * kStep;
         planY_ = p.y;
@@ -913,6 +898,25 @@ class Autopilot : public fw::Behaviour {
             flapAt_ = now + plan.flapFrame * kFrame;
             planFlapAt_ = flapAt_ + kFrame;
         }
+    }
+
+    // A way found clear before, which this plan (its first step at `gridStart`) has lost between its cells, is
+    // flown on while it stays clear.
+    void Keep(Plan& plan, const Sight& s, double gridStart, float y, float vy, float rise, float gravity) {
+        if (plan.blocked && !kept_.empty()) {
+            std::vector<float> rest;
+            for (double t : kept_)
+                if (t > gridStart - 0.5 * kFrame) rest.push_back(std::max(0.0f, float(t - gridStart)));
+            if (!Planner::Blocked(s, y, vy, rise, gravity, rest)) {
+                plan.blocked = plan.blockedSoon = false;
+                plan.flaps = rest;
+                plan.flapFrame =
+                    rest.empty() || rest[0] >= Planner::kWindow * kStep - 1e-4f ? -1 : int(rest[0] / kFrame + 0.5f);
+            }
+        }
+        kept_.clear();
+        if (!plan.blocked)
+            for (float f : plan.flaps) kept_.push_back(gridStart + f);
     }
 
     // The first frame from `at` on at which a flap may come: a tenth of a second after the last, the key let go.
@@ -1040,6 +1044,7 @@ class Autopilot : public fw::Behaviour {
         }
         float carryLeft = carried ? float(bird.State_Duration_孔明灯 - (meant - lanternSince_)) : 0;
         Plan plan = planner_.Make(*s, y, v, Rise(bird), g0, FirstFlapFrame(meant), carried, carryLeft);
+        if (!carried) Keep(plan, *s, meant + kFrame, y, v, Rise(bird), g0);
         if (plan.blockedSoon) {
             bool waiting = false;
             for (const Scheduled& sc : scheduled_) waiting = waiting || !sc.button.empty();
