@@ -167,8 +167,12 @@ bool Session::PrepareReplay(Options& o) {
     o.seed = replay.header.seed;
     o.loadout = replay.header.loadout;
     o.scene = replay.header.scene;
-    o.width = replay.header.screenWidth;
-    o.height = replay.header.screenHeight;
+    // Headless, the screen is the recorded one; a window keeps its size and the positions are scaled to it.
+    if (o.headless) {
+        o.width = replay.header.screenWidth;
+        o.height = replay.header.screenHeight;
+    }
+    replayScreen_ = {float(replay.header.screenWidth), float(replay.header.screenHeight)};
     if (!o.frames)
         o.frames = replay.endFrame ? *replay.endFrame : std::max(kDefaultHeadlessFrames, [&] {
             return replay.script.actions.empty() ? 0LL : replay.script.actions.back().frame + 1;
@@ -245,17 +249,18 @@ int Session::Start(const Options& options, std::unique_ptr<fw::Platform> platfor
         gRecorder = recorder_.get();
     }
     if (replaying_) {
-        // A window on a high-density screen has more pixels than it was asked for: the recorded positions are
-        // scaled to it, exactly so when it has twice as many.
-        float sx = float(fw::Input::ScreenWidth()) / float(o.width),
-              sy = float(fw::Input::ScreenHeight()) / float(o.height);
+        // The recorded positions are scaled to the screen it plays on: exactly when it has as many pixels, or
+        // twice as many (a high-density screen).
+        float sx = float(fw::Input::ScreenWidth()) / replayScreen_.x,
+              sy = float(fw::Input::ScreenHeight()) / replayScreen_.y;
         if (sx != 1 || sy != 1) {
             for (fw::ScriptAction& a : replayScript_.actions)
                 if (!a.world) a.position = {a.position.x * sx, a.position.y * sy};
             if (sx != sy || (sx != 1 && sx != 2 && sx != 4))
-                Say("featherway: the replay was recorded on a " + std::to_string(o.width) + "x" +
-                    std::to_string(o.height) + " screen and plays on " + std::to_string(fw::Input::ScreenWidth()) +
-                    "x" + std::to_string(fw::Input::ScreenHeight()) + ": it may go another way");
+                Say("featherway: the replay was recorded on a " + std::to_string(int(replayScreen_.x)) + "x" +
+                    std::to_string(int(replayScreen_.y)) + " screen and plays on " +
+                    std::to_string(fw::Input::ScreenWidth()) + "x" + std::to_string(fw::Input::ScreenHeight()) +
+                    ": it may go another way");
         }
         script_ = std::make_unique<fw::ScriptPlayer>(std::move(replayScript_));
     }

@@ -63,6 +63,7 @@ class Session {
     std::unique_ptr<fw::ReplayRecorder> recorder_;
     bool replaying_ = false;
     fw::Script replayScript_;
+    fw::Vec2 replayScreen_{};
     uint64_t seed_ = 0;
     int runs_ = 0;  // run scenes loaded so far
     fw::RenderSystem* render_ = nullptr;

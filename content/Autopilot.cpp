@@ -484,7 +484,8 @@ void AimBySight(Sight& s, const fw::Rect& view, const fw::Collider2D* car) {
 class Errors {
   public:
     explicit Errors(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-    // A normal deviate (Box–Muller): the same numbers on every platform.
+    // A normal deviate by Box–Muller rather than a standard library's distribution, whose numbers differ from one
+    // library to the next.
     float Normal() {
         float u1 = std::max(Uniform(), 1e-7f), u2 = Uniform();
         return std::sqrt(-2 * std::log(u1)) * std::cos(6.2831853f * u2);
@@ -686,7 +687,7 @@ class Autopilot : public fw::Behaviour {
         double t = now - stageAt_;
         if (t < 0.3) return;
         if (auto* bow = dynamic_cast<Shoot_Arrow*>(&s)) {
-            Crossbow(g, *bow, t, now);
+            Crossbow(g, *bow, now);
         } else if (dynamic_cast<Shoot_Stone*>(&s)) {
             // One press on the machine sets its arm going.
             if (step_ == 0 && !pointerHeld_) {
@@ -694,12 +695,12 @@ class Autopilot : public fw::Behaviour {
                 step_ = 1;
             }
         } else {
-            Slingshot(g, s, t, now);
+            Slingshot(g, s, t);
         }
     }
 
     // Presses at the rest point, drags down and back over a third of a second, lets go.
-    void Slingshot(Game_Manager& g, Shooter_Control& s, double t, double now) {
+    void Slingshot(Game_Manager& g, Shooter_Control& s, double t) {
         Vec3 rest = s.shoot_point;
         if (step_ == 0) {
             Queue(Press::Kind::PointerDown, ToScreen(g, rest));
@@ -716,12 +717,11 @@ class Autopilot : public fw::Behaviour {
             pointerHeld_ = false;
             step_ = 2;
         }
-        (void)now;
     }
 
     // A press on the bolt starts the aim; the pointer goes where the shot should go while the bow turns to it;
     // a second press fires.
-    void Crossbow(Game_Manager& g, Shoot_Arrow& bow, double t, double now) {
+    void Crossbow(Game_Manager& g, Shoot_Arrow& bow, double now) {
         Shoot_Item* item = bow.Bird.Get();
         if (!item) return;
         if (step_ == 0 && !pointerHeld_) {
@@ -743,10 +743,10 @@ class Autopilot : public fw::Behaviour {
                 step_ = 3;
             }
         }
-        (void)t;
     }
 
-    // The crossbow's direction that keeps the bolt longest inside the band it may fly in, with the lowest top.
+    // The crossbow's direction that keeps the bolt longest within 5 of the middle over its flight time (it smashes
+    // what it meets), with the lowest top.
     static Vec3 CrossbowAim(const Shoot_Arrow& bow, const Shoot_Item& item) {
         float mass = item.rb && item.rb->Mass() > 0 ? item.rb->Mass() : 1.0f;
         float speed = bow.Velocity / mass;
@@ -755,7 +755,7 @@ class Autopilot : public fw::Behaviour {
         float bestTime = -1, bestTop = 1e9f;
         for (int deg = -10; deg <= 60; ++deg) {
             float a = float(deg) * fw::kDeg2Rad;
-            float vx0 = speed * std::cos(a), vy = std::clamp(speed * std::sin(a), -limit, limit);
+            float vy = std::clamp(speed * std::sin(a), -limit, limit);
             float y = bow.shoot_point.y, top = y, time = 0;
             for (float left = item.Max_Shoot_Time; left > 0 && std::fabs(y) < 5.0f; left -= kFrame) {
                 vy = std::clamp(vy - 9.81f * kFrame, -limit, limit);
@@ -763,7 +763,6 @@ class Autopilot : public fw::Behaviour {
                 top = std::max(top, y);
                 time += kFrame;
             }
-            (void)vx0;
             if (time > bestTime + 1e-4f || (std::fabs(time - bestTime) <= 1e-4f && top < bestTop)) {
                 bestTime = time;
                 bestTop = top;
