@@ -54,8 +54,15 @@ constexpr float kReaction = 0.2f, kTapError = 0.04f;
 constexpr int kDecideFrames = 7;
 constexpr int kNoFirstFlap = 99;
 
+// The height cell of y: -1 below the cells, kCells above them (clamped as a float, so that no height is too far
+// for an int).
+int RawCell(float y) {
+    float c = (y - kLow) * (1 / kCell);
+    return c != c ? -1 : int(std::clamp(c, -1.0f, float(kCells)));
+}
+
 int CellOf(float y) {
-    return std::clamp(int((y - kLow) / kCell), 0, kCells - 1);
+    return std::clamp(RawCell(y), 0, kCells - 1);
 }
 
 constexpr int kMoments = 2 * kSteps + 1;  // every step and the middle of every step
@@ -281,7 +288,7 @@ class Planner {
         if (carried) vy = 0;
         // What being at y1 at the end of step k (and ym halfway through it) costs; whether it meets an obstacle.
         auto cost = [&](int k, float y1, float ym, bool& hit) {
-            int cell = int((y1 - kLow) * (1 / kCell)), mid = int((ym - kLow) * (1 / kCell));
+            int cell = RawCell(y1), mid = RawCell(ym);
             hit = cell < kScreenLowCell || cell > kScreenHighCell || mid < kScreenLowCell || mid > kScreenHighCell ||
                   s.blocked[2 * k][cell] || s.blocked[2 * k - 1][mid];
             float off = y1 - s.aim[k];
@@ -290,7 +297,7 @@ class Planner {
         };
         auto put = [&](int k, const State& from, float c, bool hit, float y1, float v1, int since, bool carry,
                        int first, bool flapped) {
-            int cell = std::clamp(int((y1 - kLow) * (1 / kCell)), 0, kCells - 1);
+            int cell = CellOf(y1);
             uint16_t key = Key(cell, since, carry);
             State& t = states_[k & 1][key];
             if (t.step != base + k) {
@@ -400,7 +407,7 @@ class Planner {
                 t0 = flaps[next++];
             }
             float d = t - t0;
-            int cell = int((y0 + v0 * d - 0.5f * gravity * d * d - kLow) * (1 / kCell));
+            int cell = RawCell(y0 + v0 * d - 0.5f * gravity * d * d);
             if (cell < kScreenLowCell || cell > kScreenHighCell || s.blocked[m][cell]) return true;
         }
         return false;
