@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "content/Loadout.h"
 #include "engine/platform/Script.h"
 #include "engine/scene/Text.h"
 
@@ -107,6 +108,46 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             o.screenshot = *v;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+            if (i + 1 < args.size() && (args[i + 1] == "human" || args[i + 1] == "perfect"))
+                o.humanPilot = args[++i] == "human";
+        } else if (a == "--loadout") {
+            auto v = value("body, hat and launcher, such as wooden,straw-hat,crossbow");
+            if (!v) return std::nullopt;
+            std::vector<std::string> words;
+            for (size_t at = 0; at <= v->size();) {
+                size_t comma = v->find(',', at);
+                if (comma == std::string::npos) comma = v->size();
+                if (comma > at) words.push_back(v->substr(at, comma - at));
+                at = comma + 1;
+            }
+            content::Loadout check;
+            std::string why;
+            if (words.empty() || !content::ParseLoadout(words, false, check, why)) {
+                error = "--loadout: " + (words.empty() ? std::string("needs a body, hat or launcher") : why);
+                return std::nullopt;
+            }
+            o.loadout = words;
+        } else if (a == "--record") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            o.record = *v;
+        } else if (a == "--replay") {
+            auto v = value("a replay file (made with --record)");
+            if (!v) return std::nullopt;
+            o.replay = *v;
+        } else if (a == "--balance" || a == "--jobs") {
+            auto v = value("a number");
+            if (!v) return std::nullopt;
+            int n = 0;
+            if (!ParseInt(*v, n) || n < 1 || n > 100000) {
+                error = a + " needs a whole number from 1 to 100000, not '" + *v + "'";
+                return std::nullopt;
+            }
+            (a == "--balance" ? o.balance : o.jobs) = n;
+        } else if (a == "--report") {
+            auto v = value("a folder");
+            if (!v) return std::nullopt;
+            o.report = *v;
         } else if (a == "--list-sounds") {
             o.listSounds = true;
         } else if (a == "--play-sound") {
@@ -133,6 +174,32 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     }
     if (o.frameTime && !o.headless && o.screenshot.empty()) {
         error = "--frame-time is for the headless runner and --screenshot; the window measures its frames";
+        return std::nullopt;
+    }
+    if (!o.replay.empty()) {
+        // The replay says what the run started from and carries all of its input.
+        const char* clash = o.autoplay           ? "--autoplay"
+                            : !o.script.empty()  ? "--script"
+                            : o.seed             ? "--seed"
+                            : !o.loadout.empty() ? "--loadout"
+                            : !o.record.empty()  ? "--record"
+                            : o.balance          ? "--balance"
+                            : o.frameTime        ? "--frame-time"
+                            : !o.save.empty()    ? "--save"
+                                                 : nullptr;
+        if (clash) {
+            error = std::string("--replay plays a recorded run as it was; it does not go with ") + clash;
+            return std::nullopt;
+        }
+    }
+    if (!o.record.empty() && !o.save.empty()) {
+        error = "--record starts from nothing kept, so that its replay goes the same way; it does not go with --save";
+        return std::nullopt;
+    }
+    if (o.balance && (!o.record.empty() || !o.script.empty() || !o.screenshot.empty() || o.seed)) {
+        error =
+            "--balance runs its own seeds with the pilot; it takes --loadout, --autoplay [human], --jobs and "
+            "--report";
         return std::nullopt;
     }
     if (!o.screenshot.empty()) {
@@ -170,6 +237,14 @@ std::string HelpText() {
            "  --autoplay             a pilot plays the run (loadout, launch, flight, landing)\n"
            "  --save FILE            keep volumes, loadout, best scores and hints in FILE (the headless runner\n"
            "                         keeps them only in memory otherwise)\n"
+           "  --autoplay [human]     a pilot plays the run (loadout, launch, flight, landing); \"human\" sees\n"
+           "                         only the screen, reacts after 0.2 s and taps 40 ms off on average\n"
+           "  --loadout WORDS        the loadout the run starts with, such as wooden,straw-hat,crossbow\n"
+           "  --record FILE          keep the run's input, with its seed and loadout, as a replay\n"
+           "  --replay FILE          play a recorded run back, frame by frame (window or --headless)\n"
+           "  --balance N            the balance report: N seeds x every launcher x both bodies, flown by\n"
+           "                         the pilot and the human-like pilot on every core (--jobs N to limit),\n"
+           "                         written to --report DIR (default balance-report)\n"
            "  --list-sounds          list every sound: name, category, length\n"
            "  --play-sound NAME      play one sound through the sound device\n";
 }

@@ -21,7 +21,14 @@ struct Options {
     std::string script;
     std::string screenshot;
     bool fullscreen = false;
-    bool autoplay = false;  // a pilot plays the run
+    bool autoplay = false;                  // a pilot plays the run
+    bool humanPilot = false;                // --autoplay human: the pilot sees the screen and reacts as a person does
+    std::vector<std::string> loadout;       // --loadout: the loadout the loadout panel opens on, in words
+    std::string record;                     // --record FILE: keep the run's input as a replay
+    std::string replay;                     // --replay FILE: play a recorded run back
+    int balance = 0;                        // --balance N: the balance report over N seeds
+    int jobs = 0;                           // --jobs N: runs at once for the report (0: every core)
+    std::string report = "balance-report";  // --report DIR: where the report's files go
     int width = 1280;
     int height = 720;
     bool listSounds = false;

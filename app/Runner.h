@@ -2,16 +2,18 @@
 // animation frame. Every way feeds a --script if given and writes --dump-state when the run stops.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "engine/platform/Script.h"
 
 namespace fw {
 class World;
 class Platform;
-class ScriptPlayer;
+class ReplayRecorder;
 class RenderSystem;
 }  // namespace fw
 
@@ -28,6 +30,12 @@ void RegisterDumpSections();
 int RunHeadless(const Options& options);
 int RunDesktop(const Options& options);
 
+// Files a platform without a file system hands over itself (the browser page, with the replay the player picked);
+// they are read before the disk.
+void ProvideFile(const std::string& name, std::string text);
+// The last line the runner said on standard error (why it stopped), for a page to show.
+const std::string& LastMessage();
+
 // One run of the game on a platform, a frame at a time.
 class Session {
   public:
@@ -43,12 +51,21 @@ class Session {
     fw::World& World() { return *world_; }
     fw::Platform& Platform() { return *platform_; }
     long long FrameIndex() const { return frame_; }
+    // The seed of the first run, which a --record file keeps.
+    uint64_t Seed() const { return seed_; }
 
   private:
+    bool PrepareReplay(Options& o);
     Options options_;
     std::unique_ptr<fw::Platform> platform_;
     std::unique_ptr<fw::World> world_;
     std::unique_ptr<fw::ScriptPlayer> script_;
+    std::unique_ptr<fw::ReplayRecorder> recorder_;
+    bool replaying_ = false;
+    fw::Script replayScript_;
+    fw::Vec2 replayScreen_{};
+    uint64_t seed_ = 0;
+    int runs_ = 0;  // run scenes loaded so far
     fw::RenderSystem* render_ = nullptr;
     std::optional<long long> frames_;
     bool fixed_ = false;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Balance.h"
 #include "app/CommandLine.h"
 #include "app/Runner.h"
 #include "app/Sounds.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->listSounds) return app::ListSounds(std::cout);
+    if (options->balance) return app::RunBalance(*options);
     if (!options->playSound.empty()) return app::PlaySound(options->playSound, std::cout);
     return options->headless ? app::RunHeadless(*options) : app::RunDesktop(*options);
 }

@@ -43,6 +43,11 @@ void ShowFailure(const std::string& text) {
 
 }  // namespace
 
+// A file the page hands over before main runs (the replay the player picked): the build has no file system.
+extern "C" EMSCRIPTEN_KEEPALIVE void fw_provide_file(const char* name, const char* text) {
+    app::ProvideFile(name, text);
+}
+
 // The game's state as JSON for the page (and its tests): what --dump-state writes on the desktop.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* fw_dump_state() {
     static std::string text;
@@ -71,9 +76,16 @@ int main(int argc, char** argv) {
     // What a player sets lives in the page's local storage; the page has no files for --save to name.
     if (!options->save.empty()) fw::Log::Warning("--save names a file, which the browser has none of: ignored");
     fw::SetDeviceStorage(fw::CreateWebStorage("featherway/"));
+    if (!options->record.empty() || options->balance) {
+        const char* what = "--record and --balance need files and processes, which the browser build has not";
+        fw::Log::Error(std::string("featherway: ") + what);
+        ShowFailure(what);
+        return 2;
+    }
     gSession = new app::Session();  // lives as long as the page
-    if (int rc = gSession->Start(*options, fw::CreateWebPlatform(), false)) {
-        ShowFailure("the game could not start (see the console)");
+    // A replay keeps the frame time it was recorded with.
+    if (int rc = gSession->Start(*options, fw::CreateWebPlatform(), !options->replay.empty())) {
+        ShowFailure(app::LastMessage().empty() ? "the game could not start (see the console)" : app::LastMessage());
         return rc;
     }
     emscripten_set_main_loop(Frame, 0, false);

@@ -140,6 +140,7 @@ void RegisterDumpSections() {
         return json{{"shown", e.Owner().ActiveInHierarchy()},
                     {"variant", e.Variant()},
                     {"score_text", e.TextScore ? e.TextScore->GetText() : ""},
+                    {"seed_text", e.TextSeed ? e.TextSeed->GetText() : ""},
                     {"button_text", e.btn_text ? e.btn_text->GetText() : ""},
                     {"best_text", e.TextBest && e.TextBest->Owner().ActiveInHierarchy() ? e.TextBest->GetText() : ""},
                     {"new_best", e.NewBest && e.NewBest->ActiveInHierarchy()}};

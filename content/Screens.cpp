@@ -114,6 +114,9 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
     BuildBestLine(w, card.GetTransform(), ep);
     auto& button = UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 80}, {420, 116});
     ep.btn = &button;
+    // Under the button, quiet: the course's seed, which a player may pass on.
+    ep.TextSeed = &UILabel(w, card.GetTransform(), "TextSeed", "", 30, {0.5f, 0}, {600, 44}, {0, 38},
+                           fw::Color::Hex(0x3d2438, 0.6f), 0);
     ep.btn_text = button.Owner().GetTransform().Find("Label")->Owner().GetComponent<fw::Text>();
     ep.btn_text->extraGlyphs = "重新开始返回界面";  // what the button says after a win and after a loss
     ep.WinPanel = &UIImage(w, end.GetTransform(), "WinPanel", "ui_banner_win", kCentre, {760, 228}, {0, 260}).Owner();

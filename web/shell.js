@@ -15,14 +15,42 @@
     if (text !== undefined) status.textContent = text;
   }
 
-  // ?scene=Test_Game&seed=5 becomes --scene Test_Game --seed 5.
+  // ?scene=Test_Game&seed=5 becomes --scene Test_Game --seed 5. ?replay asks the player for the file instead.
+  var query = new URLSearchParams(window.location.search);
   function argumentsFromQuery() {
     var args = [];
-    new URLSearchParams(window.location.search).forEach(function (value, key) {
+    query.forEach(function (value, key) {
+      if (key === 'replay') return;
       args.push('--' + key);
       if (value !== '') args.push(value);
     });
     return args;
+  }
+
+  // The page has no files of its own: the player picks the replay to play back, and the game reads it from here.
+  function pickReplay() {
+    return new Promise(function (done) {
+      var input = document.createElement('input');
+      input.type = 'file';
+      input.accept = '.txt,.replay,text/plain';
+      input.hidden = true;
+      var button = document.createElement('button');
+      button.id = 'pick-replay';
+      button.textContent = 'Choose a replay…';
+      button.addEventListener('click', function () { input.click(); });
+      input.addEventListener('change', function () {
+        var file = input.files && input.files[0];
+        if (!file) return;
+        file.text().then(function (text) {
+          button.remove();
+          input.remove();
+          done({ name: file.name, text: text });
+        });
+      });
+      loading.appendChild(button);
+      loading.appendChild(input);
+      progress(shown, 'Pick the replay to play back');
+    });
   }
 
   // Browsers keep sound suspended until the player touches the page; iPhones only start it from a touch's end.
@@ -142,8 +170,14 @@
       });
     }).then(function (pictures) {
       window.featherway.pictures = pictures;
+      if (!query.has('replay')) return argumentsFromQuery();
+      return pickReplay().then(function (file) {
+        Module.ccall('fw_provide_file', null, ['string', 'string'], [file.name, file.text]);
+        return argumentsFromQuery().concat(['--replay', file.name]);
+      });
+    }).then(function (args) {
       progress(0.99, 'Starting…');
-      Module.callMain(argumentsFromQuery());
+      Module.callMain(args);
     }).catch(loadFailed);
   }
 

@@ -35,6 +35,33 @@ State& S() {
     return s;
 }
 
+// Outside the device state, so that Reset keeps them.
+std::function<void(const Input::FedEvent&)>& Observer() {
+    static std::function<void(const Input::FedEvent&)> o;
+    return o;
+}
+bool gFeedOpen = true;
+
+using Fe = Input::FedEvent::Kind;
+
+// Whether a feeding call goes through; tells the observer of it.
+bool Fed(Fe kind, Vec2 position = {}, int button = 0, bool down = false, int id = 0, Key key = Key::Space,
+         std::string_view text = {}) {
+    if (!gFeedOpen) return false;
+    if (Observer()) {
+        Input::FedEvent e;
+        e.kind = kind;
+        e.key = key;
+        e.button = button;
+        e.down = down;
+        e.id = id;
+        e.position = position;
+        e.text = text;
+        Observer()(e);
+    }
+    return true;
+}
+
 void Press(ButtonState& b) {
     if (!b.held) b.pendingDown = true;
     b.held = true;
@@ -89,16 +116,20 @@ const char* KeyName(Key k) {
 }
 
 void Input::KeyDown(Key k) {
+    if (!Fed(Fe::KeyDown, {}, 0, false, 0, k)) return;
     if (size_t(k) < size_t(Key::Count)) Press(S().keys[size_t(k)]);
 }
 void Input::KeyUp(Key k) {
+    if (!Fed(Fe::KeyUp, {}, 0, false, 0, k)) return;
     if (size_t(k) < size_t(Key::Count)) Release(S().keys[size_t(k)]);
 }
 void Input::MouseMove(Vec2 p) {
+    if (!Fed(Fe::MouseMove, p)) return;
     // While a finger is down it is the pointer; a mouse wandering meanwhile does not move it.
     if (Finite(p) && S().primaryTouch < 0) S().mousePos = p;
 }
 void Input::MouseButton(int button, bool down, Vec2 p) {
+    if (!Fed(Fe::MouseButton, p, button, down)) return;
     if (button < 0 || button > 2) return;
     auto& s = S();
     if (Finite(p) && s.primaryTouch < 0) s.mousePos = p;
@@ -115,6 +146,7 @@ void Input::MouseButton(int button, bool down, Vec2 p) {
     }
 }
 void Input::TouchDown(int id, Vec2 p) {
+    if (!Fed(Fe::TouchDown, p, 0, false, id)) return;
     auto& s = S();
     if (!Finite(p)) return;
     for (auto& t : s.touches)
@@ -128,6 +160,7 @@ void Input::TouchDown(int id, Vec2 p) {
     }
 }
 void Input::TouchMove(int id, Vec2 p) {
+    if (!Fed(Fe::TouchMove, p, 0, false, id)) return;
     auto& s = S();
     if (!Finite(p)) return;
     for (auto& t : s.touches)
@@ -135,6 +168,7 @@ void Input::TouchMove(int id, Vec2 p) {
     if (id == s.primaryTouch) s.mousePos = p;
 }
 void Input::TouchUp(int id, Vec2 p) {
+    if (!Fed(Fe::TouchUp, p, 0, false, id)) return;
     auto& s = S();
     std::erase_if(s.touches, [&](const TouchPoint& t) { return t.id == id; });
     if (id == s.primaryTouch) {
@@ -145,9 +179,11 @@ void Input::TouchUp(int id, Vec2 p) {
     }
 }
 void Input::TextTyped(std::string_view utf8) {
+    if (!Fed(Fe::Text, {}, 0, false, 0, Key::Space, utf8)) return;
     S().typedPending += utf8;
 }
 void Input::FocusChanged(bool focused) {
+    if (!Fed(Fe::Focus, {}, 0, focused)) return;
     auto& s = S();
     if (focused == s.hasFocus) return;
     s.hasFocus = focused;
@@ -166,6 +202,16 @@ void Input::SetScreenSize(int w, int h) {
     if (w <= 0 || h <= 0) return;
     S().width = w;
     S().height = h;
+}
+
+void Input::SetObserver(std::function<void(const FedEvent&)> observer) {
+    Observer() = std::move(observer);
+}
+void Input::SetFeedOpen(bool open) {
+    gFeedOpen = open;
+}
+bool Input::FeedOpen() {
+    return gFeedOpen;
 }
 
 void Input::BeginFrame() {

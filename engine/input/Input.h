@@ -2,6 +2,7 @@
 // The first touch counts as the primary pointer; pointer positions are screen pixels, origin bottom-left.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,25 @@ class Input {
     static void BeginFrame();
     // Forgets every device state (tests, scene-independent restarts).
     static void Reset();
+
+    // --- watching and holding what is fed ----------------------------------------------------------------
+    // One call of the feeding functions above, as it was made (a recorder writes them down).
+    struct FedEvent {
+        enum class Kind { KeyDown, KeyUp, MouseMove, MouseButton, TouchDown, TouchMove, TouchUp, Text, Focus };
+        Kind kind = Kind::KeyDown;
+        Key key = Key::Space;
+        int button = 0;     // MouseButton
+        bool down = false;  // MouseButton: pressed; Focus: focused
+        int id = 0;         // touches
+        Vec2 position{};
+        std::string_view text;  // Text
+    };
+    // Called for every feeding call that gets through (one observer; an empty function removes it).
+    static void SetObserver(std::function<void(const FedEvent&)> observer);
+    // While closed, the feeding calls change nothing and are not observed: a replay keeps the player's own
+    // keys and fingers out of the run it plays back.
+    static void SetFeedOpen(bool open);
+    static bool FeedOpen();
 
     // --- raw queries for the current frame ---------------------------------------------------------------------
     static bool GetMouseButtonDown(int button);  // went down this frame (button 0: left mouse or primary touch)

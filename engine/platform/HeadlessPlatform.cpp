@@ -10,7 +10,12 @@ class HeadlessPlatform final : public Platform {
   public:
     HeadlessPlatform(int w, int h) : width_(w), height_(h), renderer_(CreateNullRenderer()) {}
 
-    bool Open(const WindowOptions&, std::string& error) override {
+    bool Open(const WindowOptions& o, std::string& error) override {
+        // The screen a run is played on: positions in pixels mean what they meant when it was recorded.
+        if (o.width > 0 && o.height > 0) {
+            width_ = o.width;
+            height_ = o.height;
+        }
         Input::SetScreenSize(width_, height_);
         return renderer_->Init(error);
     }

@@ -83,6 +83,8 @@ const Form kForms[] = {
     {"touch-up", ScriptAction::Kind::TouchUp, "<frame> touch-up <id> <x> <y> [world]"},
     {"click", ScriptAction::Kind::Click, "<frame> click <object-name>"},
     {"type", ScriptAction::Kind::Type, "<frame> type <text>"},
+    {"focus-lost", ScriptAction::Kind::FocusLost, "<frame> focus-lost"},
+    {"focus-gained", ScriptAction::Kind::FocusGained, "<frame> focus-gained"},
 };
 
 // A word of a bad line as a message quotes it.
@@ -94,7 +96,7 @@ bool ParseLine(std::string_view line, ScriptAction& a, std::string& expected) {
     auto words = Words(line);
     expected =
         "<frame> <action> ... (actions: key-down, key-up, pointer-down, pointer-move, pointer-up, touch-down, "
-        "touch-move, touch-up, click, type)";
+        "touch-move, touch-up, click, type, focus-lost, focus-gained)";
     if (words.size() < 2) return false;
     if (!Integer(words[0], a.frame) || a.frame < 0 || a.frame >= kMaxRunFrames) {
         expected = "a frame number from 0 to " + std::to_string(kMaxRunFrames - 1) +
@@ -149,6 +151,9 @@ bool ParseLine(std::string_view line, ScriptAction& a, std::string& expected) {
         case ScriptAction::Kind::Type:
             a.text = std::string(Rest(line, 2));
             return !a.text.empty();
+        case ScriptAction::Kind::FocusLost:
+        case ScriptAction::Kind::FocusGained:
+            return words.size() == 2;
     }
     return false;
 }
@@ -160,6 +165,10 @@ const char* KindName(ScriptAction::Kind k) {
 }
 
 }  // namespace
+
+std::string_view ScriptLineContent(std::string_view line) {
+    return Trim(StripComment(line));
+}
 
 bool ParseScript(std::string_view text, Script& out, std::string& error) {
     out.actions.clear();
@@ -191,9 +200,9 @@ bool ParseScript(std::string_view text, Script& out, std::string& error) {
     return true;
 }
 
-bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error, const char* what) {
     text.clear();
-    error = "cannot read the script " + Excerpt(path, 200);
+    error = std::string("cannot read the ") + what + " " + Excerpt(path, 200);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     // A directory opens like a file and reads as nothing.
@@ -292,6 +301,10 @@ bool ScriptPlayer::Carry(World& world, const ScriptAction& a) {
             } else {
                 Input::TextTyped(a.text);
             }
+            return true;
+        case ScriptAction::Kind::FocusLost:
+        case ScriptAction::Kind::FocusGained:
+            Input::FocusChanged(a.kind == ScriptAction::Kind::FocusGained);
             return true;
         case ScriptAction::Kind::Click: {
             std::string error = "the UI offers no scripted clicks";

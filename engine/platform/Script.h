@@ -6,6 +6,7 @@
 //   <frame> touch-down <id> <x> <y> [world] also touch-move, touch-up
 //   <frame> click <object-name>             press and release the UI button on that scene object
 //   <frame> type <text>                     text for the focused input field; "type enter" ends the edit
+//   <frame> focus-lost                      the window loses the player's focus (focus-gained: gets it back)
 //
 // '#' at the start of a line or after a space starts a comment. Frames count from 0 at program start. Lines end
 // with LF, CR LF or a lone CR; a UTF-8 byte-order mark at the start is skipped.
@@ -29,7 +30,20 @@ inline constexpr long long kMaxRunFrames = 24LL * 60 * 60 * 60;
 inline constexpr size_t kMaxScriptBytes = size_t(16) << 20;
 
 struct ScriptAction {
-    enum class Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, Click, Type };
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        Click,
+        Type,
+        FocusLost,
+        FocusGained
+    };
     long long frame = 0;
     Kind kind = Kind::KeyDown;
     Key key = Key::Space;
@@ -44,12 +58,15 @@ struct Script {
     std::vector<ScriptAction> actions;  // in frame order (lines of one frame keep their order)
 };
 
+// A script line without its comment and surrounding white space (empty for a blank or comment line).
+std::string_view ScriptLineContent(std::string_view line);
+
 // Reads a script. On the first malformed line returns false and says in `error` which line and what was
 // expected there ("line 3: expected ..."), quoting at most a short excerpt of it; `out` is then left empty.
 bool ParseScript(std::string_view text, Script& out, std::string& error);
 // Reads a script file's text whole. A file that cannot be opened or read, a directory, or one larger than
 // kMaxScriptBytes gives false and a reason in `error` ("cannot read the script FILE: ...").
-bool ReadScriptFile(const std::string& path, std::string& text, std::string& error);
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error, const char* what = "script");
 
 // Feeds a script to the input devices frame by frame.
 class ScriptPlayer {

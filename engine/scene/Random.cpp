@@ -42,13 +42,19 @@ Generator& Gen() {
     static Generator g;
     return g;
 }
+std::optional<uint64_t> gLastSeed;
 }  // namespace
 
 void Random::Seed(uint64_t seed) {
     Gen().Seed(seed);
+    gLastSeed = seed;
 }
 void Random::SeedFromEntropy() {
     Gen().Seed(Generator::EntropySeed());
+    gLastSeed.reset();
+}
+std::optional<uint64_t> Random::LastSeed() {
+    return gLastSeed;
 }
 uint32_t Random::NextU32() {
     return Gen().Next();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/scene/Math.h"
 
@@ -13,6 +14,8 @@ class Random {
     static void Seed(uint64_t seed);
     // Seeds from the system's entropy source.
     static void SeedFromEntropy();
+    // The seed last given to Seed (nothing while the generator runs from entropy).
+    static std::optional<uint64_t> LastSeed();
     // A fraction in [0, 1], both ends possible.
     static float Value();
     // A float in [a, b], both ends possible.

@@ -377,6 +377,7 @@ void World::LoadSceneNow(const std::string& name) {
     }
     UnloadScene();
     activeScene_ = name;
+    if (sceneBuildHook_) sceneBuildHook_(*this, name);
     BeginBatch();
     it->second(*this);
     EndBatch();

@@ -100,6 +100,9 @@ class World {
     void LoadScene(std::string name);
     // Loads at once (start-up, tests).
     void LoadSceneNow(const std::string& name);
+    // Called with the scene's name once the old scene is gone and before the new one is built (one hook; an
+    // empty function removes it).
+    void SetSceneBuildHook(std::function<void(World&, const std::string&)> hook) { sceneBuildHook_ = std::move(hook); }
     const std::string& ActiveSceneName() const { return activeScene_; }
     std::vector<std::string> SceneNames() const;
 
@@ -218,6 +221,7 @@ class World {
     std::vector<RoutineEntry> routines_;
 
     std::map<std::string, std::function<void(World&)>, std::less<>> scenes_;
+    std::function<void(World&, const std::string&)> sceneBuildHook_;
     std::string activeScene_;
     std::string requestedScene_;
     bool loadRequested_ = false;

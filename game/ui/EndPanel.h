@@ -12,6 +12,8 @@ class EndPanel : public fw::Behaviour {
     EndPanel() = default;
 
     fw::Ref<fw::Text> TextScore;
+    // The run's course seed in small type, for a player who wants to share the course.
+    fw::Ref<fw::Text> TextSeed;
     fw::Ref<fw::Button> btn;
     fw::Ref<fw::Text> btn_text;
     fw::Ref<fw::SceneObject> WinPanel, WinPanelMack;

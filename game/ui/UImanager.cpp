@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Log.h"
+#include "engine/scene/Random.h"
 #include "engine/scene/Text.h"
 #include "engine/tween/Tween.h"
 #include "game/audio/Audio_Manager.h"
@@ -28,6 +29,15 @@ void UImanager::Open_Over_panel(bool is_wine) {
         end_panel->Failed(score);
 }
 
+namespace {
+// The seed the run's course was made from (nothing when the game was not seeded).
+void ShowSeed(fw::Ref<fw::Text>& label) {
+    if (!label) return;
+    std::optional<uint64_t> seed = fw::Random::LastSeed();
+    label->SetText(seed ? "种子 " + std::to_string(*seed) : "");
+}
+}  // namespace
+
 void EndPanel::Win(int) {
     if (IsEnd) return;
     fw::Log::Info("wINE");
@@ -46,6 +56,7 @@ void EndPanel::Win(int) {
     float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
     if (TextScore) TextScore->SetText(std::to_string(WholeScore(s)));
     Show_Best(float(WholeScore(s)));
+    ShowSeed(TextSeed);
     SetShown(WinPanel, true);
     SetShown(WinPanelMack, true);
     SetShown(FailedPanel, false);
@@ -70,6 +81,7 @@ void EndPanel::Failed(int) {
     float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
     if (TextScore) TextScore->SetText(fw::FormatFloat(s));
     Show_Best(s);
+    ShowSeed(TextSeed);
     SetShown(WinPanel, false);
     SetShown(WinPanelMack, false);
     SetShown(FailedPanel, true);

@@ -108,6 +108,43 @@ TEST(CommandLine, MistakesAreNamed) {
     }
 }
 
+TEST(CommandLine, ReadsThePilotReplayAndReportOptions) {
+    std::string err;
+    auto o = ParseCommandLine({"--autoplay", "human", "--loadout", "wooden,crossbow", "--record", "run.txt"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_TRUE(o->autoplay);
+    EXPECT_TRUE(o->humanPilot);
+    EXPECT_EQ(o->loadout, (std::vector<std::string>{"wooden", "crossbow"}));
+    EXPECT_EQ(o->record, "run.txt");
+    auto plain = ParseCommandLine({"--autoplay", "--headless"}, err);
+    ASSERT_TRUE(plain) << err;
+    EXPECT_FALSE(plain->humanPilot);
+    EXPECT_TRUE(plain->headless);
+    auto report = ParseCommandLine({"--balance", "300", "--jobs", "4", "--report", "out"}, err);
+    ASSERT_TRUE(report) << err;
+    EXPECT_EQ(report->balance, 300);
+    EXPECT_EQ(report->jobs, 4);
+    EXPECT_EQ(report->report, "out");
+    auto replay = ParseCommandLine({"--replay", "run.txt", "--headless", "--dump-state", "d.json"}, err);
+    ASSERT_TRUE(replay) << err;
+    EXPECT_EQ(replay->replay, "run.txt");
+}
+
+TEST(CommandLine, AReplayTakesNothingThatItSetsItself) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--replay", "r.txt", "--seed", "3"},
+                                                           {"--replay", "r.txt", "--autoplay"},
+                                                           {"--replay", "r.txt", "--script", "s.txt"},
+                                                           {"--replay", "r.txt", "--loadout", "crossbow"},
+                                                           {"--loadout", "catapult"},
+                                                           {"--loadout", ","},
+                                                           {"--balance", "0"},
+                                                           {"--balance", "10", "--seed", "2"}}) {
+        std::string err;
+        EXPECT_FALSE(ParseCommandLine(args, err)) << args[0] << " " << args[1];
+        EXPECT_FALSE(err.empty());
+    }
+}
+
 TEST(Dump, CarriesSceneFrameTimeAndLog) {
     fw::World w;
     w.RegisterScene("S", [](fw::World& world) { world.Create("x"); });

@@ -462,6 +462,7 @@ TEST(ObstacleTemplates, APilotedRunThroughEveryKindOfObstacleWritesNoErrors) {
     std::set<std::string> kinds;
     float farthest = 0;
     for (int frame = 0; frame < 6000; ++frame) {
+        content::FeedAutopilot(world);
         fw::Input::BeginFrame();
         world.Frame(kDt);
         if (frame % 30 == 0)

@@ -250,3 +250,23 @@ TEST_F(Player, HooksCarryClicksAndConvertWorldUnits) {
     ASSERT_EQ(Log::Lines().size(), 1u);
     EXPECT_NE(Log::Lines()[0].text.find("cannot click 'Nope': no button"), std::string::npos);
 }
+
+TEST(Script, FocusActionsLoseAndRegainTheWindow) {
+    Input::Reset();
+    Script s;
+    std::string err;
+    ASSERT_TRUE(ParseScript("0 key-down space\n1 focus-lost\n2 focus-gained\n", s, err)) << err;
+    EXPECT_FALSE(ParseScript("1 focus-lost now\n", s, err));
+    EXPECT_NE(err.find("line 1: expected <frame> focus-lost"), std::string::npos) << err;
+    ASSERT_TRUE(ParseScript("0 key-down space\n1 focus-lost\n2 focus-gained\n", s, err));
+    ScriptPlayer player(std::move(s));
+    World world;
+    std::vector<std::pair<bool, int>> seen;  // space held, focus event
+    for (int f = 0; f < 3; ++f) {
+        player.Feed(world, f);
+        Input::BeginFrame();
+        seen.push_back({Input::GetKey(Key::Space), Input::FocusEvent()});
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, int>>{{true, 0}, {false, -1}, {false, 1}}));
+    Input::Reset();
+}

@@ -1,0 +1,190 @@
+#include "content/AutopilotReport.h"
+
+#include <string>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/physics/Collider2D.h"
+#include "game/background/BackGrpund_Manager.h"
+#include "game/bird/PlayerDataController.h"
+#include "game/course/Obstacle_Close.h"
+#include "game/course/Water_Car_Obstacle.h"
+#include "game/course/hummer_rotate.h"
+#include "game/launch/Shoot_Item.h"
+#include "game/launch/Shooter_Control.h"
+#include "game/run/Game_Manager.h"
+#include "game/ui/EndPanel.h"
+#include "game/ui/UImanager.h"
+
+using json = nlohmann::ordered_json;
+
+namespace content {
+
+namespace {
+
+const char* KindOf(const fw::SceneObject& o) {
+    if (o.GetComponent<Obstacle_Humer>()) return "hammer";
+    if (o.GetComponent<Obstacle_Close_son>()) return "crusher";
+    if (o.GetComponent<Water_Car_Obstacle>()) return "water wheel";
+    return "pillar";
+}
+
+// Beside the bird: which obstacle it touched last, and when.
+class ContactWitness : public fw::Behaviour {
+    FW_COMPONENT(ContactWitness)
+
+  public:
+    unsigned long long frame = 0;
+    const char* kind = "";
+
+    void OnTriggerContact(fw::Collider2D& other) override {
+        if (!other.CompareTag("Obstacle")) return;
+        frame = GetWorld().FrameCount();
+        kind = KindOf(other.Owner());
+    }
+};
+
+class RunWatch : public fw::Behaviour {
+    FW_COMPONENT(RunWatch)
+
+  public:
+    json report = json{{"outcome", "stuck"}};
+
+    void AfterFrame() override {
+        auto* g = Game_Manager::Instance.Get();
+        if (!g) return;
+        if (g != run_.Get()) Restart(*g);
+        double now = GetWorld().GameTime();
+        PlayerDataController* bird = g->Player.Get();
+        if (bird && !witness_) witness_ = &bird->Owner().AddComponent<ContactWitness>();
+        Shooter_Control* launcher = g->Cur_shoot.Get();
+        Shoot_Item* item = launcher ? launcher->Bird.Get() : nullptr;
+        if (launcher && launcher->Shoot_Birde && thrownAt_ < 0) thrownAt_ = now;
+        if (item && item->Spawn_player && handoverAt_ < 0) {
+            handoverAt_ = now;
+            handoverX_ = item->GetTransform().Position().x;
+        }
+        if (bird) {
+            if (bird->On_State_孔明灯 && !lantern_) ++lanternUses_;
+            if (bird->On_State_离人泪 && !rampage_) ++rampageUses_;
+            lantern_ = bird->On_State_孔明灯;
+            rampage_ = bird->On_State_离人泪;
+        }
+        if (endAt_ < 0) {
+            if (bird && bird->On_Dead) {
+                fw::Vec3 p = bird->GetTransform().Position();
+                float h = BackGrpund_Manager::Instance ? BackGrpund_Manager::Instance->Screen_Height : 5;
+                const char* cause = p.y > h + 2                                              ? "top edge"
+                                    : p.y < -2 - h                                           ? "bottom edge"
+                                    : witness_ && witness_->frame == GetWorld().FrameCount() ? witness_->kind
+                                                                                             : "obstacle";
+                End(*g, now, cause, p);
+            } else if (item && item->Max_Hit_Count > 0 && !item->is_Enbale && !item->Spawn_player) {
+                End(*g, now, "projectile lost", item->GetTransform().Position());
+            }
+        }
+        auto* ui = UImanager::Instance.Get();
+        EndPanel* panel = ui ? ui->end_panel.Get() : nullptr;
+        if (panel && panel->IsEnd && !over_) {
+            over_ = true;
+            bool won = std::string(panel->Variant()) == "win";
+            // The win came when the city's closing move ended, the panel's delay before this.
+            if (won) End(*g, now - 1.5, "", {g->Max_Length, 0, 0});
+            Finish(*g, won);
+        }
+    }
+
+    bool Over() const { return over_; }
+
+  private:
+    void Restart(Game_Manager& g) {
+        run_ = &g;
+        witness_ = nullptr;
+        report = json{{"outcome", "stuck"}};
+        thrownAt_ = handoverAt_ = endAt_ = -1;
+        handoverX_ = distance_ = 0;
+        cause_ = "";
+        where_ = {};
+        lantern_ = rampage_ = over_ = false;
+        lanternUses_ = rampageUses_ = 0;
+    }
+
+    void End(const Game_Manager& g, double at, const char* cause, fw::Vec3 where) {
+        endAt_ = at;
+        cause_ = cause;
+        where_ = where;
+        distance_ = g.Cur_Fly_Length;
+    }
+
+    void Finish(const Game_Manager& g, bool won) {
+        int projectileSmashes = 0, birdSmashes = 0, coins = 0, lanterns = 0, tears = 0;
+        if (auto* audio = GetWorld().GetSystem<fw::AudioSystem>())
+            for (const fw::AudioPlay& p : audio->Plays()) {
+                if (p.name == "障碍物-碎裂1" || p.name == "障碍物-碎裂2") {
+                    bool thrown = thrownAt_ >= 0 && p.time >= thrownAt_;
+                    if (thrown && (handoverAt_ < 0 || p.time <= handoverAt_))
+                        ++projectileSmashes;
+                    else if (thrown)
+                        ++birdSmashes;
+                }
+                if (p.name == "康陶") ++coins;
+                if (p.name == "孔明灯") ++lanterns;
+                if (p.name == "离人泪") ++tears;
+            }
+        report = json{{"outcome", won ? "win" : "loss"},
+                      {"cause", cause_},
+                      {"x", where_.x},
+                      {"y", where_.y},
+                      {"distance", distance_},
+                      {"course_length", g.Max_Length},
+                      {"seconds", thrownAt_ >= 0 ? endAt_ - thrownAt_ : 0.0},
+                      {"score", g.Cur_Scroe},
+                      {"handover_x", handoverX_},
+                      {"smashes", {{"projectile", projectileSmashes}, {"bird", birdSmashes}}},
+                      {"coins", coins},
+                      {"items", {{"lantern", lanterns}, {"rampage", tears}}},
+                      {"skills", {{"lantern", lanternUses_}, {"rampage", rampageUses_}}}};
+    }
+
+    fw::Ref<Game_Manager> run_;
+    fw::Ref<ContactWitness> witness_;
+    double thrownAt_ = -1, handoverAt_ = -1, endAt_ = -1;
+    float handoverX_ = 0, distance_ = 0;
+    const char* cause_ = "";
+    fw::Vec3 where_{};
+    bool lantern_ = false, rampage_ = false, over_ = false;
+    int lanternUses_ = 0, rampageUses_ = 0;
+};
+
+RunWatch* Watch(const fw::World& world) {
+    auto all = world.FindComponents<RunWatch>();
+    return all.empty() ? nullptr : all.front();
+}
+
+}  // namespace
+
+void WatchRun(fw::World& world) {
+    fw::SceneObject& o = world.Create("RunWatch");
+    o.AddComponent<RunWatch>();
+    world.DontDestroyOnLoad(o);
+}
+
+bool RunOver(const fw::World& world) {
+    RunWatch* w = Watch(world);
+    return w && w->Over();
+}
+
+json RunReport(const fw::World& world) {
+    RunWatch* w = Watch(world);
+    if (!w) return json{{"outcome", "stuck"}};
+    json r = w->report;
+    if (!w->Over()) {
+        // Still going: where it stands.
+        if (auto* g = Game_Manager::Instance.Get()) {
+            r["distance"] = g->Cur_Fly_Length;
+            if (g->Player) r["x"] = g->Player->GetTransform().Position().x;
+        }
+    }
+    return r;
+}
+
+}  // namespace content

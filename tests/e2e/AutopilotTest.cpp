@@ -1,0 +1,163 @@
+// The pilot, replays and the balance report through the featherway program, as a player or a developer runs them.
+#include <gtest/gtest.h>
+
+#include "Headless.h"
+
+#include <cstdio>
+#include <sys/wait.h>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs a command, keeping what it says on standard error; its exit code.
+int RunFeatherway(const std::string& args, std::string* said = nullptr) {
+    std::string err = e2e::Temp("stderr.txt");
+    int rc = std::system((e2e::Featherway() + " " + args + " 2>" + err).c_str());
+    if (said) *said = e2e::ReadAll(err);
+    std::remove(err.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+nlohmann::json Dump(const std::string& path) {
+    nlohmann::json j = nlohmann::json::parse(e2e::ReadAll(path), nullptr, false);
+    std::remove(path.c_str());
+    return j.is_discarded() ? nlohmann::json() : j;
+}
+
+struct Flight {
+    const char* loadout;
+    int seed;
+};
+
+// Flies each run headless to its end panel, all at once.
+std::vector<nlohmann::json> Fly(const std::vector<Flight>& flights) {
+    std::string script = "(";
+    std::vector<std::string> dumps;
+    for (const Flight& f : flights) {
+        dumps.push_back(e2e::Temp(std::string("pilot_") + f.loadout + std::to_string(f.seed) + ".json"));
+        script += e2e::Featherway() + " --headless --scene Test_Game --autoplay --frames 6800 --seed " +
+                  std::to_string(f.seed) + " --loadout " + f.loadout + " --dump-state " + dumps.back() +
+                  " 2>/dev/null & ";
+    }
+    script += "wait)";
+    std::system(script.c_str());
+    std::vector<nlohmann::json> out;
+    for (const std::string& d : dumps) out.push_back(Dump(d));
+    return out;
+}
+
+void ExpectWins(const std::vector<Flight>& flights) {
+    auto dumps = Fly(flights);
+    for (size_t i = 0; i < flights.size(); ++i) {
+        const nlohmann::json& d = dumps[i];
+        ASSERT_TRUE(d.contains("end_panel")) << flights[i].loadout << " seed " << flights[i].seed;
+        EXPECT_EQ(d["end_panel"]["variant"], "win") << flights[i].loadout << " seed " << flights[i].seed;
+        EXPECT_EQ(d["end_panel"]["seed_text"], "种子 " + std::to_string(flights[i].seed));
+        EXPECT_EQ(d["run"]["phase"], "end");
+    }
+}
+
+std::string Recorded(const std::string& path) {
+    return e2e::ReadAll(path);
+}
+
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+TEST(Autopilot, WinsFixedSeedsWithTheSlingshot) {
+    ExpectWins({{"slingshot", 3}, {"slingshot,wooden,straw-hat", 11}, {"slingshot,gadget-hat", 40}});
+}
+
+TEST(Autopilot, WinsFixedSeedsWithTheCrossbow) {
+    ExpectWins({{"crossbow", 5}, {"crossbow,wooden", 26}, {"crossbow,straw-hat", 151}});
+}
+
+TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
+    ExpectWins({{"bomb-thrower", 7}, {"bomb-thrower,wooden", 86}, {"bomb-thrower,straw-hat", 190}});
+}
+
+TEST(Replay, ARecordedRunPlaysBackToTheSameDump) {
+    // The human-like pilot, with its own late reactions and uneven taps, from the main menu on.
+    std::string rec = e2e::Temp("run.replay"), a = e2e::Temp("recorded.json"), b = e2e::Temp("replayed.json");
+    ASSERT_EQ(RunFeatherway("--headless --autoplay human --seed 9 --loadout crossbow,wooden --frames 1500 --record " +
+                            rec + " --dump-state " + a),
+              0);
+    std::string text = Recorded(rec);
+    EXPECT_EQ(text.rfind("# featherway replay", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find("\nseed 9\nloadout wooden gadget-hat crossbow\nscene MainMenu\nscreen 1280 720\n"),
+              std::string::npos);
+    EXPECT_NE(text.find(" key-down space\n"), std::string::npos);
+    EXPECT_NE(text.find("\n1500 end\n"), std::string::npos);
+    ASSERT_EQ(RunFeatherway("--headless --replay " + rec + " --dump-state " + b), 0);
+    std::string recorded = e2e::ReadAll(a), replayed = e2e::ReadAll(b);
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+    std::remove(rec.c_str());
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded, replayed);
+    auto d = nlohmann::json::parse(recorded);
+    EXPECT_EQ(d["frame"], 1500);
+    EXPECT_EQ(d["launcher"]["kind"], "crossbow");
+    EXPECT_TRUE(d["launcher"]["thrown"].get<bool>());
+}
+
+TEST(Replay, AFileFromAnotherVersionOrMalformedIsRefusedWithOneLine) {
+    std::string rec = e2e::Temp("bad.replay");
+    struct Case {
+        std::string text;
+        const char* says;
+    };
+    const std::string head = "featherway-replay 1\nversion 0.1.0\nseed 4\n";
+    const Case cases[] = {
+        {"featherway-replay 1\nversion 0.0.1\nseed 4\nloadout feathered gadget-hat slingshot\n",
+         "line 2: recorded by featherway 0.0.1"},
+        {head + "0 key-down space\n", "line 4: expected 'loadout <body> <hat> <launcher>' before the input"},
+        {head + "loadout feathered gadget-hat slingshot\n9 key-down space\n3 key-up space\n",
+         "line 6: frame 3 comes after frame 9"},
+        {head + "loadout feathered gadget-hat catapult\n", "line 4: 'catapult' is no part of a loadout"},
+        {head + "loadout feathered gadget-hat slingshot\n9 flap\n", "line 5: expected"},
+    };
+    for (const Case& c : cases) {
+        Write(rec, c.text);
+        std::string said;
+        EXPECT_EQ(RunFeatherway("--headless --replay " + rec, &said), 2) << c.text;
+        EXPECT_NE(said.find("featherway: replay " + rec + " " + c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;  // one line
+    }
+    std::remove(rec.c_str());
+    std::string said;
+    EXPECT_EQ(RunFeatherway("--headless --replay " + e2e::Temp("none.replay"), &said), 2);
+    EXPECT_NE(said.find("cannot read the replay"), std::string::npos) << said;
+}
+
+TEST(Balance, TheReportCountsItsRunsAndDrawsWhereTheyEnd) {
+    std::string dir = e2e::Temp("report");
+    std::string said;
+    ASSERT_EQ(RunFeatherway("--balance 1 --autoplay --loadout slingshot,feathered --jobs 1 --report " + dir, &said), 0)
+        << said;
+    auto report = nlohmann::json::parse(e2e::ReadAll(dir + "/balance.json"), nullptr, false);
+    ASSERT_FALSE(report.is_discarded());
+    ASSERT_EQ(report["rows"].size(), 1u);
+    const auto& row = report["rows"][0];
+    EXPECT_EQ(row["pilot"], "pilot");
+    EXPECT_EQ(row["launcher"], "slingshot");
+    EXPECT_EQ(row["body"], "feathered");
+    EXPECT_EQ(row["runs"], 1);
+    ASSERT_EQ(report["runs"].size(), 1u);
+    const auto& run = report["runs"][0];
+    EXPECT_EQ(run["seed"], 1);
+    EXPECT_EQ(run["hat"], "gadget-hat");
+    EXPECT_TRUE(run["outcome"] == "win" || run["outcome"] == "loss");
+    EXPECT_GT(run["seconds"].get<double>(), 10);
+    EXPECT_GT(run["score"].get<double>(), 0);
+    std::string svg = e2e::ReadAll(dir + "/deaths.svg");
+    EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+    EXPECT_NE(e2e::ReadAll(dir + "/balance.txt").find("slingshot"), std::string::npos);
+    std::system(("rm -rf " + dir).c_str());
+}
