@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "content/Autopilot.h"
 #include "content/Content.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
@@ -40,6 +41,7 @@ struct Game {
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
+            content::FeedAutopilot(world);  // nothing unless a test let the pilot play
             Input::BeginFrame();
             world.Frame(kFrame);
         }

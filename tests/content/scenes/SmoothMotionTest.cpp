@@ -78,6 +78,7 @@ std::vector<Sample> Play(const std::string& scene, const Case& c, int count, boo
                 Input::KeyUp(fw::Key::Space);
             }
         }
+        content::FeedAutopilot(world);
         Input::BeginFrame();
         world.Frame(dt);
     };
