@@ -5,6 +5,7 @@
 
 #include "content/Autopilot.h"
 #include "content/Content.h"
+#include "content/sounds/Sounds.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputActions.h"
@@ -85,6 +86,9 @@ void RegisterScriptHooks() {
 
 int Run(const Options& o, bool headless) {
     Session session;
+    // The window's sounds are made on a thread of their own, the menu's music first, so the first frame need
+    // not wait for them; the headless runner's silent output needs only their lengths.
+    if (!headless) content::MakeSoundsInBackground();
     std::unique_ptr<fw::Platform> platform =
         headless ? fw::CreateHeadlessPlatform(o.width, o.height) : fw::CreateDesktopPlatform();
     // A screenshot or a headless run is the same picture every time: fixed frame times, no waiting.
