@@ -11,6 +11,10 @@
 
 namespace content {
 
+// The smallest a finger's target is, in canvas pixels: 44 CSS pixels on a 640 × 360 phone, where the
+// 1080-pixel canvas shows at a third of its size. Every button is at least this in both directions.
+inline constexpr float kFingerPixels = 132;
+
 // Colours of the interface.
 namespace palette {
 constexpr fw::Color Ink = fw::Color::Hex(0x3d2438);    // outlines and dark text
@@ -46,8 +50,8 @@ fw::Button& UIWideButton(fw::World& w, fw::Transform& parent, std::string name, 
                          fw::Vec2 position, fw::Vec2 size = {360, 100});
 // A round button with an icon from the art.
 fw::Button& UIRoundButton(fw::World& w, fw::Transform& parent, std::string name, std::string_view icon, fw::Vec2 anchor,
-                          fw::Vec2 position, float size = 120);
-// A horizontal slider with track, fill and handle.
+                          fw::Vec2 position, float size = kFingerPixels);
+// A horizontal slider with track, fill and handle, on a strip a finger can take hold of.
 fw::Slider& UISlider(fw::World& w, fw::Transform& parent, std::string name, fw::Vec2 anchor, fw::Vec2 position,
                      fw::Vec2 size = {560, 44});
 fw::InputField& UIInputField(fw::World& w, fw::Transform& parent, std::string name, fw::Vec2 anchor, fw::Vec2 position,
