@@ -1,11 +1,31 @@
-// The page shell: starts the game module with a loading bar, keeps the page from scrolling or zooming under the
-// player's fingers, resumes sound on the first touch and exposes the game's state to the page.
+// The page shell: starts the game module with a loading bar, keeps the page from scrolling, zooming or opening
+// menus under the player's fingers, resumes sound on the first touch, holds the game still while the page is
+// hidden or the phone is upright (asking to turn it), keeps the game for offline play (sw.js) and exposes the
+// game's state to the page.
 (function () {
   'use strict';
   var canvas = document.getElementById('canvas');
   var fill = document.getElementById('fill');
   var status = document.getElementById('status');
   var loading = document.getElementById('loading');
+  var turn = document.getElementById('turn');
+
+  // The drawing context is made now, at the size the game will draw at, while the code is still downloading:
+  // making the first one can take a phone's GPU (and a software renderer) a long moment. The game's own request
+  // (engine/platform/web/WebPlatform.cpp, the same attributes) then gets this one.
+  (function warmDrawing() {
+    var ratio = Math.min(2, window.devicePixelRatio || 1);
+    var r = canvas.getBoundingClientRect();
+    var w = Math.round(r.width * ratio), h = Math.round(r.height * ratio);
+    if (w > 0 && h > 0) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    try {
+      canvas.getContext('webgl', { alpha: false, depth: false, stencil: false, antialias: true,
+                                   premultipliedAlpha: true, preserveDrawingBuffer: false });
+    } catch (e) {}
+  })();
 
   // The bar only moves forward: the art may still be arriving while the module already starts.
   var shown = 0;
@@ -25,6 +45,13 @@
     return args;
   }
 
+  // --- holding the game still ----------------------------------------------------------------------------------
+  // While the page is hidden (another app, the screen locked) or an upright phone shows the overlay, no frame
+  // runs and the sound is suspended; the game hears of it as a lost focus, so a run comes back paused.
+  var HIDDEN = 1, UPRIGHT = 2;
+  var held = 0;
+  var upright = window.matchMedia ? matchMedia('(orientation: portrait) and (pointer: coarse)') : null;
+
   // Browsers keep sound suspended until the player touches the page; iPhones only start it from a touch's end.
   var audioContexts = [];
   ['AudioContext', 'webkitAudioContext'].forEach(function (name) {
@@ -33,6 +60,7 @@
     var Tracked = function (options) {
       var context = options === undefined ? new Original() : new Original(options);
       audioContexts.push(context);
+      if (held) context.suspend().catch(function () {});
       return context;
     };
     Tracked.prototype = Original.prototype;
@@ -40,6 +68,7 @@
     window[name] = Tracked;
   });
   function resumeAudio() {
+    if (held) return;
     audioContexts.forEach(function (c) {
       if (c.state !== 'running' && c.state !== 'closed') c.resume().catch(function () {});
     });
@@ -50,18 +79,39 @@
     window.addEventListener(type, resumeAudio, { capture: true, passive: true });
   });
 
-  // A touch on the page never scrolls, zooms or opens a menu.
+  function hold() {
+    var now = (document.visibilityState === 'hidden' ? HIDDEN : 0) | (upright && upright.matches ? UPRIGHT : 0);
+    turn.classList.toggle('shown', !!(now & UPRIGHT));
+    if (now === held) return;
+    var was = held;
+    held = now;
+    Module.audioHeld = !!held;  // the game's own gesture listener leaves the sound alone meanwhile
+    if (typeof Module._fw_web_hold === 'function') Module._fw_web_hold(held);
+    if (held && !was) {
+      audioContexts.forEach(function (c) { if (c.state === 'running') c.suspend().catch(function () {}); });
+    } else if (!held) {
+      resumeAudio();
+    }
+  }
+  document.addEventListener('visibilitychange', hold);
+  if (upright) {
+    if (upright.addEventListener) upright.addEventListener('change', hold);
+    else upright.addListener(hold);
+  }
+  window.addEventListener('resize', hold);
+
+  // A touch on the page never scrolls, zooms, selects text or opens a menu, near the edges too.
   function prevent(e) { e.preventDefault(); }
   document.addEventListener('touchmove', prevent, { passive: false });
   document.addEventListener('gesturestart', prevent, { passive: false });
   document.addEventListener('dblclick', prevent, { passive: false });
-  canvas.addEventListener('contextmenu', prevent);
+  document.addEventListener('contextmenu', prevent);
+  document.addEventListener('selectstart', prevent);
   // Asking for the lost context back; the game makes its textures again once it returns.
   canvas.addEventListener('webglcontextlost', prevent, false);
 
   // What the page downloads, in bytes before compression (the build writes them into the page): the module and
-  // the art's vector sources arrive together and share the first part of the bar; rasterising the art takes the
-  // rest, then the game starts.
+  // the art arrive together and fill the first part of the bar; drawing what the first screen shows fills the rest.
   var sizes = { wasm: Number(document.body.dataset.wasmBytes) || 0, art: Number(document.body.dataset.artBytes) || 0 };
   var received = { wasm: 0, art: 0 };
   function downloaded(which, bytes) {
@@ -110,17 +160,18 @@
     if (!failed) fail('The game could not load: ' + (e && e.message ? e.message : e));
   }
 
-  var artSources = download('art/sources.json', 'art').then(function (bytes) {
-    var text = new TextDecoder().decode(bytes);
+  var artBundle = download('art/sources.json', 'art').then(function (bytes) {
     try {
-      return JSON.parse(text);
+      return JSON.parse(new TextDecoder().decode(bytes));
     } catch (e) {
       throw new Error('art/sources.json is not JSON');
     }
   });
-  artSources.catch(function () {});  // reported once the module asks for it
+  artBundle.catch(function () {});  // reported once the module asks for it
 
-  // The module's code downloads while featherway.js does; it is compiled once that asks for it.
+  // The module's code downloads while featherway.js does; it is compiled once that asks for it, and the compiled
+  // module is kept for the sound worker.
+  var compiled = null;
   var wasmBytes = download('featherway.wasm', 'wasm');
   wasmBytes.catch(function () {});
   function instantiateWasm(imports, done) {
@@ -128,22 +179,67 @@
       progress(0.62, 'Starting…');
       return WebAssembly.instantiate(bytes, imports);
     }).then(function (result) {
+      compiled = result.module;
       done(result.instance, result.module);
     }).catch(loadFailed);
     return {};
   }
 
-  // The module is ready but main has not run: the pictures go in first, so the first scene has them.
+  // The sounds are made by a worker with the same module, and handed to the game as each is ready.
+  function makeSounds() {
+    if (!compiled || typeof Worker !== 'function') return;
+    var worker;
+    try {
+      worker = new Worker('sound-worker.js');
+    } catch (e) {
+      console.warn('sound: no worker (' + e + '); the game plays silently');
+      return;
+    }
+    worker.onmessage = function (event) {
+      var m = event.data || {};
+      if (m.failed) console.warn('sound: ' + m.failed);
+      if (!m.pcm) return;
+      var at = Module._fw_sound_space(m.index);
+      if (!at) return;
+      Module.HEAP16.set(m.pcm, at >> 1);
+      if (Module._fw_sound_provide(m.index)) window.featherway.sounds++;
+    };
+    worker.onerror = function (e) { console.warn('sound worker: ' + (e.message || e)); };
+    worker.postMessage({ module: compiled, script: 'featherway.js' });
+  }
+
+  // The module is ready but main has not run: the art's index goes in first, so the first scene knows every
+  // sprite; main builds that scene; the pictures it shows are painted; then the frames start.
+  var art = null;
+  function mark(name) {
+    if (window.performance && performance.mark) performance.mark('featherway-' + name);
+  }
+  // The loading screen is on the glass before the module's first long piece of work starts.
+  var shownOnce = new Promise(function (resolve) {
+    requestAnimationFrame(function () { setTimeout(resolve, 0); });
+  });
   function startGame() {
-    artSources.then(function (sources) {
-      progress(0.65, 'Drawing the pictures…');
-      return fwLoadArt(Module, sources, function (done, total) {
-        if (total) progress(0.65 + 0.33 * done / total, 'Drawing the pictures…');
-      });
-    }).then(function (pictures) {
-      window.featherway.pictures = pictures;
-      progress(0.99, 'Starting…');
+    mark('module');
+    Promise.all([artBundle, shownOnce]).then(function (ready) {
+      var bundle = ready[0];
+      art = fwArt(Module, bundle);
+      window.featherway.pictures = art.register();
+      hold();
+      progress(0.64, 'Starting…');
+      mark('art-index');
       Module.callMain(argumentsFromQuery());
+      mark('scene');
+      if (failed) return;
+      if (held) Module._fw_web_hold(held);  // the game may start upright or hidden
+      progress(0.66, 'Drawing the pictures…');
+      return art.paintAsked(function (done, total) {
+        progress(0.66 + 0.33 * done / total, 'Drawing the pictures…');
+      }).then(function () {
+        mark('pictures');
+        progress(0.99, 'Starting…');
+        Module._fw_run_frames();
+        makeSounds();
+      });
     }).catch(loadFailed);
   }
 
@@ -157,6 +253,9 @@
       progress(1, '');
       loading.classList.add('done');
       window.featherway.running = true;
+      mark('first-frame');
+      // The rest of the art between frames, then the service worker.
+      art.paintRest().then(keepForOffline);
     },
     onGameFailed: function (text) { fail(text); },
     onAbort: function (what) { fail('The game stopped: ' + what); },
@@ -164,15 +263,44 @@
 
   window.featherway = {
     running: false,
-    pictures: 0,  // how many pictures the art has once the page has drawn them
+    pictures: 0,  // how many pictures the art has
+    sounds: 0,  // how many sounds the worker has made so far
     // The game's state as the desktop's --dump-state writes it.
     state: function () {
       if (!Module._fw_dump_state) return null;
       return JSON.parse(Module.UTF8ToString(Module._fw_dump_state()));
     },
+    painted: function () { return art ? art.painted() : 0; },
+    // Bytes of the module's memory (it only ever grows).
+    wasmMemory: function () { return Module.HEAPU8 ? Module.HEAPU8.buffer.byteLength : 0; },
     resumeAudio: resumeAudio,
   };
 
+  // --- offline -----------------------------------------------------------------------------------------------------
+  // The service worker keeps every file of the build. A new version found earlier waits; a page that is only
+  // starting lets it take over and starts again with it, so a run never changes version under the player.
+  var restarting = false;
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.getRegistration().then(function (registration) {
+      if (!registration || !registration.waiting || !navigator.serviceWorker.controller) return;
+      if (window.featherway.running) return;  // already playing: the next start takes it
+      navigator.serviceWorker.addEventListener('controllerchange', function () {
+        if (!restarting && !window.featherway.running) {
+          restarting = true;
+          window.location.reload();
+        }
+      });
+      registration.waiting.postMessage('take-over');
+    }).catch(function () {});
+  }
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js', { scope: './' }).catch(function (e) {
+      console.warn('offline: the service worker did not register (' + e + ')');
+    });
+  }
+
+  hold();
   progress(0.02, 'Loading…');
   var script = document.createElement('script');
   script.src = 'featherway.js';
