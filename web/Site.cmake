@@ -22,7 +22,7 @@ foreach(f IN LISTS SHIPPED)
 endforeach()
 
 configure_file("${SOURCE_DIR}/index.html" "${SITE}/index.html" @ONLY)
-foreach(f shell.js sound-worker.js)
+foreach(f shell.js worker.js)
   configure_file("${SOURCE_DIR}/${f}" "${SITE}/${f}" COPYONLY)
 endforeach()
 configure_file("${SOURCE_DIR}/manifest.webmanifest.in" "${SITE}/manifest.webmanifest" COPYONLY)
@@ -38,7 +38,7 @@ foreach(f IN LISTS SHIPPED)
   file(RELATIVE_PATH name "${SITE}" "${f}")
   list(APPEND start_files ${name})
 endforeach()
-list(APPEND start_files sound-worker.js manifest.webmanifest)
+list(APPEND start_files worker.js manifest.webmanifest)
 set(site_files ${start_files} ${icons})
 
 # The cache is named by the content of every file, so any change makes a new one.

@@ -10,22 +10,34 @@
   var loading = document.getElementById('loading');
   var turn = document.getElementById('turn');
 
-  // The drawing context is made now, at the size the game will draw at, while the code is still downloading:
-  // making the first one can take a phone's GPU (and a software renderer) a long moment. The game's own request
-  // (engine/platform/web/WebPlatform.cpp, the same attributes) then gets this one.
-  (function warmDrawing() {
+  // The page's helper (worker.js) gets a drawing context of its own at once: getting the GPU ready for the first
+  // one can take a phone (and a software renderer) a long moment, which the game's own then need not wait for on
+  // this thread. The helper later makes the sounds.
+  var helper = null;
+  var gpuReady = new Promise(function (resolve) {
+    try {
+      helper = new Worker('worker.js');
+    } catch (e) {
+      return resolve(false);
+    }
+    helper.onmessage = function (event) {
+      if (event.data && 'warm' in event.data) resolve(event.data.warm);
+    };
+    helper.onerror = function () { resolve(false); };
+    helper.postMessage({ warm: true });
+    setTimeout(function () { resolve(false); }, 3000);  // a helper that cannot draw keeps nothing waiting
+  });
+
+  // The drawing buffer gets the size the game draws at before its context is made, so it is not made twice.
+  function sizeCanvas() {
     var ratio = Math.min(2, window.devicePixelRatio || 1);
     var r = canvas.getBoundingClientRect();
     var w = Math.round(r.width * ratio), h = Math.round(r.height * ratio);
-    if (w > 0 && h > 0) {
+    if (w > 0 && h > 0 && (canvas.width !== w || canvas.height !== h)) {
       canvas.width = w;
       canvas.height = h;
     }
-    try {
-      canvas.getContext('webgl', { alpha: false, depth: false, stencil: false, antialias: true,
-                                   premultipliedAlpha: true, preserveDrawingBuffer: false });
-    } catch (e) {}
-  })();
+  }
 
   // The bar only moves forward: the art may still be arriving while the module already starts.
   var shown = 0;
@@ -160,7 +172,26 @@
     if (!failed) fail('The game could not load: ' + (e && e.message ? e.message : e));
   }
 
-  var artBundle = download('art/sources.json', 'art').then(function (bytes) {
+  // The loading screen is on the glass before the downloads and the module's work begin: a phone on a slow
+  // network shows it at once, not after the game's code has arrived.
+  var shownOnce = new Promise(function (resolve) {
+    var done = function () { setTimeout(resolve, 0); };
+    try {
+      new PerformanceObserver(function (list, observer) {
+        if (list.getEntries().some(function (e) { return e.name === 'first-contentful-paint'; })) {
+          observer.disconnect();
+          done();
+        }
+      }).observe({ type: 'paint', buffered: true });
+    } catch (e) {
+      requestAnimationFrame(function () { requestAnimationFrame(done); });
+    }
+    setTimeout(done, 300);  // a browser that reports no paint starts all the same
+  });
+
+  var artBundle = shownOnce.then(function () {
+    return download('art/sources.json', 'art');
+  }).then(function (bytes) {
     try {
       return JSON.parse(new TextDecoder().decode(bytes));
     } catch (e) {
@@ -172,7 +203,9 @@
   // The module's code downloads while featherway.js does; it is compiled once that asks for it, and the compiled
   // module is kept for the sound worker.
   var compiled = null;
-  var wasmBytes = download('featherway.wasm', 'wasm');
+  var wasmBytes = shownOnce.then(function () {
+    return download('featherway.wasm', 'wasm');
+  });
   wasmBytes.catch(function () {});
   function instantiateWasm(imports, done) {
     wasmBytes.then(function (bytes) {
@@ -185,17 +218,10 @@
     return {};
   }
 
-  // The sounds are made by a worker with the same module, and handed to the game as each is ready.
+  // The sounds are made by the helper with the same module, and handed to the game as each is ready.
   function makeSounds() {
-    if (!compiled || typeof Worker !== 'function') return;
-    var worker;
-    try {
-      worker = new Worker('sound-worker.js');
-    } catch (e) {
-      console.warn('sound: no worker (' + e + '); the game plays silently');
-      return;
-    }
-    worker.onmessage = function (event) {
+    if (!compiled || !helper) return;
+    helper.onmessage = function (event) {
       var m = event.data || {};
       if (m.failed) console.warn('sound: ' + m.failed);
       if (!m.pcm) return;
@@ -204,8 +230,8 @@
       Module.HEAP16.set(m.pcm, at >> 1);
       if (Module._fw_sound_provide(m.index)) window.featherway.sounds++;
     };
-    worker.onerror = function (e) { console.warn('sound worker: ' + (e.message || e)); };
-    worker.postMessage({ module: compiled, script: 'featherway.js' });
+    helper.onerror = function (e) { console.warn('sound worker: ' + (e.message || e)); };
+    helper.postMessage({ module: compiled, script: 'featherway.js' });
   }
 
   // The module is ready but main has not run: the art's index goes in first, so the first scene knows every
@@ -214,19 +240,16 @@
   function mark(name) {
     if (window.performance && performance.mark) performance.mark('featherway-' + name);
   }
-  // The loading screen is on the glass before the module's first long piece of work starts.
-  var shownOnce = new Promise(function (resolve) {
-    requestAnimationFrame(function () { setTimeout(resolve, 0); });
-  });
   function startGame() {
     mark('module');
-    Promise.all([artBundle, shownOnce]).then(function (ready) {
+    Promise.all([artBundle, gpuReady]).then(function (ready) {
       var bundle = ready[0];
       art = fwArt(Module, bundle);
       window.featherway.pictures = art.register();
       hold();
       progress(0.64, 'Starting…');
       mark('art-index');
+      sizeCanvas();
       Module.callMain(argumentsFromQuery());
       mark('scene');
       if (failed) return;
@@ -302,8 +325,10 @@
 
   hold();
   progress(0.02, 'Loading…');
-  var script = document.createElement('script');
-  script.src = 'featherway.js';
-  script.onerror = function () { fail('The game could not load (featherway.js).'); };
-  document.body.appendChild(script);
+  shownOnce.then(function () {
+    var script = document.createElement('script');
+    script.src = 'featherway.js';
+    script.onerror = function () { fail('The game could not load (featherway.js).'); };
+    document.body.appendChild(script);
+  });
 })();
