@@ -6,7 +6,8 @@
 // tap, and vibration by the player's switch. Screenshots go to build/web/screenshots.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, readFile } from 'node:fs/promises';
+import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { existsSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -185,6 +186,44 @@ test('after one visit the service worker controls the page, and offline the game
   await page.context().close();
 });
 
+test('a new build waits while the game runs and is taken at the next start', async () => {
+  const page = await phone({ serviceWorkers: 'allow' });
+  await start(page);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 60000 });
+  const cacheOf = () => page.evaluate(() => caches.keys());
+  const [first] = await cacheOf();
+  // The next build: another page and so another cache name (the compressed copies of what changed are gone, as a
+  // host without them would send the files themselves).
+  const next = await mkdtemp(join(tmpdir(), 'featherway-next-'));
+  try {
+    await cp(site, next, { recursive: true });
+    const index = await readFile(join(next, 'index.html'), 'utf8');
+    await writeFile(join(next, 'index.html'), index.replace('</body>', '<!-- the next build -->\n</body>'));
+    const sw = await readFile(join(next, 'sw.js'), 'utf8');
+    await writeFile(join(next, 'sw.js'), sw.replace(/featherway-[0-9a-f]{16}/, 'featherway-0123456789abcdef'));
+    for (const f of ['index.html', 'sw.js']) await rm(join(next, f + '.gz'), { force: true });
+    host.dir = next;
+    // Found while playing: it installs and waits, and the game goes on as it was.
+    await playToTheThrow(page);
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) => !!r.waiting), null, { timeout: 30000 });
+    await frames(page, 30);
+    const s = await state(page);
+    assert.equal(s.scene, 'Test_Game');
+    assert.equal(s.launcher.thrown, true, 'the run went on');
+    assert.ok((await cacheOf()).includes(first));
+    // The next start takes it: the new build's page, its cache alone.
+    await page.reload();
+    await page.waitForFunction(() => window.featherway && window.featherway.running, null, { timeout: 60000 });
+    await page.waitForFunction(() => document.body.innerHTML.includes('the next build'), null, { timeout: 30000 });
+    await page.waitForFunction(async () => (await caches.keys()).join() === 'featherway-0123456789abcdef', null, { timeout: 30000 });
+  } finally {
+    host.dir = site;
+    await rm(next, { recursive: true, force: true });
+  }
+  await page.context().close();
+});
+
 test('upright, a drawn overlay asks to turn the phone and the game waits; turned back, it goes on', async () => {
   const page = await phone();
   await start(page);
@@ -225,6 +264,43 @@ test('upright, a drawn overlay asks to turn the phone and the game waits; turned
   await page.context().close();
 });
 
+test('drags and taps at the screen\'s edges reach the game and start no browser gesture', async () => {
+  const page = await phone();
+  await start(page);
+  const before = await state(page);
+  // From the very left edge inwards (a swipe back), then from the top edge down (a pull to refresh).
+  for (const [from, to] of [[{ x: 1, y: 195 }, { x: 300, y: 195 }], [{ x: 420, y: 1 }, { x: 420, y: 300 }]]) {
+    await touch(page, 'touchStart', [from]);
+    await frames(page, 2);
+    for (let i = 1; i <= 5; i++)
+      await touch(page, 'touchMove', [{ x: from.x + (to.x - from.x) * i / 5, y: from.y + (to.y - from.y) * i / 5 }]);
+    await frames(page, 2);
+    const s = await state(page);
+    assert.equal(s.pointer.held, true);
+    assert.equal(s.pointer.touch, true);
+    const at = await toCss(page, s.pointer.x, s.pointer.y);
+    assert.ok(Math.abs(at.x - to.x) < 1 && Math.abs(at.y - to.y) < 1, JSON.stringify(at));
+    await touch(page, 'touchEnd', []);
+    await frames(page, 2);
+  }
+  // A double tap, and what a long press or a selection would open.
+  for (let i = 0; i < 2; i++) {
+    await touch(page, 'touchStart', [{ x: 600, y: 100 }]);
+    await touch(page, 'touchEnd', []);
+  }
+  const page_ = await page.evaluate(() => {
+    const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    const select = new Event('selectstart', { bubbles: true, cancelable: true });
+    document.getElementById('canvas').dispatchEvent(menu);
+    document.body.dispatchEvent(select);
+    return { menu: menu.defaultPrevented, select: select.defaultPrevented, scroll: [scrollX, scrollY],
+             zoom: visualViewport.scale, href: location.href };
+  });
+  assert.deepEqual(page_, { menu: true, select: true, scroll: [0, 0], zoom: 1, href: host.url });
+  assert.ok((await state(page)).pointer.presses >= before.pointer.presses + 4);
+  await page.context().close();
+});
+
 // Every button the game lays out now, in CSS pixels.
 async function buttonSizes(page) {
   const s = await state(page);
@@ -239,6 +315,7 @@ test('at 640 × 360 every button is at least 44 CSS pixels both ways', async () 
   await page.screenshot({ path: join(shots, 'menu-640x360.png') });
   const seen = new Set();
   const check = async (where) => {
+    await page.waitForTimeout(400);  // a button just tapped has eased back from its press
     const buttons = await buttonSizes(page);
     assert.ok(buttons.length > 0, where);
     for (const b of buttons) {

@@ -19,13 +19,13 @@ const types = {
 
 // Serves `dir` on 127.0.0.1 (a secure context for service workers). `served` collects {path, bytes, encoding,
 // status} of every response; `offline` (set on the returned object) makes every request fail as a dropped
-// network would.
+// network would; `dir` may be changed to publish another build at the same address.
 export async function serveBuild(dir, port = 0) {
-  const site = resolve(dir);
   const served = [];
-  const host = { served, offline: false, url: '', close: null };
+  const host = { served, offline: false, url: '', close: null, dir: resolve(dir) };
   const server = createServer(async (req, res) => {
     if (host.offline) return req.socket.destroy();
+    const site = host.dir;
     let path = '';
     try {
       path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '');
