@@ -13,7 +13,7 @@
   // The page's helper (worker.js) gets a drawing context of its own at once: getting the GPU ready for the first
   // one can take a phone (and a software renderer) a long moment, which the game's own then need not wait for on
   // this thread. The helper later makes the sounds.
-  var helper = null;
+  var helper = null, helperDone = false;
   var gpuReady = new Promise(function (resolve) {
     try {
       helper = new Worker('worker.js');
@@ -101,6 +101,11 @@
     if (typeof Module._fw_web_hold === 'function') Module._fw_web_hold(held);
     if (held && !was) {
       audioContexts.forEach(function (c) { if (c.state === 'running') c.suspend().catch(function () {}); });
+      // The helper is done but keeps its memory; ending it holds this thread a moment, which nobody sees now.
+      if ((held & HIDDEN) && helperDone && helper) {
+        helper.terminate();
+        helper = null;
+      }
     } else if (!held) {
       resumeAudio();
     }
@@ -224,6 +229,10 @@
     helper.onmessage = function (event) {
       var m = event.data || {};
       if (m.failed) console.warn('sound: ' + m.failed);
+      if (m.done !== undefined) {
+        window.featherway.helperMemory = m.memory || 0;
+        helperDone = true;
+      }
       if (!m.pcm) return;
       var at = Module._fw_sound_space(m.index);
       if (!at) return;
@@ -288,6 +297,7 @@
     running: false,
     pictures: 0,  // how many pictures the art has
     sounds: 0,  // how many sounds the worker has made so far
+    helperMemory: 0,  // bytes of the helper's own module memory, once the sounds are made
     // The game's state as the desktop's --dump-state writes it.
     state: function () {
       if (!Module._fw_dump_state) return null;
