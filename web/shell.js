@@ -191,7 +191,10 @@
     } catch (e) {
       requestAnimationFrame(function () { requestAnimationFrame(done); });
     }
-    setTimeout(done, 300);  // a browser that reports no paint starts all the same
+    // A page loaded out of sight paints nothing yet and has nobody waiting on its screen; a browser that never
+    // reports a paint starts all the same, a little later.
+    if (document.visibilityState === 'hidden') done();
+    setTimeout(done, 2000);
   });
 
   var artBundle = shownOnce.then(function () {
@@ -249,15 +252,19 @@
   function mark(name) {
     if (window.performance && performance.mark) performance.mark('featherway-' + name);
   }
+  // Each step of the start in a task of its own, so that none keeps a tap waiting long.
+  function nextTask() {
+    return new Promise(function (resolve) { setTimeout(resolve, 0); });
+  }
   function startGame() {
     mark('module');
     Promise.all([artBundle, gpuReady]).then(function (ready) {
-      var bundle = ready[0];
-      art = fwArt(Module, bundle);
+      art = fwArt(Module, ready[0]);
       window.featherway.pictures = art.register();
-      hold();
-      progress(0.64, 'Starting…');
       mark('art-index');
+      progress(0.64, 'Starting…');
+      return nextTask();
+    }).then(function () {
       sizeCanvas();
       Module.callMain(argumentsFromQuery());
       mark('scene');
