@@ -258,7 +258,7 @@
   }
   function startGame() {
     mark('module');
-    Promise.all([artBundle, gpuReady]).then(function (ready) {
+    Promise.all([artBundle, gpuReady, versionChecked]).then(function (ready) {
       art = fwArt(Module, ready[0]);
       window.featherway.pictures = art.register();
       mark('art-index');
@@ -318,21 +318,22 @@
 
   // --- offline -----------------------------------------------------------------------------------------------------
   // The service worker keeps every file of the build. A new version found earlier waits; a page that is only
-  // starting lets it take over and starts again with it, so a run never changes version under the player.
+  // starting (the game waits for this) lets it take over and starts again with it, so a run never changes
+  // version under the player.
   var restarting = false;
-  if ('serviceWorker' in navigator) {
+  var versionChecked = new Promise(function (resolve) {
+    if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return resolve();
     navigator.serviceWorker.getRegistration().then(function (registration) {
-      if (!registration || !registration.waiting || !navigator.serviceWorker.controller) return;
-      if (window.featherway.running) return;  // already playing: the next start takes it
+      if (!registration || !registration.waiting) return resolve();
       navigator.serviceWorker.addEventListener('controllerchange', function () {
-        if (!restarting && !window.featherway.running) {
-          restarting = true;
-          window.location.reload();
-        }
+        if (restarting || window.featherway.running) return;  // playing already: the next start takes it
+        restarting = true;
+        window.location.reload();
       });
       registration.waiting.postMessage('take-over');
-    }).catch(function () {});
-  }
+      setTimeout(resolve, 3000);  // a version slow to take over waits for the next start
+    }, function () { resolve(); });
+  });
   function keepForOffline() {
     if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('sw.js', { scope: './' }).catch(function (e) {
