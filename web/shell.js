@@ -323,13 +323,15 @@
   var restarting = false;
   var versionChecked = new Promise(function (resolve) {
     if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return resolve();
+    // A new version that takes over while the page starts (asked to below, or because the old one's last page
+    // just closed) means starting again with it.
+    navigator.serviceWorker.addEventListener('controllerchange', function () {
+      if (restarting || window.featherway.running) return;  // playing already: the next start takes it
+      restarting = true;
+      window.location.reload();
+    });
     navigator.serviceWorker.getRegistration().then(function (registration) {
       if (!registration || !registration.waiting) return resolve();
-      navigator.serviceWorker.addEventListener('controllerchange', function () {
-        if (restarting || window.featherway.running) return;  // playing already: the next start takes it
-        restarting = true;
-        window.location.reload();
-      });
       registration.waiting.postMessage('take-over');
       setTimeout(resolve, 3000);  // a version slow to take over waits for the next start
     }, function () { resolve(); });
