@@ -1,11 +1,50 @@
 // Sections the app adds to --dump-state; subsystems register theirs with fw::StateDump where they live.
+#include <algorithm>
+
 #include "app/Runner.h"
+#include "engine/input/Device.h"
 #include "engine/input/Input.h"
 #include "engine/platform/StateDump.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/UI.h"
 
 namespace app {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// The screen (the canvas's child) an element of the UI belongs to: "HUD", "SettingPanel", ...
+std::string ScreenOf(const fw::SceneObject& o) {
+    const fw::Transform* t = &o.GetTransform();
+    while (t->Parent() && !t->Parent()->Owner().GetComponent<fw::Canvas>()) t = t->Parent();
+    return t->Owner().Name();
+}
+
+// Where the element is on the screen: pixels from the bottom left, as the pointer counts them.
+json ScreenRect(const fw::UISystem::Node& n) {
+    const fw::Rect& r = n.rect;
+    fw::Vec2 p[4] = {n.toCanvas.Apply({r.x, r.y}), n.toCanvas.Apply({r.XMax(), r.y}), n.toCanvas.Apply({r.x, r.YMax()}),
+                     n.toCanvas.Apply({r.XMax(), r.YMax()})};
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (auto& q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    return json{x0 * n.scale, y0 * n.scale, (x1 - x0) * n.scale, (y1 - y0) * n.scale};
+}
+
+bool Drawn(const fw::SceneObject& o, float alpha) {
+    if (alpha <= 0) return false;
+    for (fw::Graphic* g : o.GetComponents<fw::Graphic>())
+        if (g->Enabled() && g->GetColor().a > 0) return true;
+    return false;
+}
+
+}  // namespace
 
 void RegisterDumpSections() {
     static bool done = false;
@@ -37,7 +76,42 @@ void RegisterDumpSections() {
         fw::SceneObject* bird = world.FindWithTag("Player");
         j["bird"] = bird ? drawnAt(bird->GetTransform()) : nlohmann::ordered_json();
         j["interpolation"] = world.InterpolationFraction();
+        // Where the main camera looks: the world point (x, y) shows at screen pixel origin + scale × (x, y).
+        if (camera) {
+            fw::Vec3 origin = camera->WorldToScreen({0, 0, 0}), unit = camera->WorldToScreen({1, 1, 0});
+            j["view"] = {{"origin", {origin.x, origin.y}}, {"scale", {unit.x - origin.x, unit.y - origin.y}}};
+        }
         return j;
+    });
+    // Where the UI lies on the screen: every button that can be pressed and every element drawn, by the screen
+    // it belongs to (rectangles [x, y, width, height] in pixels from the bottom left), and the screen's covered
+    // edges.
+    fw::StateDump::Register("layout", [](const fw::World& world) -> json {
+        auto* ui = world.GetSystem<fw::UISystem>();
+        if (!ui) return nullptr;
+        fw::Input::Insets in = fw::Input::SafeArea();
+        json buttons = json::array(), drawn = json::array();
+        for (const fw::UISystem::Node& n : ui->Nodes()) {
+            const fw::SceneObject* o = n.object.Get();
+            if (!o) continue;
+            json e{{"name", o->Name()}, {"screen", ScreenOf(*o)}, {"rect", ScreenRect(n)}};
+            if (auto* b = o->GetComponent<fw::Button>(); b && b->IsInteractable()) buttons.push_back(e);
+            if (Drawn(*o, n.alpha)) drawn.push_back(e);
+        }
+        return json{{"screen", {fw::Input::ScreenWidth(), fw::Input::ScreenHeight()}},
+                    {"safe_area", {{"left", in.left}, {"right", in.right}, {"top", in.top}, {"bottom", in.bottom}}},
+                    {"buttons", buttons},
+                    {"drawn", drawn}};
+    });
+    // What the device offers and the player's switches, and every vibration asked for.
+    fw::StateDump::Register("device", [](const fw::World&) {
+        json pulses = json::array();
+        for (const auto& p : fw::Device::Pulses()) pulses.push_back(json{{"time", p.time}, {"ms", p.milliseconds}});
+        return json{{"can_fullscreen", fw::Device::CanFullscreen()},
+                    {"fullscreen", fw::Device::IsFullscreen()},
+                    {"can_vibrate", fw::Device::CanVibrate()},
+                    {"vibration", fw::Device::VibrationOn()},
+                    {"vibrations", pulses}};
     });
 }
 

@@ -7,6 +7,7 @@
 #include "content/Autopilot.h"
 #include "content/Content.h"
 #include "content/Loadout.h"
+#include "content/sounds/Sounds.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputActions.h"
@@ -129,6 +130,9 @@ void InstallStorage(const Options& o, bool headless) {
 int Run(const Options& o, bool headless) {
     InstallStorage(o, headless);
     Session session;
+    // The window's sounds are made on a thread of their own, the menu's music first, so the first frame need
+    // not wait for them; the headless runner's silent output needs only their lengths.
+    if (!headless) content::MakeSoundsInBackground();
     std::unique_ptr<fw::Platform> platform =
         headless ? fw::CreateHeadlessPlatform(o.width, o.height) : fw::CreateDesktopPlatform();
     // A screenshot, a headless run, a recording and a replay are the same run every time: fixed frame times. The

@@ -50,6 +50,7 @@ int PlaySound(const std::string& name, std::ostream& out) {
     }
     out << "Playing " << name << " (" << (entry ? Audio_Type_Name(entry->type) : "Cat_list") << ", " << Length(*clip)
         << ")\n";
+    clip->Make();
     auto& source = world.Create("Sound").AddComponent<fw::AudioSource>();
     source.PlayOneShot(clip);
     using clock = std::chrono::steady_clock;

@@ -1,5 +1,6 @@
 // The bird, the camera rig and the scenery.
 #include <memory>
+#include <tuple>
 
 #include "content/Parts.h"
 #include "engine/physics/Collider2D.h"
@@ -179,9 +180,14 @@ void BuildMenuBackdrop(fw::World& w) {
     fw::Transform* sky = nullptr;
     BuildCameraRig(w, sky);
     fw::SceneObject& scenery = Child(w, nullptr, "Scenery", {4, 0, 10});
-    AddSprite(w, &scenery.GetTransform(), "Far", "bg_far_hills", {0, -4.2f, 0}, -60);
-    AddSprite(w, &scenery.GetTransform(), "Middle", "bg_mid_town", {1, -4.6f, 0}, -40);
-    AddSprite(w, &scenery.GetTransform(), "Near", "bg_near_bushes", {0, -5.3f, 0}, -20);
+    // Each strip repeats three times across, so the widest phone (more than twice as wide as high) sees no edge.
+    for (auto [name, art, at, order] : {std::tuple{"Far", "bg_far_hills", fw::Vec3{0, -4.2f, 0}, -60},
+                                        std::tuple{"Middle", "bg_mid_town", fw::Vec3{1, -4.6f, 0}, -40},
+                                        std::tuple{"Near", "bg_near_bushes", fw::Vec3{0, -5.3f, 0}, -20}}) {
+        fw::SpriteRenderer& strip = AddSprite(w, &scenery.GetTransform(), name, art, at, order);
+        strip.GetTransform().SetLocalScale({3, 1, 1});
+        strip.SetTextureScale({3, 1});
+    }
     AddSprite(w, &scenery.GetTransform(), "Cloud", "cloud", {-5, 3.4f, 0}, -35);
     AddSprite(w, &scenery.GetTransform(), "Cloud2", "cloud_long", {5.5f, 2.6f, 0}, -35);
 }

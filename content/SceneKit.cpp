@@ -1,5 +1,7 @@
 #include "content/SceneKit.h"
 
+#include <algorithm>
+
 #include "engine/render/Art.h"
 
 using fw::Vec2;
@@ -106,11 +108,19 @@ fw::Button& UIRoundButton(fw::World& w, fw::Transform& parent, std::string name,
 }
 
 fw::Slider& UISlider(fw::World& w, fw::Transform& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size) {
-    auto& track = UIImage(w, parent, std::move(name), "ui_slider_track", anchor, size, position);
+    // The slider is a strip as tall as a finger's target; the track is drawn in its middle.
+    auto& strip = UIObject(w, parent, std::move(name), anchor, {size.x, std::max(size.y, kFingerPixels)}, position);
+    auto& catcher = strip.Owner().AddComponent<fw::Image>();
+    catcher.color = {1, 1, 1, 0};
+    catcher.raycastTarget = true;
+    auto& slider = strip.Owner().AddComponent<fw::Slider>();
+    auto& track = UIImage(w, strip.GetTransform(), "Track", "ui_slider_track", {0.5f, 0.5f}, size);
     track.type = fw::Image::Type::Sliced;
     track.border = {24, 24, 24, 24};
-    track.raycastTarget = true;
-    auto& slider = track.Owner().AddComponent<fw::Slider>();
+    auto* trackRect = track.GetComponent<fw::UIRect>();
+    trackRect->SetAnchors({0, 0.5f}, {1, 0.5f});
+    trackRect->sizeDelta = {0, size.y};
+    slider.targetGraphic = &track;
     auto& fill = UIImage(w, track.GetTransform(), "Fill", "ui_slider_fill", {0, 0.5f}, size);
     fill.type = fw::Image::Type::Sliced;
     fill.border = {24, 24, 24, 24};
@@ -119,16 +129,17 @@ fw::Slider& UISlider(fw::World& w, fw::Transform& parent, std::string name, Vec2
     fillRect->pivot = {0, 0.5f};
     fillRect->sizeDelta = {0, 0};
     auto& handle =
-        UIImage(w, track.GetTransform(), "Handle", "ui_slider_handle", {0, 0.5f}, {size.y * 1.9f, size.y * 1.9f});
+        UIImage(w, strip.GetTransform(), "Handle", "ui_slider_handle", {0, 0.5f}, {size.y * 1.9f, size.y * 1.9f});
     slider.fillRect = fillRect;
     slider.handleRect = handle.GetComponent<fw::UIRect>();
     return slider;
 }
 
-fw::Toggle& UISwitch(fw::World& w, fw::Transform& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size) {
+fw::Toggle& UISwitch(fw::World& w, fw::Transform& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
+                     fw::SceneObject* taker) {
     auto& track = UIImage(w, parent, std::move(name), "ui_switch_track", anchor, size, position);
-    track.raycastTarget = true;
-    auto& toggle = track.Owner().AddComponent<fw::Toggle>();
+    track.raycastTarget = !taker;
+    auto& toggle = (taker ? *taker : track.Owner()).AddComponent<fw::Toggle>();
     auto& face = UIImage(w, track.GetTransform(), "On", "ui_switch_on", {0.5f, 0.5f}, size);
     auto& knob =
         UIImage(w, track.GetTransform(), "Knob", "ui_slider_handle", {0.25f, 0.5f}, {size.y * 0.86f, size.y * 0.86f});

@@ -11,6 +11,10 @@
 
 namespace content {
 
+// The smallest a finger's target is, in canvas pixels: 44 CSS pixels on a 640 × 360 phone, where the
+// 1080-pixel canvas shows at a third of its size. Every button is at least this in both directions.
+inline constexpr float kFingerPixels = 132;
+
 // Colours of the interface.
 namespace palette {
 constexpr fw::Color Ink = fw::Color::Hex(0x3d2438);    // outlines and dark text
@@ -46,13 +50,14 @@ fw::Button& UIWideButton(fw::World& w, fw::Transform& parent, std::string name, 
                          fw::Vec2 position, fw::Vec2 size = {360, 100});
 // A round button with an icon from the art.
 fw::Button& UIRoundButton(fw::World& w, fw::Transform& parent, std::string name, std::string_view icon, fw::Vec2 anchor,
-                          fw::Vec2 position, float size = 120);
-// A horizontal slider with track, fill and handle.
+                          fw::Vec2 position, float size = kFingerPixels);
+// A horizontal slider with track, fill and handle, on a strip a finger can take hold of.
 fw::Slider& UISlider(fw::World& w, fw::Transform& parent, std::string name, fw::Vec2 anchor, fw::Vec2 position,
                      fw::Vec2 size = {560, 44});
-// An on/off switch: a wooden track, a green face that fades in when on, a brass knob that slides across.
+// An on/off switch: a wooden track, a green face that fades in when on, a brass knob that slides across. The
+// switch's behaviour goes on `taker` when given (a larger tile around it that takes the taps), else on the track.
 fw::Toggle& UISwitch(fw::World& w, fw::Transform& parent, std::string name, fw::Vec2 anchor, fw::Vec2 position,
-                     fw::Vec2 size = {176, 88});
+                     fw::Vec2 size = {176, 88}, fw::SceneObject* taker = nullptr);
 fw::InputField& UIInputField(fw::World& w, fw::Transform& parent, std::string name, fw::Vec2 anchor, fw::Vec2 position,
                              fw::Vec2 size = {260, 72});
 

@@ -6,6 +6,7 @@
 #include "game/ui/EndPanel.h"
 #include "game/ui/MenuPanels.h"
 #include "game/ui/ReadyPanel.h"
+#include "game/ui/SettingSwitch.h"
 #include "game/ui/UImanager.h"
 
 using fw::Vec2;
@@ -32,22 +33,12 @@ void BuildBestLine(fw::World& w, fw::Transform& card, EndPanel& ep) {
     ep.NewBest = &mark.Owner();
 }
 
-// A settings row: its icon, its name and a switch at the right.
-fw::Toggle& SwitchRow(fw::World& w, fw::Transform& card, const char* name, const char* icon, const char* label,
-                      float y) {
-    auto& i = UIImage(w, card, std::string("Icon_") + name, icon, kCentre, {88, 88}, {-320, y});
-    i.preserveAspect = true;
-    auto& text =
-        UILabel(w, card, std::string("Label_") + name, label, 46, kCentre, {380, 80}, {-60, y}, palette::Ink, 0);
-    text.alignment = fw::TextAnchor::MiddleLeft;
-    return UISwitch(w, card, name, kCentre, {250, y});
-}
-
 }  // namespace
 
 UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPanel, PlayerDataController* bird) {
     fw::Transform& c = canvas.GetTransform();
     auto& hud = UIFill(w, c, "HUD");
+    hud.Owner().AddComponent<fw::SafeArea>();  // clear of a notch, rounded corners and a home bar
     auto& ui = hud.Owner().AddComponent<UImanager>();
     auto& panel = hud.Owner().AddComponent<GamePlayPanel>();
 
@@ -112,7 +103,8 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
     ep.TextScore =
         &UILabel(w, card.GetTransform(), "TextScore", "0", 120, kCentre, {700, 150}, {0, 55}, palette::Gold, 7);
     BuildBestLine(w, card.GetTransform(), ep);
-    auto& button = UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 80}, {420, 116});
+    auto& button =
+        UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 130}, {420, kFingerPixels});
     ep.btn = &button;
     // Under the button, quiet: the course's seed, which a player may pass on.
     ep.TextSeed = &UILabel(w, card.GetTransform(), "TextSeed", "", 30, {0.5f, 0}, {600, 44}, {0, 38},
@@ -129,22 +121,67 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
     return ui;
 }
 
+namespace {
+
+// One on/off tile of the settings card: the setting's icon and name, and a switch at the right whose knob slides
+// to the side of the state. A tap anywhere on the tile counts.
+fw::Image& UISwitchTile(fw::World& w, fw::Transform& card, std::string name, std::string_view icon, std::string label,
+                        Vec2 position) {
+    auto& tile = UIImage(w, card, std::move(name), "ui_button_wide", kCentre, {440, kFingerPixels}, position);
+    tile.type = fw::Image::Type::Sliced;
+    tile.border = {100, 90, 100, 90};
+    tile.raycastTarget = true;
+    fw::Transform& t = tile.GetTransform();
+    UIImage(w, t, "Icon", icon, {0, 0.5f}, {80, 80}, {34, 0}).preserveAspect = true;
+    auto& text = UILabel(w, t, "Label", std::move(label), 44, {0, 0.5f}, {190, 80}, {124, 2}, palette::Ink, 0);
+    text.alignment = fw::TextAnchor::MiddleLeft;
+    return tile;
+}
+constexpr Vec2 kTileSwitch{140, 70};
+
+// A setting of the game's own (hints, calmer motion): the tile is the switch.
+fw::Toggle& UIGameSwitch(fw::World& w, fw::Transform& card, std::string name, std::string_view icon, std::string label,
+                         Vec2 position) {
+    fw::Image& tile = UISwitchTile(w, card, std::move(name), icon, std::move(label), position);
+    return UISwitch(w, tile.GetTransform(), "Switch", {1, 0.5f}, {-26, 0}, kTileSwitch, &tile.Owner());
+}
+
+// A setting the device owns (full screen, vibration): a button, so that it acts inside the player's own gesture,
+// which full screen needs; its switch only shows the device's state.
+SettingSwitch& UIDeviceSwitch(fw::World& w, fw::Transform& card, std::string name, std::string_view icon,
+                              std::string label, SettingSwitch::Setting setting, Vec2 position) {
+    fw::Image& tile = UISwitchTile(w, card, std::move(name), icon, std::move(label), position);
+    fw::Toggle& view = UISwitch(w, tile.GetTransform(), "Switch", {1, 0.5f}, {-26, 0}, kTileSwitch);
+    view.GetComponent<fw::Image>()->raycastTarget = false;
+    auto& button = tile.Owner().AddComponent<fw::Button>();
+    auto& sw = tile.Owner().AddComponent<SettingSwitch>();
+    sw.setting = setting;
+    sw.button = &button;
+    sw.view = &view;
+    return sw;
+}
+
+}  // namespace
+
 fw::SceneObject& BuildSettingsPanel(fw::World& w, fw::Canvas& canvas, bool inRun) {
     fw::SceneObject& root = ModalRoot(w, canvas, "SettingPanel", palette::Mask);
     auto& sp = root.AddComponent<SettingPanel>();
-    auto& card = UIPanel(w, root.GetTransform(), "Card", {900, 900});
-    UILabel(w, card.GetTransform(), "Title", inRun ? "暂停" : "设置", 64, {0.5f, 1}, {600, 90}, {0, -110}, palette::Ink,
-            0);
-    UIImage(w, card.GetTransform(), "MusicIcon", "ui_icon_music", kCentre, {88, 88}, {-320, 220});
-    sp.Slider_BGM = &UISlider(w, card.GetTransform(), "Slider_BGM", kCentre, {40, 220}, {500, 44});
-    UIImage(w, card.GetTransform(), "SoundIcon", "ui_icon_sound", kCentre, {88, 88}, {-320, 105});
-    sp.Slider_VFX = &UISlider(w, card.GetTransform(), "Slider_VFX", kCentre, {40, 105}, {500, 44});
-    sp.Toggle_新手提示 = &SwitchRow(w, card.GetTransform(), "Toggle_新手提示", "hint_hand", "显示新手提示", -10);
-    sp.Toggle_减弱动效 = &SwitchRow(w, card.GetTransform(), "Toggle_减弱动效", "ui_icon_motion", "减弱动态效果", -125);
+    auto& card = UIPanel(w, root.GetTransform(), "Card", {1000, 960});
+    fw::Transform& ct = card.GetTransform();
+    UILabel(w, ct, "Title", inRun ? "暂停" : "设置", 64, {0.5f, 1}, {600, 90}, {0, -100}, palette::Ink, 0);
+    UIImage(w, ct, "MusicIcon", "ui_icon_music", kCentre, {88, 88}, {-330, 260});
+    sp.Slider_BGM = &UISlider(w, ct, "Slider_BGM", kCentre, {60, 260}, {560, 44});
+    UIImage(w, ct, "SoundIcon", "ui_icon_sound", kCentre, {88, 88}, {-330, 125});
+    sp.Slider_VFX = &UISlider(w, ct, "Slider_VFX", kCentre, {60, 125}, {560, 44});
+    // Two rows of switches: the game's own above, the device's below.
+    sp.Toggle_新手提示 = &UIGameSwitch(w, ct, "Toggle_新手提示", "hint_hand", "新手提示", {-230, -20});
+    sp.Toggle_减弱动效 = &UIGameSwitch(w, ct, "Toggle_减弱动效", "ui_icon_motion", "减弱动效", {230, -20});
+    UIDeviceSwitch(w, ct, "Switch_全屏", "ui_icon_fullscreen", "全屏", SettingSwitch::Setting::Fullscreen, {-230, -170});
+    UIDeviceSwitch(w, ct, "Switch_振动", "ui_icon_vibrate", "振动", SettingSwitch::Setting::Vibration, {230, -170});
     sp.Button_返回游戏 =
-        &UIWideButton(w, card.GetTransform(), "Button_返回游戏", "返回游戏", {0.5f, 0}, {-200, 130}, {340, 110});
+        &UIWideButton(w, ct, "Button_返回游戏", "返回游戏", {0.5f, 0}, {-200, 130}, {360, kFingerPixels});
     sp.Button_回主菜单 =
-        &UIWideButton(w, card.GetTransform(), "Button_回主菜单", "回主菜单", {0.5f, 0}, {200, 130}, {340, 110});
+        &UIWideButton(w, ct, "Button_回主菜单", "回主菜单", {0.5f, 0}, {200, 130}, {360, kFingerPixels});
     root.SetActive(false);
     return root;
 }
@@ -175,8 +212,8 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
                    fw::Ref<fw::Button>& upRef, std::vector<fw::Ref<fw::SceneObject>>& markers,
                    std::vector<std::pair<std::string, std::string>> entries) {
         UILabel(w, ct, std::string("Row_") + title, title, 44, kCentre, {200, 70}, {-50, y}, palette::Wood, 0);
-        downRef = &UIRoundButton(w, ct, down, "ui_icon_left", kCentre, {120, y}, 120);
-        upRef = &UIRoundButton(w, ct, up, "ui_icon_right", kCentre, {520, y}, 120);
+        downRef = &UIRoundButton(w, ct, down, "ui_icon_left", kCentre, {120, y});
+        upRef = &UIRoundButton(w, ct, up, "ui_icon_right", kCentre, {520, y});
         for (auto& [label, icon] : entries) {
             auto& m = UIObject(w, ct, "Marker_" + label, kCentre, {260, 110}, {320, y});
             // With an icon, the icon takes the left and the name the rest.
@@ -186,17 +223,17 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
             markers.push_back(&m.Owner());
         }
     };
-    row("身体", 150, "Button_Down_身体", "Button_Up_身体", rp.Button_Down_身体, rp.Button_Up_身体, rp.SkinList,
+    row("身体", 160, "Button_Down_身体", "Button_Up_身体", rp.Button_Down_身体, rp.Button_Up_身体, rp.SkinList,
         {{"羽身", ""}, {"木身", ""}});
     row("帽子", 20, "Button_Down_装备", "Button_Up_装备", rp.Button_Down_装备, rp.Button_Up_装备, rp.WeaponList,
         {{"机关帽", ""}, {"草帽", ""}});
     std::vector<std::pair<std::string, std::string>> launchers = {
         {"弹弓", "icon_slingshot"}, {"弩床", "icon_crossbow"}, {"投弹器", "icon_catapult"}};
     launchers.resize(std::min(launchers.size(), std::max<size_t>(launcherCount, 1)));
-    row("发射台", -110, "Button_Down_发射台", "Button_Up_发射台", rp.Button_Down_发射台, rp.Button_Up_发射台,
+    row("发射台", -120, "Button_Down_发射台", "Button_Up_发射台", rp.Button_Down_发射台, rp.Button_Up_发射台,
         rp.FaSheTaiList, launchers);
 
-    auto& go = UIWideButton(w, ct, "Button_Complite_Read", "出发！", {0.5f, 0}, {0, 110}, {420, 120});
+    auto& go = UIWideButton(w, ct, "Button_Complite_Read", "出发！", {0.5f, 0}, {0, 98}, {420, kFingerPixels});
     fw::Ref<ReadyPanel> panel = &rp;
     go.onClick.AddListener([panel] {
         if (panel) panel->Complite_Read();
@@ -206,10 +243,12 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
 }
 
 PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDataController& bird) {
-    // A small button in the top-left corner, away from the launcher and the flight.
-    auto& button = UIRoundButton(w, canvas.GetTransform(), "Button_Tuning", "", {0, 1}, {36, -36}, 92);
-    UILabel(w, button.GetTransform(), "Label", "调", 44, kCentre, {80, 80}, {}, palette::Ink, 0);
-    auto& root = UIObject(w, canvas.GetTransform(), "PlayerDataSettings", {0, 1}, {560, 600}, {30, -150});
+    // A button in the top-left corner, away from the launcher and the flight, clear of a notch.
+    auto& area = UIFill(w, canvas.GetTransform(), "TuningArea");
+    area.Owner().AddComponent<fw::SafeArea>();
+    auto& button = UIRoundButton(w, area.GetTransform(), "Button_Tuning", "", {0, 1}, {30, -30});
+    UILabel(w, button.GetTransform(), "Label", "调", 56, kCentre, {100, 100}, {}, palette::Ink, 0);
+    auto& root = UIObject(w, area.GetTransform(), "PlayerDataSettings", {0, 1}, {560, 600}, {30, -180});
     auto& bg = root.Owner().AddComponent<fw::Image>();
     bg.color = fw::Color::Hex(0x2b1a40, 0.78f);
     bg.cornerRadius = 28;
@@ -266,8 +305,9 @@ void BuildMainMenu(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPa
     menu.Button_Start =
         &UIWideButton(w, root.GetTransform(), "Button_Start", "开始游戏", kCentre, {0, -60}, {480, 136});
     menu.Button_Setting =
-        &UIWideButton(w, root.GetTransform(), "Button_Setting", "设置", kCentre, {-150, -230}, {280, 112});
-    menu.Button_Quit = &UIWideButton(w, root.GetTransform(), "Button_Quit", "退出", kCentre, {150, -230}, {280, 112});
+        &UIWideButton(w, root.GetTransform(), "Button_Setting", "设置", kCentre, {-150, -235}, {280, kFingerPixels});
+    menu.Button_Quit =
+        &UIWideButton(w, root.GetTransform(), "Button_Quit", "退出", kCentre, {150, -235}, {280, kFingerPixels});
     menu.SettingPanel = &settingsPanel;
 }
 

@@ -65,7 +65,7 @@ Buffer ButtonClick() {
     Phasor body, tock;
     OnePole hp;
     Noise n(11);
-    return Finish(Render(0.09f,
+    return Finish(Render(seconds::ButtonClick,
                          [&](float t) {
                              float f = Sweep(t, 0, 1800, 0.03f, 900);
                              float v = Sine(body.Next(f, kRate)) * AttackDecay(t, 0.001f, 0.018f);
@@ -81,7 +81,7 @@ Buffer SlingshotStretch() {
     Svf tone, friction;
     OnePole grain;
     Noise n(21);
-    const float len = 0.7f;
+    const float len = seconds::SlingshotStretch;
     return Finish(Render(len,
                          [&](float t) {
                              float f = Sweep(t, 0, 90, len, 220);
@@ -101,7 +101,7 @@ Buffer SlingshotRelease() {
     Svf whoosh;
     OnePole snap;
     Noise n(31);
-    return Finish(Render(0.6f,
+    return Finish(Render(seconds::SlingshotRelease,
                          [&](float t) {
                              float wobble = 1.0f + 0.08f * Sine(9.0f * t) * Decay(t, 0.1f);
                              float v = Sine(band.Next(140 * wobble, kRate)) * AttackDecay(t, 0.002f, 0.15f);
@@ -120,7 +120,7 @@ Buffer CrossbowTurn() {
     for (int i = 0; i < 4; ++i) ks.push_back({0.005f + 0.075f * float(i), 1800.0f - 60.0f * float(i), 8, 0.012f, 1});
     Knocks knocks(std::move(ks));
     Phasor wood;
-    return Finish(Render(0.32f,
+    return Finish(Render(seconds::CrossbowTurn,
                          [&](float t) {
                              float v = knocks.Next(t, n.White());
                              float lt = std::fmod(t - 0.005f + 0.075f, 0.075f);
@@ -137,7 +137,7 @@ Buffer CrossbowShot() {
     Svf bolt;
     Noise n(51);
     return Finish(
-        Render(0.7f,
+        Render(seconds::CrossbowShot,
                [&](float t) {
                    float v = Sine(thump.Next(Sweep(t, 0, 95, 0.12f, 60), kRate)) * AttackDecay(t, 0.001f, 0.12f);
                    v += 0.8f * thwack.LowPass(n.White(), 3000, kRate) * Decay(t, 0.02f);
@@ -157,7 +157,7 @@ Buffer BombThrowerShot() {
     Svf flight, creakTone;
     Noise n(61);
     return Finish(
-        Render(0.8f,
+        Render(seconds::BombThrowerShot,
                [&](float t) {
                    // The arm creaks, swings and thumps against its stop; the bomb whistles off.
                    float c = creakTone.LowPass(Saw(creak.Next(160, kRate), 160.0f / kRate), 900, 3, kRate);
@@ -185,7 +185,7 @@ Buffer WoodBreak() {
     Noise n(72);
     OnePole crack;
     Phasor thunk;
-    return Finish(Render(0.6f,
+    return Finish(Render(seconds::WoodBreak,
                          [&](float t) {
                              float v = 0.7f * crack.HighPass(n.White(), 1000, kRate) * Decay(t, 0.008f);
                              v += 0.8f * Sine(thunk.Next(Sweep(t, 0, 180, 0.08f, 130), kRate)) *
@@ -208,7 +208,7 @@ Buffer StoneBreak() {
     Svf rumble;
     Phasor thud;
     return Finish(
-        Render(0.8f,
+        Render(seconds::StoneBreak,
                [&](float t) {
                    float v = 2.5f * rumble.LowPass(n.White(), 300, 0.7f, kRate) * AttackDecay(t, 0.005f, 0.2f);
                    v += 0.9f * Sine(thud.Next(Sweep(t, 0, 80, 0.12f, 50), kRate)) * AttackDecay(t, 0.002f, 0.1f);
@@ -219,7 +219,7 @@ Buffer StoneBreak() {
 }
 
 Buffer CoasterRunning() {
-    const float len = 2.4f;
+    const float len = seconds::CoasterRunning;
     Noise r(91);
     std::vector<Knock> ks;
     // Track joints pass ever faster as the car picks up speed: clack-clack pairs.
@@ -250,7 +250,7 @@ Buffer BirdHitsWall() {
     Phasor thud, squawk;
     OnePole soft;
     Noise n(101);
-    return Finish(Render(0.35f,
+    return Finish(Render(seconds::BirdHitsWall,
                          [&](float t) {
                              float v =
                                  Sine(thud.Next(Sweep(t, 0, 140, 0.06f, 70), kRate)) * AttackDecay(t, 0.001f, 0.06f);
@@ -270,7 +270,7 @@ Buffer BirdLandsInNest() {
     Svf straw;
     Noise n(112);
     Phasor plop, chirp;
-    return Finish(Render(0.7f,
+    return Finish(Render(seconds::BirdLandsInNest,
                          [&](float t) {
                              float g = 0;
                              for (float at : grains) g += AttackDecay(t - at, 0.004f, 0.02f);
@@ -291,7 +291,7 @@ Buffer BirdLandsInNest() {
 }
 
 Buffer BirdFallsAfterCrash() {
-    const float len = 1.1f;
+    const float len = seconds::BirdFallsAfterCrash;
     Phasor whistle;
     return Finish(Render(len,
                          [&](float t) {
@@ -308,7 +308,7 @@ Buffer WoodenWingBeat() {
     Phasor a1, a2, b1, b2;
     Svf hollowA, hollowB, flap;
     Noise n(121);
-    return Finish(Render(0.22f,
+    return Finish(Render(seconds::WoodenWingBeat,
                          [&](float t) {
                              // Two hollow knocks of wooden wings, with a faint flap of air between.
                              float white = n.White();
@@ -328,7 +328,7 @@ Buffer WoodenWingBeat() {
 Buffer FeatheredWingBeat() {
     Svf air, flutter;
     Noise n(131);
-    return Finish(Render(0.26f,
+    return Finish(Render(seconds::FeatheredWingBeat,
                          [&](float t) {
                              // A soft whoosh as the feathers push the air, and a smaller flutter after.
                              float white = n.White();
@@ -346,7 +346,7 @@ Buffer LanternTaken() {
     Svf glow;
     Noise n(141);
     const float notes[4] = {84, 88, 91, 96};
-    Buffer b = Render(1.0f, [&](float t) {
+    Buffer b = Render(seconds::LanternTaken, [&](float t) {
         float v = 0;
         for (int i = 0; i < 4; ++i) {
             float bt = t - 0.08f * float(i);
@@ -363,7 +363,7 @@ Buffer LanternTaken() {
 }
 
 Buffer RampageTaken() {
-    const float len = 1.0f;
+    const float len = seconds::RampageTaken;
     Phasor drop, saw;
     Svf sweep;
     Buffer b = Render(len, [&](float t) {
@@ -386,7 +386,7 @@ Buffer RampageTaken() {
 Buffer CoinTaken() {
     Phasor a, b;
     OnePole soft;
-    return Finish(Render(0.45f,
+    return Finish(Render(seconds::CoinTaken,
                          [&](float t) {
                              float v = 0;
                              if (t < 0.075f) {
@@ -406,7 +406,7 @@ Buffer CoinTaken() {
 }
 
 Buffer WindRush() {
-    const float len = 0.9f;
+    const float len = seconds::WindRush;
     Svf band;
     Svf low;
     Noise n(151);
@@ -429,7 +429,7 @@ Buffer PistonCrush() {
     const float tau[4] = {0.25f, 0.15f, 0.1f, 0.06f};
     const float amp[4] = {0.5f, 0.35f, 0.25f, 0.15f};
     return Finish(
-        Render(0.8f,
+        Render(seconds::PistonCrush,
                [&](float t) {
                    float white = n.White();
                    // Air hisses as the piston drives down, then metal slams on metal.
@@ -459,7 +459,7 @@ Buffer WinCall() {
     notes.push_back({0.95f, 0.25f, 2400, 3800});
     Phasor voice, pad[3];
     const float chord[3] = {72, 76, 79};
-    Buffer b = Render(1.4f, [&](float t) {
+    Buffer b = Render(seconds::WinCall, [&](float t) {
         float v = 0;
         for (const Note& nt : notes) {
             float lt = t - nt.at;
@@ -479,7 +479,7 @@ Buffer WinCall() {
 Buffer FailBeep() {
     Phasor di, bu, bu2;
     OnePole soft;
-    return Finish(Render(0.8f,
+    return Finish(Render(seconds::FailBeep,
                          [&](float t) {
                              float v = 0;
                              if (t < 0.12f) {
@@ -531,7 +531,7 @@ Buffer NewBest() {
 Buffer Chirp(int variant) {
     Phasor voice;
     const bool rising = variant % 2 == 0;
-    return Finish(Render(0.3f,
+    return Finish(Render(seconds::Chirp,
                          [&](float t) {
                              float v = 0;
                              for (int i = 0; i < (rising ? 2 : 3); ++i) {

@@ -5,6 +5,33 @@
 
 namespace content::effects {
 
+// How long each effect lasts, known without making it (a silent output needs nothing more).
+namespace seconds {
+inline constexpr float ButtonClick = 0.09f;
+inline constexpr float SlingshotStretch = 0.7f;
+inline constexpr float SlingshotRelease = 0.6f;
+inline constexpr float CrossbowTurn = 0.32f;
+inline constexpr float CrossbowShot = 0.7f;
+inline constexpr float BombThrowerShot = 0.8f;
+inline constexpr float WoodBreak = 0.6f;
+inline constexpr float StoneBreak = 0.8f;
+inline constexpr float CoasterRunning = 2.4f;
+inline constexpr float BirdHitsWall = 0.35f;
+inline constexpr float BirdLandsInNest = 0.7f;
+inline constexpr float BirdFallsAfterCrash = 1.1f;
+inline constexpr float WoodenWingBeat = 0.22f;
+inline constexpr float FeatheredWingBeat = 0.26f;
+inline constexpr float LanternTaken = 1.0f;
+inline constexpr float RampageTaken = 1.0f;
+inline constexpr float CoinTaken = 0.45f;
+inline constexpr float WindRush = 0.9f;
+inline constexpr float PistonCrush = 0.8f;
+inline constexpr float WinCall = 1.4f;
+inline constexpr float FailBeep = 0.8f;
+inline constexpr float NewBest = 1.3f;
+inline constexpr float Chirp = 0.3f;
+}  // namespace seconds
+
 synth::Buffer ButtonClick();
 synth::Buffer SlingshotStretch();
 synth::Buffer SlingshotRelease();

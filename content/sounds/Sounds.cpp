@@ -1,5 +1,8 @@
 #include "content/sounds/Sounds.h"
 
+#include <atomic>
+#include <thread>
+
 #include "content/sounds/Effects.h"
 #include "content/sounds/Music.h"
 #include "engine/audio/AudioSource.h"
@@ -14,6 +17,16 @@ struct Bank {
     std::vector<fw::AudioClipRef> chirps;
 };
 
+// The loops' lengths: 16 bars at 120 and at 128 beats a minute.
+constexpr float kNormalLoopSeconds = 16 * 4 * 60.0f / 120.0f;
+constexpr float kBossLoopSeconds = 16 * 4 * 60.0f / 128.0f;
+
+// A clip of that shape whose samples are synthesised on first need.
+fw::AudioClipRef Later(const char* name, float seconds, int channels, int rate, synth::Buffer (*make)()) {
+    return fw::AudioClip::Later(name, channels, rate, synth::FramesFor(seconds, rate),
+                                [make] { return synth::ToPcm16(make()); });
+}
+
 const Bank& TheBank() {
     static const Bank bank = [] {
         using namespace effects;
@@ -21,40 +34,66 @@ const Bank& TheBank() {
             Audio_Type type;
             const char* name;
             synth::Buffer (*make)();
+            float seconds;
         };
         const Def defs[] = {
-            {Audio_Type::UI, "UI-按钮通用", ButtonClick},
-            {Audio_Type::场景, "弹弓-瞄准拉伸", SlingshotStretch},
-            {Audio_Type::场景, "弹弓-发射", SlingshotRelease},
-            {Audio_Type::场景, "弩床-角度调整", CrossbowTurn},
-            {Audio_Type::场景, "弩床-发射", CrossbowShot},
-            {Audio_Type::场景, "投弹器-发射", BombThrowerShot},
-            {Audio_Type::场景, "障碍物-碎裂1", WoodBreak},
-            {Audio_Type::场景, "障碍物-碎裂2", StoneBreak},
-            {Audio_Type::场景, "云霄飞车-行驶", CoasterRunning},
-            {Audio_Type::角色, "燕叽-撞墙", BirdHitsWall},
-            {Audio_Type::角色, "燕叽-降落巢中", BirdLandsInNest},
-            {Audio_Type::角色, "燕叽-撞击后坠落", BirdFallsAfterCrash},
-            {Audio_Type::角色, "燕叽-拍打翅膀（木）", WoodenWingBeat},
-            {Audio_Type::角色, "燕叽-拍打翅膀（羽）", FeatheredWingBeat},
-            {Audio_Type::其它, "孔明灯", LanternTaken},
-            {Audio_Type::其它, "离人泪", RampageTaken},
-            {Audio_Type::其它, "康陶", CoinTaken},
-            {Audio_Type::其它, "通用-破风声", WindRush},
-            {Audio_Type::其它, "活塞挤压", PistonCrush},
-            {Audio_Type::其它, "游戏胜利-叽", WinCall},
-            {Audio_Type::其它, "游戏失败-滴卟", FailBeep},
-            {Audio_Type::其它, "新纪录", NewBest},
-            {Audio_Type::BGM, kNormalMusic, music::NormalLoop},
-            {Audio_Type::BGM, kBossMusic, music::BossLoop},
+            {Audio_Type::UI, "UI-按钮通用", ButtonClick, seconds::ButtonClick},
+            {Audio_Type::场景, "弹弓-瞄准拉伸", SlingshotStretch, seconds::SlingshotStretch},
+            {Audio_Type::场景, "弹弓-发射", SlingshotRelease, seconds::SlingshotRelease},
+            {Audio_Type::场景, "弩床-角度调整", CrossbowTurn, seconds::CrossbowTurn},
+            {Audio_Type::场景, "弩床-发射", CrossbowShot, seconds::CrossbowShot},
+            {Audio_Type::场景, "投弹器-发射", BombThrowerShot, seconds::BombThrowerShot},
+            {Audio_Type::场景, "障碍物-碎裂1", WoodBreak, seconds::WoodBreak},
+            {Audio_Type::场景, "障碍物-碎裂2", StoneBreak, seconds::StoneBreak},
+            {Audio_Type::场景, "云霄飞车-行驶", CoasterRunning, seconds::CoasterRunning},
+            {Audio_Type::角色, "燕叽-撞墙", BirdHitsWall, seconds::BirdHitsWall},
+            {Audio_Type::角色, "燕叽-降落巢中", BirdLandsInNest, seconds::BirdLandsInNest},
+            {Audio_Type::角色, "燕叽-撞击后坠落", BirdFallsAfterCrash, seconds::BirdFallsAfterCrash},
+            {Audio_Type::角色, "燕叽-拍打翅膀（木）", WoodenWingBeat, seconds::WoodenWingBeat},
+            {Audio_Type::角色, "燕叽-拍打翅膀（羽）", FeatheredWingBeat, seconds::FeatheredWingBeat},
+            {Audio_Type::其它, "孔明灯", LanternTaken, seconds::LanternTaken},
+            {Audio_Type::其它, "离人泪", RampageTaken, seconds::RampageTaken},
+            {Audio_Type::其它, "康陶", CoinTaken, seconds::CoinTaken},
+            {Audio_Type::其它, "通用-破风声", WindRush, seconds::WindRush},
+            {Audio_Type::其它, "活塞挤压", PistonCrush, seconds::PistonCrush},
+            {Audio_Type::其它, "游戏胜利-叽", WinCall, seconds::WinCall},
+            {Audio_Type::其它, "游戏失败-滴卟", FailBeep, seconds::FailBeep},
+            {Audio_Type::其它, "新纪录", NewBest, seconds::NewBest},
         };
         Bank b;
-        for (const Def& d : defs) b.all.push_back({d.type, d.name, synth::ToClip(d.name, d.make())});
-        b.chirps = {synth::ToClip("燕叽-啁啾1", Chirp(0)), synth::ToClip("燕叽-啁啾2", Chirp(1))};
+        for (const Def& d : defs) b.all.push_back({d.type, d.name, Later(d.name, d.seconds, 1, synth::kRate, d.make)});
+        b.all.push_back({Audio_Type::BGM, kNormalMusic,
+                         Later(kNormalMusic, kNormalLoopSeconds, 2, music::kMusicRate, music::NormalLoop)});
+        b.all.push_back(
+            {Audio_Type::BGM, kBossMusic, Later(kBossMusic, kBossLoopSeconds, 2, music::kMusicRate, music::BossLoop)});
+        b.chirps = {Later("燕叽-啁啾1", seconds::Chirp, 1, synth::kRate, [] { return Chirp(0); }),
+                    Later("燕叽-啁啾2", seconds::Chirp, 1, synth::kRate, [] { return Chirp(1); })};
         return b;
     }();
     return bank;
 }
+
+// Makes every clip on a thread of its own; leaving the program lets the clip being made finish and no more.
+class BackgroundMaker {
+  public:
+    ~BackgroundMaker() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    void Start(std::vector<fw::AudioClipRef> clips) {
+        if (thread_.joinable()) return;
+        thread_ = std::thread([this, clips = std::move(clips)] {
+            for (const auto& c : clips) {
+                if (stop_) return;
+                c->Make();
+            }
+        });
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -68,6 +107,23 @@ fw::AudioClipRef FindSound(std::string_view name) {
     for (const auto& c : TheBank().chirps)
         if (c->Name() == name) return c;
     return nullptr;
+}
+
+std::vector<fw::AudioClipRef> ClipsToMake() {
+    // What a start shows and plays first: the menu's music and the button click, then the effects of a run,
+    // then the second loop.
+    std::vector<fw::AudioClipRef> out = {NormalMusic(), FindSound("UI-按钮通用")};
+    for (const SoundEntry& e : AllSounds())
+        if (e.clip != out[0] && e.clip != out[1] && e.name != kBossMusic) out.push_back(e.clip);
+    for (const auto& c : TheBank().chirps) out.push_back(c);
+    out.push_back(BossMusic());
+    return out;
+}
+
+void MakeSoundsInBackground() {
+    auto clips = ClipsToMake();  // the bank is made before the maker, so it outlives the maker's thread
+    static BackgroundMaker maker;
+    maker.Start(std::move(clips));
 }
 
 fw::AudioClipRef NormalMusic() {

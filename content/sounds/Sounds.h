@@ -1,5 +1,6 @@
-// Every sound of the game, made once per run on first use, and the clip table the scenes give their
-// audio manager.
+// Every sound of the game and the clip table the scenes give their audio manager. The clips' lengths are known
+// at once; their samples are synthesised when first needed, or ahead of that by MakeSoundsInBackground (the
+// desktop game) or a worker of the page (the browser game), so a silent output never has them made.
 #pragma once
 
 #include <memory>
@@ -34,6 +35,11 @@ inline constexpr const char* kNormalMusic = "normale_bgm";
 inline constexpr const char* kBossMusic = "Boss_bgm";
 fw::AudioClipRef NormalMusic();
 fw::AudioClipRef BossMusic();
+
+// Every clip, in the order a start should make them: the menu's music and the button click first.
+std::vector<fw::AudioClipRef> ClipsToMake();
+// Makes them all, in that order, on a thread of its own (the sound device starts each once it is made).
+void MakeSoundsInBackground();
 
 // The clip table: every effect the game asks for, in its category, both loops in the BGM list, bird chirps in
 // the random list.

@@ -4,8 +4,7 @@
 
 namespace content::synth {
 
-Buffer::Buffer(float seconds, int ch, int r)
-    : rate(r), channels(ch), data(size_t(std::lround(seconds * float(r))) * size_t(ch), 0.0f) {}
+Buffer::Buffer(float seconds, int ch, int r) : rate(r), channels(ch), data(FramesFor(seconds, r) * size_t(ch), 0.0f) {}
 
 void Buffer::PanGains(float pan, float& left, float& right) {
     float a = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * 0.25f * 3.14159265f;
@@ -140,13 +139,13 @@ void Normalize(Buffer& b, float peakDb) {
     for (float& v : b.data) v *= g;
 }
 
-fw::AudioClipRef ToClip(std::string name, const Buffer& b) {
+std::vector<int16_t> ToPcm16(const Buffer& b) {
     std::vector<int16_t> pcm(b.data.size());
     for (size_t i = 0; i < pcm.size(); ++i) {
         float v = std::clamp(b.data[i], -1.0f, 1.0f) * 32767.0f;
         pcm[i] = int16_t(v >= 0 ? v + 0.5f : v - 0.5f);
     }
-    return fw::AudioClip::FromPcm16(std::move(name), b.channels, b.rate, std::move(pcm));
+    return pcm;
 }
 
 }  // namespace content::synth

@@ -15,6 +15,11 @@ namespace content::synth {
 constexpr int kRate = 44100;
 constexpr float kTau = 6.28318531f;
 
+// The frames a buffer of that many seconds holds.
+inline size_t FramesFor(float seconds, int rate) {
+    return size_t(std::lround(seconds * float(rate)));
+}
+
 // Interleaved float samples.
 struct Buffer {
     Buffer(float seconds, int channels = 1, int rate = kRate);
@@ -199,7 +204,7 @@ void RemoveDc(Buffer& b);
 void Fade(Buffer& b, float inSeconds, float outSeconds);
 // Scales so that the loudest sample sits at `peakDb` decibels below full scale.
 void Normalize(Buffer& b, float peakDb);
-// The finished sound as a 16-bit clip.
-fw::AudioClipRef ToClip(std::string name, const Buffer& b);
+// The finished sound as 16-bit samples.
+std::vector<int16_t> ToPcm16(const Buffer& b);
 
 }  // namespace content::synth

@@ -66,13 +66,66 @@ AudioClipRef AudioClip::FromFloat(std::string name, int channels, int sampleRate
     return c;
 }
 
+AudioClipRef AudioClip::Later(std::string name, int channels, int sampleRate, size_t frames, PcmMaker make) {
+    if (!CheckShape(name, channels, sampleRate, frames * size_t(channels))) return nullptr;
+    if (frames == 0) {
+        Log::Error("Audio clip '" + name + "': a clip made later needs its length");
+        return nullptr;
+    }
+    std::shared_ptr<AudioClip> c(new AudioClip());
+    c->name_ = std::move(name);
+    c->channels_ = channels;
+    c->sampleRate_ = sampleRate;
+    c->format_ = Format::Pcm16;
+    c->frames_ = frames;
+    c->make_ = std::move(make);
+    c->ready_.store(false, std::memory_order_release);
+    return c;
+}
+
+void AudioClip::Fit(std::vector<int16_t>& samples, const char* how) const {
+    size_t want = frames_ * size_t(channels_);
+    if (samples.size() == want) return;
+    Log::Error("Audio clip '" + name_ + "': " + how + " gave " + std::to_string(samples.size()) + " samples for " +
+               std::to_string(want));
+    samples.resize(want, 0);
+}
+
+void AudioClip::Make() const {
+    if (Ready() || !make_) return;
+    std::lock_guard<std::mutex> hold(lock_);
+    if (Ready()) return;
+    std::vector<int16_t> s = make_();
+    Fit(s, "its making");
+    pcm16_ = std::move(s);
+    ready_.store(true, std::memory_order_release);
+}
+
+bool AudioClip::Provide(std::vector<int16_t> samples) const {
+    if (Ready()) return true;
+    if (samples.size() != frames_ * size_t(channels_)) {
+        Log::Error("Audio clip '" + name_ + "': " + std::to_string(samples.size()) +
+                   " samples handed over do not fit its " + std::to_string(frames_) + " frames of " +
+                   std::to_string(channels_) + " channels");
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    if (Ready()) return true;
+    pcm16_ = std::move(samples);
+    ready_.store(true, std::memory_order_release);
+    return true;
+}
+
 float AudioClip::Sample(size_t frame, int channel) const {
     if (frame >= frames_ || channel < 0 || channel >= channels_) return 0;
+    Make();
+    if (!Ready()) return 0;
     size_t i = frame * size_t(channels_) + size_t(channel);
     return format_ == Format::Float ? float_[i] : float(pcm16_[i]) / 32768.0f;
 }
 
 float AudioClip::Peak() const {
+    Make();
     float peak = 0;
     if (format_ == Format::Float) {
         for (float v : float_) peak = std::max(peak, std::fabs(v));
@@ -85,6 +138,7 @@ float AudioClip::Peak() const {
 }
 
 std::vector<int16_t> AudioClip::ToPcm16() const {
+    Make();
     if (format_ == Format::Pcm16) return pcm16_;
     std::vector<int16_t> out(float_.size());
     for (size_t i = 0; i < float_.size(); ++i) out[i] = ToInt16(float_[i]);

@@ -3,10 +3,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/scene/Log.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -48,9 +50,10 @@ class QuietStderr {
 // Browsers start an audio context suspended until the page gets a gesture (iPhones count only the end of a
 // touch); every later gesture resumes it again should the system have suspended it meanwhile.
 // clang-format off
+// A page that holds the game still (hidden, or waiting for the phone to be turned) says so with Module.audioHeld.
 EM_JS(void, fw_audio_resume_contexts, (), {
     try {
-        if (typeof AL == 'undefined' || !AL.contexts) return;
+        if (Module.audioHeld || typeof AL == 'undefined' || !AL.contexts) return;
         for (var id in AL.contexts) {
             var c = AL.contexts[id];
             if (c && c.audioCtx && c.audioCtx.state != 'running') c.audioCtx.resume();
@@ -72,9 +75,10 @@ EM_JS(void, fw_audio_listen_for_gestures, (), {
 class DeviceBackend final : public AudioBackend {
   public:
     ~DeviceBackend() override {
-        for (auto& [id, src] : voices_) {
-            alSourceStop(src);
-            alDeleteSources(1, &src);
+        for (auto& [id, v] : voices_) {
+            if (!v.src) continue;
+            alSourceStop(v.src);
+            alDeleteSources(1, &v.src);
         }
         for (ALuint s : spare_) alDeleteSources(1, &s);
         for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.id);
@@ -83,7 +87,16 @@ class DeviceBackend final : public AudioBackend {
         if (device_) alcCloseDevice(device_);
     }
 
+    // In the browser the sound device is opened at the player's first gesture: an audio context could not
+    // sound before one anyway, and making it is a visible part of a phone's start. Until then voices keep time
+    // and start where they would be.
+    bool OpenLater() {
+        openLater_ = true;
+        return true;
+    }
+
     bool Open(std::string& why) {
+        openLater_ = false;
         {
 #ifndef __EMSCRIPTEN__
             QuietStderr quiet;
@@ -113,65 +126,72 @@ class DeviceBackend final : public AudioBackend {
     }
 
     bool Start(uint32_t voice, const AudioClipRef& clip, float gain) override {
-        ALuint buffer = BufferFor(clip);
-        if (!buffer) return false;
-        ALuint src = 0;
-        if (!spare_.empty()) {
-            src = spare_.back();
-            spare_.pop_back();
-        } else {
-            alGetError();
-            alGenSources(1, &src);
-            if (alGetError() != AL_NO_ERROR) return false;
-            // Sounds are not placed in space: every source sits on the listener.
-            alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
-            alSource3f(src, AL_POSITION, 0, 0, 0);
-            alSourcef(src, AL_ROLLOFF_FACTOR, 0);
+        // A clip still being made elsewhere waits, keeping time, and starts where it would be by then.
+        if (!clip->Ready() || !context_) {
+            voices_[voice] = Voice{0, clip, gain};
+            return true;
         }
-        alSourcei(src, AL_LOOPING, AL_FALSE);
-        alSourcei(src, AL_BUFFER, ALint(buffer));
-        alSourcef(src, AL_GAIN, gain);
-        alSourcePlay(src);
-        voices_[voice] = src;
+        ALuint src = Play(clip, gain, 0);
+        if (!src) return false;
+        voices_[voice] = Voice{src, clip, gain};
         return true;
     }
 
     void Stop(uint32_t voice) override {
         auto it = voices_.find(voice);
         if (it == voices_.end()) return;
-        alSourceStop(it->second);
-        alSourcei(it->second, AL_BUFFER, 0);
-        spare_.push_back(it->second);
+        if (ALuint src = it->second.src) {
+            alSourceStop(src);
+            alSourcei(src, AL_BUFFER, 0);
+            spare_.push_back(src);
+        }
         voices_.erase(it);
     }
     void Pause(uint32_t voice) override {
-        if (auto it = voices_.find(voice); it != voices_.end()) alSourcePause(it->second);
+        auto it = voices_.find(voice);
+        if (it == voices_.end()) return;
+        it->second.paused = true;
+        if (it->second.src) alSourcePause(it->second.src);
     }
     void Resume(uint32_t voice) override {
         auto it = voices_.find(voice);
         if (it == voices_.end()) return;
+        it->second.paused = false;
+        if (!it->second.src) return;
         ALint state = 0;
-        alGetSourcei(it->second, AL_SOURCE_STATE, &state);
-        if (state == AL_PAUSED) alSourcePlay(it->second);
+        alGetSourcei(it->second.src, AL_SOURCE_STATE, &state);
+        if (state == AL_PAUSED) alSourcePlay(it->second.src);
     }
     void SetGain(uint32_t voice, float gain) override {
-        if (auto it = voices_.find(voice); it != voices_.end()) alSourcef(it->second, AL_GAIN, gain);
+        auto it = voices_.find(voice);
+        if (it == voices_.end()) return;
+        it->second.gain = gain;
+        if (it->second.src) alSourcef(it->second.src, AL_GAIN, gain);
     }
     bool Finished(uint32_t voice) const override {
         auto it = voices_.find(voice);
         if (it == voices_.end()) return true;
+        if (!it->second.src) return it->second.waited >= it->second.clip->Length();
         ALint state = 0;
-        alGetSourcei(it->second, AL_SOURCE_STATE, &state);
+        alGetSourcei(it->second.src, AL_SOURCE_STATE, &state);
         return state == AL_STOPPED;
     }
     float Position(uint32_t voice) const override {
         auto it = voices_.find(voice);
         if (it == voices_.end()) return 0;
+        if (!it->second.src) return std::min(it->second.waited, it->second.clip->Length());
         ALfloat s = 0;
-        alGetSourcef(it->second, AL_SEC_OFFSET, &s);
+        alGetSourcef(it->second.src, AL_SEC_OFFSET, &s);
         return s;
     }
-    void Advance(float) override {
+    void Advance(float realSeconds) override {
+        for (auto& [id, v] : voices_) {
+            if (v.src) continue;
+            if (!v.paused) v.waited += realSeconds;
+            if (!context_ || !v.clip->Ready() || v.waited >= v.clip->Length()) continue;
+            v.src = Play(v.clip, v.gain, v.waited);
+            if (v.src && v.paused) alSourcePause(v.src);
+        }
         // Buffers of clips nobody holds any more (a voice holds its clip while it sounds).
         for (auto it = buffers_.begin(); it != buffers_.end();) {
             if (it->second.clip.expired()) {
@@ -184,15 +204,51 @@ class DeviceBackend final : public AudioBackend {
     }
     void ResumeOutput() override {
 #ifdef __EMSCRIPTEN__
+        if (openLater_) {
+            std::string why;
+            if (!Open(why)) Log::Info("Sound: " + why + ", playing silently");
+        }
         fw_audio_resume_contexts();
 #endif
     }
 
   private:
+    struct Voice {
+        ALuint src = 0;  // 0 while the clip is not made yet
+        AudioClipRef clip;
+        float gain = 1;
+        float waited = 0;  // seconds a waiting voice would have played
+        bool paused = false;
+    };
     struct Buffer {
         std::weak_ptr<const AudioClip> clip;
         ALuint id;
     };
+
+    // A source playing the clip from `offset` seconds, or 0.
+    ALuint Play(const AudioClipRef& clip, float gain, float offset) {
+        ALuint buffer = BufferFor(clip);
+        if (!buffer) return 0;
+        ALuint src = 0;
+        if (!spare_.empty()) {
+            src = spare_.back();
+            spare_.pop_back();
+        } else {
+            alGetError();
+            alGenSources(1, &src);
+            if (alGetError() != AL_NO_ERROR) return 0;
+            // Sounds are not placed in space: every source sits on the listener.
+            alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSource3f(src, AL_POSITION, 0, 0, 0);
+            alSourcef(src, AL_ROLLOFF_FACTOR, 0);
+        }
+        alSourcei(src, AL_LOOPING, AL_FALSE);
+        alSourcei(src, AL_BUFFER, ALint(buffer));
+        alSourcef(src, AL_GAIN, gain);
+        if (offset > 0) alSourcef(src, AL_SEC_OFFSET, offset);
+        alSourcePlay(src);
+        return src;
+    }
 
     ALuint BufferFor(const AudioClipRef& clip) {
         auto it = buffers_.find(clip.get());
@@ -201,13 +257,15 @@ class DeviceBackend final : public AudioBackend {
             alDeleteBuffers(1, &it->second.id);  // an older clip lived at this address
             buffers_.erase(it);
         }
-        std::vector<int16_t> pcm = clip->ToPcm16();
-        if (pcm.empty()) return 0;
+        std::vector<int16_t> converted;
+        const std::vector<int16_t>* pcm = &clip->Pcm16Data();
+        if (clip->GetFormat() != AudioClip::Format::Pcm16) pcm = &(converted = clip->ToPcm16());
+        if (pcm->empty()) return 0;
         alGetError();
         ALuint id = 0;
         alGenBuffers(1, &id);
         ALenum format = clip->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-        alBufferData(id, format, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)), clip->SampleRate());
+        alBufferData(id, format, pcm->data(), ALsizei(pcm->size() * sizeof(int16_t)), clip->SampleRate());
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &id);
             return 0;
@@ -218,7 +276,8 @@ class DeviceBackend final : public AudioBackend {
 
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
-    std::unordered_map<uint32_t, ALuint> voices_;
+    bool openLater_ = false;
+    std::unordered_map<uint32_t, Voice> voices_;
     std::vector<ALuint> spare_;
     std::unordered_map<const AudioClip*, Buffer> buffers_;
 };
@@ -227,7 +286,12 @@ class DeviceBackend final : public AudioBackend {
 
 std::unique_ptr<AudioBackend> CreateDeviceBackend(std::string& why) {
     auto b = std::make_unique<DeviceBackend>();
+#ifdef __EMSCRIPTEN__
+    (void)why;
+    if (!b->OpenLater()) return nullptr;
+#else
     if (!b->Open(why)) return nullptr;
+#endif
     return b;
 }
 

@@ -28,6 +28,7 @@ struct State {
     bool hasFocus = true;
     unsigned long long primaryPresses = 0;
     int width = 1280, height = 720;
+    Input::Insets safeArea;
 };
 
 State& S() {
@@ -187,7 +188,9 @@ void Input::FocusChanged(bool focused) {
     auto& s = S();
     if (focused == s.hasFocus) return;
     s.hasFocus = focused;
-    s.focusPending = focused ? 1 : -1;
+    // Lost and regained between two frames (a page hidden and shown again) still reports the loss: what the
+    // game does about a loss (pausing) matters more than noticing the return.
+    s.focusPending = focused ? (s.focusPending < 0 ? -1 : 1) : -1;
     if (!focused) {
         // Keys and buttons let go while another window has focus never report their release: let go of all now.
         for (auto& k : s.keys) Release(k);
@@ -212,6 +215,13 @@ void Input::SetFeedOpen(bool open) {
 }
 bool Input::FeedOpen() {
     return gFeedOpen;
+void Input::SetSafeArea(Insets insets) {
+    auto ok = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+    S().safeArea = {ok(insets.left), ok(insets.right), ok(insets.top), ok(insets.bottom)};
+}
+
+Input::Insets Input::SafeArea() {
+    return S().safeArea;
 }
 
 void Input::BeginFrame() {
@@ -228,9 +238,11 @@ void Input::BeginFrame() {
 
 void Input::Reset() {
     int w = S().width, h = S().height;
+    Insets safe = S().safeArea;
     S() = State{};
     S().width = w;
     S().height = h;
+    S().safeArea = safe;
 }
 
 bool Input::GetMouseButtonDown(int b) {

@@ -42,6 +42,12 @@ class Input {
     static void TextTyped(std::string_view utf8);
     static void FocusChanged(bool focused);
     static void SetScreenSize(int widthPx, int heightPx);
+    // The screen's edges that something covers (a notch, rounded corners, a home bar), in screen pixels; what
+    // the platform does not know is 0. Negative or non-finite values count as 0.
+    struct Insets {
+        float left = 0, right = 0, top = 0, bottom = 0;
+    };
+    static void SetSafeArea(Insets insets);
 
     // Marks the start of a new frame: what "went down/up this frame" refers to is what was fed since the last call.
     static void BeginFrame();
@@ -77,6 +83,7 @@ class Input {
     static bool GetKey(Key k);
     static int ScreenWidth();
     static int ScreenHeight();
+    static Insets SafeArea();
     // Text typed this frame (UTF-8), for focused input fields.
     static const std::string& TypedText();
     static bool TouchActive();

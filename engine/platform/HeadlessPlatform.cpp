@@ -38,6 +38,11 @@ std::function<void()>& GestureHook() {
     return h;
 }
 
+std::function<void(Vec2)>& ReleaseHook() {
+    static std::function<void(Vec2)> h;
+    return h;
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> CreateHeadlessPlatform(int w, int h) {
@@ -49,6 +54,13 @@ void SetUserGestureHook(std::function<void()> hook) {
 }
 void UserGesture() {
     if (GestureHook()) GestureHook()();
+}
+
+void SetGestureReleaseHook(std::function<void(Vec2)> hook) {
+    ReleaseHook() = std::move(hook);
+}
+void GestureRelease(Vec2 screen) {
+    if (ReleaseHook()) ReleaseHook()(screen);
 }
 
 }  // namespace fw

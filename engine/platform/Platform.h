@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/Math.h"
+
 namespace fw {
 
 class World;
@@ -48,5 +50,10 @@ std::unique_ptr<Platform> CreateHeadlessPlatform(int widthPx = 1280, int heightP
 // may start sound (browsers keep audio suspended until then). The sound system registers what resumes it.
 void SetUserGestureHook(std::function<void()> hook);
 void UserGesture();
+// Called from inside the browser's event handler when the primary pointer lifts, at that screen point (pixels,
+// origin bottom-left), before the devices hear of it: what only a gesture may do (full screen) happens there.
+// The app registers what passes it to the UI (UISystem::GestureRelease).
+void SetGestureReleaseHook(std::function<void(Vec2)> hook);
+void GestureRelease(Vec2 screen);
 
 }  // namespace fw

@@ -9,13 +9,12 @@
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "engine/scene/Log.h"
 #include "engine/scene/Text.h"
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten/emscripten.h>
-#elif defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <unistd.h>
 #endif
 
@@ -26,6 +25,8 @@ namespace {
 struct Registry {
     std::map<std::string, Sprite, std::less<>> sprites;
     std::set<std::string, std::less<>> warned;
+    std::set<std::string, std::less<>> asked;  // every picture looked up so far
+    std::vector<std::string> newlyAsked;       // ... of which these since the last TakeAsked
     int addedSets = 0;
 };
 
@@ -223,7 +224,13 @@ bool Num(const nlohmann::json& j, const char* key, T& out) {
 const Sprite* Art::Find(std::string_view name) {
     auto& r = R();
     auto it = r.sprites.find(name);
-    return it == r.sprites.end() ? nullptr : &it->second;
+    if (it == r.sprites.end()) return nullptr;
+    if (r.asked.insert(it->first).second) r.newlyAsked.push_back(it->first);
+    return &it->second;
+}
+
+std::vector<std::string> Art::TakeAsked() {
+    return std::exchange(R().newlyAsked, {});
 }
 
 const Sprite& Art::Get(std::string_view name) {
@@ -259,6 +266,8 @@ void Art::Register(Sprite sprite) {
 void Art::Clear() {
     R().sprites.clear();
     R().warned.clear();
+    R().asked.clear();
+    R().newlyAsked.clear();
 }
 
 // --- sources ---------------------------------------------------------------------------------------------------
@@ -319,42 +328,25 @@ bool ParseArtSource(std::string_view text, ArtInfo& info, std::string& error, st
 
 // --- atlases ---------------------------------------------------------------------------------------------------
 
-ArtAtlas PackArt(std::vector<ArtPicture> pictures, int maxPage) {
-    ArtAtlas atlas;
-    maxPage = std::max(64, NextPow2(maxPage));
-    const int room = maxPage - 2 * kGutter;
-    std::vector<ArtPicture> ok;
-    for (auto& p : pictures) {
-        if (p.info.width <= 0 || p.info.height <= 0 ||
-            p.rgba.size() != size_t(p.info.width) * size_t(p.info.height) * 4) {
-            Log::Error("Picture '" + p.info.name + "' has pixels that do not match its size; left out");
-            continue;
-        }
-        bool halved = false;
-        while (p.info.width > room || p.info.height > room) {
-            Halve(p);
-            halved = true;
-        }
-        if (halved)
-            Log::Warning("Picture '" + p.info.name + "' is larger than an atlas page; packed at " +
-                         std::to_string(p.info.width) + "x" + std::to_string(p.info.height));
-        ok.push_back(std::move(p));
-    }
+namespace {
+
+struct Place {
+    size_t picture;
+    int page, x, y;  // the top-left corner of the picture's gutter
+};
+
+// Shelves: rows of pictures left to right, a new row under the tallest of the last, a new page when full. The
+// pictures must fit a page with their gutter. Fills in the pages' sizes (powers of two).
+std::vector<Place> Layout(const std::vector<ArtInfo>& infos, int maxPage, std::vector<ArtAtlas::Page>& outPages) {
     // Tallest first, then widest, then by name: the same pictures always pack the same way.
-    std::vector<size_t> order(ok.size());
+    std::vector<size_t> order(infos.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const ArtInfo &x = ok[a].info, &y = ok[b].info;
+        const ArtInfo &x = infos[a], &y = infos[b];
         if (x.height != y.height) return x.height > y.height;
         if (x.width != y.width) return x.width > y.width;
         return x.name < y.name;
     });
-
-    // Shelves: rows of pictures left to right, a new row under the tallest of the last, a new page when full.
-    struct Place {
-        size_t picture;
-        int page, x, y;
-    };
     std::vector<Place> places;
     struct Shelf {
         int y, height, x;
@@ -363,7 +355,7 @@ ArtAtlas PackArt(std::vector<ArtPicture> pictures, int maxPage) {
     std::vector<int> used;  // page heights in use
     std::vector<int> usedW;
     for (size_t idx : order) {
-        int w = ok[idx].info.width + 2 * kGutter, h = ok[idx].info.height + 2 * kGutter;
+        int w = infos[idx].width + 2 * kGutter, h = infos[idx].height + 2 * kGutter;
         bool placed = false;
         for (size_t pg = 0; pg < pages.size() && !placed; ++pg) {
             for (Shelf& s : pages[pg])
@@ -389,26 +381,85 @@ ArtAtlas PackArt(std::vector<ArtPicture> pictures, int maxPage) {
             places.push_back({idx, int(pages.size() - 1), 0, 0});
         }
     }
-    atlas.pages.resize(pages.size());
+    outPages.assign(pages.size(), {});
     for (size_t pg = 0; pg < pages.size(); ++pg) {
-        auto& page = atlas.pages[pg];
-        page.width = NextPow2(usedW[pg]);
-        page.height = NextPow2(used[pg]);
-        page.rgba.assign(size_t(page.width) * page.height * 4, 0);
+        outPages[pg].width = NextPow2(usedW[pg]);
+        outPages[pg].height = NextPow2(used[pg]);
     }
+    return places;
+}
+
+void SortByName(std::vector<ArtAtlas::Entry>& entries) {
+    std::sort(entries.begin(), entries.end(),
+              [](const ArtAtlas::Entry& a, const ArtAtlas::Entry& b) { return a.info.name < b.info.name; });
+}
+
+}  // namespace
+
+ArtAtlas PackArt(std::vector<ArtPicture> pictures, int maxPage) {
+    ArtAtlas atlas;
+    maxPage = std::max(64, NextPow2(maxPage));
+    const int room = maxPage - 2 * kGutter;
+    std::vector<ArtPicture> ok;
+    for (auto& p : pictures) {
+        if (p.info.width <= 0 || p.info.height <= 0 ||
+            p.rgba.size() != size_t(p.info.width) * size_t(p.info.height) * 4) {
+            Log::Error("Picture '" + p.info.name + "' has pixels that do not match its size; left out");
+            continue;
+        }
+        bool halved = false;
+        while (p.info.width > room || p.info.height > room) {
+            Halve(p);
+            halved = true;
+        }
+        if (halved)
+            Log::Warning("Picture '" + p.info.name + "' is larger than an atlas page; packed at " +
+                         std::to_string(p.info.width) + "x" + std::to_string(p.info.height));
+        ok.push_back(std::move(p));
+    }
+    std::vector<ArtInfo> infos;
+    for (const auto& p : ok) infos.push_back(p.info);
+    std::vector<Place> places = Layout(infos, maxPage, atlas.pages);
+    for (auto& page : atlas.pages) page.rgba.assign(size_t(page.width) * page.height * 4, 0);
     for (const Place& pl : places) {
         const ArtPicture& p = ok[pl.picture];
         Blit(atlas.pages[size_t(pl.page)], p, pl.x + kGutter, pl.y + kGutter);
         atlas.entries.push_back({p.info, pl.page, pl.x + kGutter, pl.y + kGutter});
     }
-    std::sort(atlas.entries.begin(), atlas.entries.end(),
-              [](const ArtAtlas::Entry& a, const ArtAtlas::Entry& b) { return a.info.name < b.info.name; });
+    SortByName(atlas.entries);
+    return atlas;
+}
+
+ArtAtlas LayoutArt(std::vector<ArtInfo> infos, float scale, int maxPage) {
+    ArtAtlas atlas;
+    maxPage = std::max(64, NextPow2(maxPage));
+    const int room = maxPage - 2 * kGutter;
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+    std::vector<ArtInfo> ok;
+    for (ArtInfo info : infos) {
+        if (info.width <= 0 || info.height <= 0) continue;
+        // Fewer pixels, the same world size: the pixels per unit follow the width.
+        int w = std::max(1, int(std::lround(float(info.width) * scale)));
+        int h = std::max(1, int(std::lround(float(info.height) * scale)));
+        while (w > room || h > room) {
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+        }
+        info.pixelsPerUnit *= float(w) / float(info.width);
+        info.width = w;
+        info.height = h;
+        ok.push_back(std::move(info));
+    }
+    std::vector<Place> places = Layout(ok, maxPage, atlas.pages);
+    for (const Place& pl : places) atlas.entries.push_back({ok[pl.picture], pl.page, pl.x + kGutter, pl.y + kGutter});
+    SortByName(atlas.entries);
     return atlas;
 }
 
 std::string ArtIndexJson(const ArtAtlas& atlas, std::string_view prefix) {
     nlohmann::ordered_json j;
     j["version"] = 1;
+    j["gutter"] = kGutter;  // pixels around each picture repeating its edge (a painter draws them too)
     auto& pages = j["pages"] = nlohmann::ordered_json::array();
     for (size_t i = 0; i < atlas.pages.size(); ++i)
         pages.push_back({{"file", std::string(prefix) + std::to_string(i) + ".png"},
@@ -480,9 +531,11 @@ void AddArtPictures(std::vector<ArtPicture> pictures) {
 
 namespace {
 
-// The shared part of loading: `page(i, file)` gives page i's PNG bytes (or false).
+// The shared part of loading: `page(i, file)` gives page i's PNG bytes (or false). With `readOnly`, the checked
+// index is put there instead and nothing is registered.
 template <class PageBytes>
-bool LoadIndex(std::string_view indexJson, bool withPixels, const std::string& where, PageBytes&& pageBytes) {
+bool LoadIndex(std::string_view indexJson, bool withPixels, const std::string& where, PageBytes&& pageBytes,
+               ArtAtlas* readOnly = nullptr) {
     auto j = nlohmann::json::parse(indexJson.begin(), indexJson.end(), nullptr, false);
     auto fail = [&](const std::string& why) {
         Log::Error("Art index " + where + " couldn't be read: " + why);
@@ -536,6 +589,12 @@ bool LoadIndex(std::string_view indexJson, bool withPixels, const std::string& w
         }
         entries.push_back(std::move(e));
     }
+    if (readOnly) {
+        readOnly->entries = std::move(entries);
+        readOnly->pages.assign(decoded.size(), {});
+        for (size_t i = 0; i < decoded.size(); ++i) readOnly->pages[i] = {decoded[i].w, decoded[i].h, {}};
+        return true;
+    }
     std::vector<TextureId> ids;
     std::vector<Vec2> sizes;
     for (size_t i = 0; i < decoded.size(); ++i) {
@@ -560,6 +619,45 @@ bool LoadArtFromMemory(std::string_view indexJson, const std::vector<std::vector
                          out = pagePngs[i];
                          return true;
                      });
+}
+
+bool RegisterPaintedArt(std::string_view indexJson, float scale, ArtAtlas* layout) {
+    // Read as an index without pixels, then laid out again at the scale and registered on painted pages.
+    ArtAtlas read;
+    bool ok = LoadIndex(
+        indexJson, false, "(painted)", [](size_t, const std::string&, std::vector<uint8_t>&) { return false; }, &read);
+    if (!ok) return false;
+    std::map<std::string, ArtInfo, std::less<>> authored;
+    std::vector<ArtInfo> infos;
+    for (const auto& e : read.entries) {
+        authored[e.info.name] = e.info;
+        infos.push_back(e.info);
+    }
+    ArtAtlas atlas = LayoutArt(std::move(infos), scale);
+    std::vector<TextureId> ids;
+    for (size_t i = 0; i < atlas.pages.size(); ++i)
+        ids.push_back(
+            TextureStore::CreatePainted("art/" + std::to_string(i), atlas.pages[i].width, atlas.pages[i].height));
+    Art::Clear();
+    // Each sprite is the picture as it was authored (its size in pixels, pivot and pixels per unit, so nine-slice
+    // borders and world sizes stay as they were); only its place in the texture has fewer pixels.
+    for (const auto& e : atlas.entries) {
+        const ArtInfo& a = authored[e.info.name];
+        const ArtAtlas::Page& page = atlas.pages[size_t(e.page)];
+        float pw = float(page.width), ph = float(page.height);
+        Sprite sp;
+        sp.texture = ids[size_t(e.page)];
+        sp.region = {float(e.x) / pw, float(e.y) / ph, float(e.info.width) / pw, float(e.info.height) / ph};
+        sp.sizePixels = {float(a.width), float(a.height)};
+        sp.pivot = a.pivot;
+        sp.pixelsPerUnit = a.pixelsPerUnit;
+        sp.name = a.name;
+        sp.tileX = a.tileX;
+        sp.tileY = a.tileY;
+        Art::Register(std::move(sp));
+    }
+    if (layout) *layout = std::move(atlas);
+    return true;
 }
 
 bool LoadArt(const std::string& dir, bool withPixels) {
@@ -614,45 +712,29 @@ bool LoadDefaultArt(bool withPixels) {
 }  // namespace fw
 
 #if defined(__EMSCRIPTEN__)
-// The page rasterises the art sources (engine/render/web/art.js) and hands each picture over here; they live in
+// The page's painter (engine/render/web/art.js) registers the index and asks what to paint first; these live in
 // this file, which every game links, so the exports are never dropped from the archive.
-namespace {
-std::vector<fw::ArtPicture>& Pending() {
-    static std::vector<fw::ArtPicture> p;
-    return p;
-}
-}  // namespace
+#include <emscripten/emscripten.h>
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void fw_art_begin() {
-    Pending().clear();
+// Registers the index laid out at `scale`; returns the layout the painter follows as JSON (gutter, pages and
+// every picture's page, place, size and tiling), or an empty text and an error line for a bad index.
+EMSCRIPTEN_KEEPALIVE const char* fw_art_register(const char* indexJson, double scale) {
+    static std::string text;
+    text.clear();
+    fw::ArtAtlas layout;
+    if (!indexJson || !fw::RegisterPaintedArt(indexJson, float(scale), &layout)) return text.c_str();
+    text = fw::ArtIndexJson(layout, "");
+    return text.c_str();
 }
 
-// One picture: its name, its source (for pixels per unit, pivot and tiling) and its straight-alpha pixels.
-EMSCRIPTEN_KEEPALIVE int fw_art_add(const char* name, const char* svg, const uint8_t* rgba, int width, int height) {
-    fw::ArtPicture p;
-    std::string error, warning;
-    if (!name || !svg || !rgba || width <= 0 || height <= 0 || !fw::ParseArtSource(svg, p.info, error, warning)) {
-        fw::Log::Warning(std::string("art: ") + (name ? name : "?") +
-                         " left out: " + (error.empty() ? "no pixels" : error));
-        return 0;
-    }
-    if (!warning.empty()) fw::Log::Warning(std::string("art: ") + name + ": " + warning);
-    p.info.name = name;
-    if (width != p.info.width) p.info.pixelsPerUnit *= float(width) / float(p.info.width);
-    p.info.width = width;
-    p.info.height = height;
-    p.rgba.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
-    Pending().push_back(std::move(p));
-    return 1;
-}
-
-// Packs what was handed over and registers it; returns how many pictures there are now.
-EMSCRIPTEN_KEEPALIVE int fw_art_end() {
-    fw::AddArtPictures(std::move(Pending()));
-    Pending().clear();
-    return int(fw::Art::Count());
+// The pictures looked up since the last call, one name a line.
+EMSCRIPTEN_KEEPALIVE const char* fw_art_asked() {
+    static std::string text;
+    text.clear();
+    for (const std::string& n : fw::Art::TakeAsked()) text += n + "\n";
+    return text.c_str();
 }
 
 }  // extern "C"

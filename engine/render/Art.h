@@ -1,8 +1,8 @@
 // The game's pictures: every content/art/NAME.svg becomes the sprite "NAME". The build rasterises the sources
 // and packs them into atlas PNGs with a JSON index (assets/art/art.json); LoadArt registers one sprite per
-// picture. The browser build ships assets/art/sources.json instead (every source in one small JSON object) and
-// rasterises it in the page: engine/render/web/art.js does that and hands the pixels to the engine, which packs
-// them the same way (AddArtPictures).
+// picture. The browser build ships assets/art/sources.json instead (the same index and every source, in one
+// small JSON object): the engine registers the index at once (RegisterPaintedArt) and the page rasterises each
+// source straight into its place in the atlas pages on the GPU (engine/render/web/art.js).
 #pragma once
 
 #include <string>
@@ -23,6 +23,9 @@ class Art {
     static std::vector<std::string> Names();
     static size_t Count();
     static void Register(Sprite sprite);
+    // The names of the pictures looked up (by Get or Find) since the last call, each once in all: what the
+    // scenes built so far show, so that a painter can paint those first.
+    static std::vector<std::string> TakeAsked();
     // Forgets every picture (not the textures).
     static void Clear();
 };
@@ -65,6 +68,9 @@ struct ArtAtlas {
 // Packs pictures into power-of-two pages of at most maxPage pixels a side. A picture too large for a page is
 // halved until it fits (its pixels per unit halve too, so it keeps its world size), with a warning.
 ArtAtlas PackArt(std::vector<ArtPicture> pictures, int maxPage = 2048);
+// The same places without pixels (the pages' rgba stay empty), for pictures of these sizes times `scale`: fewer
+// pixels at the same world size (their pixels per unit scale too).
+ArtAtlas LayoutArt(std::vector<ArtInfo> pictures, float scale = 1, int maxPage = 2048);
 // The JSON index of an atlas whose pages are saved as <prefix><page>.png.
 std::string ArtIndexJson(const ArtAtlas& atlas, std::string_view pagePrefix);
 
@@ -77,8 +83,15 @@ bool LoadArt(const std::string& dir, bool withPixels = true);
 // The same from text and PNG bytes already in memory (pages in index order).
 bool LoadArtFromMemory(std::string_view indexJson, const std::vector<std::vector<uint8_t>>& pagePngs,
                        bool withPixels = true);
-// Packs pictures rasterised elsewhere (the browser) and registers them.
+// Packs pictures rasterised elsewhere and registers them.
 void AddArtPictures(std::vector<ArtPicture> pictures);
+// Registers the pictures of an index on pages that are painted later, straight on the GPU (the browser
+// rasterises the sources into painted textures "art/<page>": engine/render/web/art.js), laid out again at
+// `scale` (a phone's screen needs fewer pixels than the art is drawn with). The sprites are the pictures as
+// authored (sizes in pixels, pivots, pixels per unit): only their places in the textures have fewer pixels. All
+// is known at once; the layout the painter follows goes to `layout`. False with an error line when the index is bad;
+// what was registered before then stays.
+bool RegisterPaintedArt(std::string_view indexJson, float scale = 1, ArtAtlas* layout = nullptr);
 
 // Where the built assets are: $FW_ASSETS_DIR, else an "assets" folder next to the executable or one level up,
 // else the build tree's; empty when none has an art index.

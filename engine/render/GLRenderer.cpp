@@ -53,20 +53,21 @@ bool PowerOfTwo(int v) {
     return v > 0 && (v & (v - 1)) == 0;
 }
 
-GLuint Compile(GLenum kind, const char* src, std::string& error) {
+GLuint Compile(GLenum kind, const char* src) {
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
+    return s;
+}
+
+// The compile log of a shader that did not compile, or empty.
+std::string CompileError(GLuint s) {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-        error = std::string("shader did not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    if (ok) return {};
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+    return std::string("shader did not compile: ") + log;
 }
 
 class GLRenderer final : public Renderer {
@@ -86,7 +87,7 @@ class GLRenderer final : public Renderer {
         width_ = w;
         height_ = h;
         EnsureRender(world).BuildFrame(frame_, w, h);
-        if (!program_ || w <= 0 || h <= 0) return;
+        if (!Linked() || w <= 0 || h <= 0) return;
         DropStaleTextures();
         glViewport(0, 0, w, h);
         glDisable(GL_SCISSOR_TEST);
@@ -132,44 +133,70 @@ class GLRenderer final : public Renderer {
 
     const FrameLists* LastFrame() const override { return &frame_; }
 
+    unsigned NativeTexture(TextureId id) override {
+        if (!program_ || !TextureStore::Info(id)) return 0;
+        glActiveTexture(GL_TEXTURE0);
+        Bind(id);
+        return textures_[id].id;
+    }
+
   private:
     struct GLTexture {
         GLuint id = 0;
         uint32_t version = 0;
         int width = 0, height = 0;
+        uint32_t paints = 0;
     };
 
+    // Compiling and linking run on while the game goes on starting (a browser does them in its GPU process): the
+    // outcome is asked for only when the first frame is drawn (Linked), so nothing waits for them before then.
     bool Create(std::string& error) {
-        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-        if (!vs) return false;
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-        if (!fs) {
-            glDeleteShader(vs);
+        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        GLuint p = glCreateProgram();
+        if (!vs || !fs || !p) {
+            error = "no shader could be made";
             return false;
         }
-        GLuint p = glCreateProgram();
         glAttachShader(p, vs);
         glAttachShader(p, fs);
         glBindAttribLocation(p, kPos, "a_pos");
         glBindAttribLocation(p, kUV, "a_uv");
         glBindAttribLocation(p, kColor, "a_color");
         glLinkProgram(p);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
-            error = std::string("shader did not link: ") + log;
-            glDeleteProgram(p);
-            return false;
-        }
         program_ = p;
-        locView_ = glGetUniformLocation(p, "u_view");
-        locTex_ = glGetUniformLocation(p, "u_tex");
+        vs_ = vs;
+        fs_ = fs;
+        linked_ = false;
         glGenBuffers(1, &vbo_);
         glGenBuffers(1, &ibo_);
+        return true;
+    }
+
+    // Whether the program is ready to draw with; the first time, what became of compiling and linking.
+    bool Linked() {
+        if (linked_ || !program_) return linked_;
+        std::string error = CompileError(vs_);
+        if (error.empty()) error = CompileError(fs_);
+        GLint ok = 0;
+        if (error.empty()) glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+        if (error.empty() && !ok) {
+            char log[1024] = {};
+            glGetProgramInfoLog(program_, sizeof log - 1, nullptr, log);
+            error = std::string("shader did not link: ") + log;
+        }
+        glDeleteShader(vs_);
+        glDeleteShader(fs_);
+        vs_ = fs_ = 0;
+        if (!error.empty()) {
+            Log::Error("Nothing can be drawn: " + error);
+            glDeleteProgram(program_);
+            program_ = 0;
+            return false;
+        }
+        locView_ = glGetUniformLocation(program_, "u_view");
+        locTex_ = glGetUniformLocation(program_, "u_tex");
+        linked_ = true;
         return true;
     }
 
@@ -180,10 +207,13 @@ class GLRenderer final : public Renderer {
                 if (t.id) glDeleteTextures(1, &t.id);
             if (vbo_) glDeleteBuffers(1, &vbo_);
             if (ibo_) glDeleteBuffers(1, &ibo_);
+            if (vs_) glDeleteShader(vs_);
+            if (fs_) glDeleteShader(fs_);
             if (program_) glDeleteProgram(program_);
         }
         textures_.clear();
-        vbo_ = ibo_ = program_ = 0;
+        vbo_ = ibo_ = program_ = vs_ = fs_ = 0;
+        linked_ = false;
     }
 
     void DropStaleTextures() {
@@ -204,19 +234,28 @@ class GLRenderer final : public Renderer {
         GLTexture& t = textures_[id];
         if (!t.id) glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
-        if (t.version == info->version) return;
-        // Only the rectangles that changed since what the GPU has, when the store still lists them all.
-        bool partial = t.version != 0 && t.version >= info->changesFrom && t.width == info->width &&
-                       t.height == info->height && !Mipmapped(*info);
-        if (partial) {
-            for (const TextureChange& c : info->changes)
-                if (c.version > t.version) UploadRegion(*info, c);
-        } else {
-            Upload(*info);
+        if (t.version != info->version) {
+            // Only the rectangles that changed since what the GPU has, when the store still lists them all.
+            bool partial = !info->painted && t.version != 0 && t.version >= info->changesFrom &&
+                           t.width == info->width && t.height == info->height && !Mipmapped(*info);
+            if (partial) {
+                for (const TextureChange& c : info->changes)
+                    if (c.version > t.version) UploadRegion(*info, c);
+            } else if (info->painted) {
+                Allocate(*info);
+            } else {
+                Upload(*info);
+            }
+            t.version = info->version;
+            t.width = info->width;
+            t.height = info->height;
+            t.paints = info->paints;
         }
-        t.version = info->version;
-        t.width = info->width;
-        t.height = info->height;
+        // What a painter filled since: the smaller levels are made again from it, once per frame at most.
+        if (info->painted && t.paints != info->paints) {
+            t.paints = info->paints;
+            if (Mipmapped(*info)) glGenerateMipmap(GL_TEXTURE_2D);
+        }
     }
 
     static bool Mipmapped(const TextureInfo& info) {
@@ -247,19 +286,38 @@ class GLRenderer final : public Renderer {
                         premultiplied_.data());
     }
 
+    void Filters(const TextureInfo& info) {
+        GLint mag = info.smooth ? GL_LINEAR : GL_NEAREST;
+        GLint min = Mipmapped(info) ? GL_LINEAR_MIPMAP_LINEAR : mag;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    // A painted texture starts transparent, with every level, so it draws (as nothing) before it is painted.
+    void Allocate(const TextureInfo& info) {
+#ifdef __EMSCRIPTEN__
+        const void* zeros = nullptr;  // WebGL clears a texture made without pixels
+#else
+        std::vector<uint8_t> blank(size_t(info.width) * size_t(info.height) * 4, 0);
+        const void* zeros = blank.data();
+#endif
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, info.width, info.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros);
+        if (Mipmapped(info)) glGenerateMipmap(GL_TEXTURE_2D);
+        Filters(info);
+    }
+
     void Upload(const TextureInfo& info) {
         Premultiply(info, 0, 0, info.width, info.height);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, info.width, info.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      premultiplied_.data());
-        bool mips = Mipmapped(info);
-        if (mips) glGenerateMipmap(GL_TEXTURE_2D);
-        GLint mag = info.smooth ? GL_LINEAR : GL_NEAREST;
-        GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (Mipmapped(info)) glGenerateMipmap(GL_TEXTURE_2D);
+        Filters(info);
+        // The pixels' copy for the upload is only needed again for the next one.
+        if (premultiplied_.size() > kKeptScratch) std::vector<uint8_t>().swap(premultiplied_);
     }
 
     void Submit(const DrawList& list) {
@@ -311,7 +369,9 @@ class GLRenderer final : public Renderer {
     FrameLists frame_;
     std::vector<GLTexture> textures_;
     std::vector<uint8_t> premultiplied_;
-    GLuint program_ = 0, vbo_ = 0, ibo_ = 0;
+    static constexpr size_t kKeptScratch = 256 * 1024;
+    GLuint program_ = 0, vbo_ = 0, ibo_ = 0, vs_ = 0, fs_ = 0;
+    bool linked_ = false;
     GLint locView_ = -1, locTex_ = -1;
     int width_ = 0, height_ = 0;
 };

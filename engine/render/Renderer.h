@@ -37,6 +37,9 @@ class Renderer {
     virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& widthPx, int& heightPx) = 0;
     // The GL context was lost and came back: textures and buffers are made again.
     virtual void ContextRestored() {}
+    // The backend's own handle of a texture (a GL texture name), made if it is not there yet; 0 for the null
+    // backend. A painter outside the engine fills painted textures through it.
+    virtual unsigned NativeTexture(uint32_t /*textureId*/) { return 0; }
     // The lists of the last Render (inspection and tests); null when the backend keeps none.
     virtual const FrameLists* LastFrame() const { return nullptr; }
 };

@@ -87,6 +87,7 @@ TextureId TextureStore::Create(std::string_view name, int width, int height, std
     t.rgba = std::move(rgba);
     t.smooth = smooth;
     t.mipmaps = mipmaps;
+    t.painted = false;
     // Versions never repeat, even across Clear, so a backend never mistakes new pixels for ones it has.
     t.version = ++s.nextVersion;
     t.changes.clear();
@@ -118,6 +119,34 @@ bool TextureStore::UpdateRegion(TextureId id, int x, int y, int width, int heigh
         t.changes.erase(t.changes.begin());
     }
     return true;
+TextureId TextureStore::CreatePainted(std::string_view name, int width, int height) {
+    if (width <= 0 || height <= 0 || name.empty()) {
+        Log::Error("Painted texture '" + std::string(name) + "' needs a name and a size, not " + std::to_string(width) +
+                   "x" + std::to_string(height));
+        return kWhiteTexture;
+    }
+    auto& s = S();
+    TextureId id = Find(name);
+    if (id == kWhiteTexture) {
+        id = TextureId(s.textures.size());
+        s.textures.push_back(std::make_unique<TextureInfo>());
+        s.textures.back()->name = std::string(name);
+    }
+    TextureInfo& t = *s.textures[id];
+    t.width = width;
+    t.height = height;
+    t.rgba.clear();
+    t.rgba.shrink_to_fit();
+    t.smooth = true;
+    t.painted = true;
+    t.paints = 0;
+    t.version = ++s.nextVersion;
+    return id;
+}
+
+void TextureStore::Painted(TextureId id) {
+    auto& s = S();
+    if (id != kWhiteTexture && id < s.textures.size() && s.textures[id]->painted) ++s.textures[id]->paints;
 }
 
 TextureId TextureStore::LoadFromMemory(std::string_view name, const uint8_t* bytes, size_t size) {

@@ -1,5 +1,6 @@
 // The texture store: pictures known by name and id, kept as pixels on the CPU side; a backend uploads them
-// when it first draws with them (and again after a lost context).
+// when it first draws with them (and again after a lost context). A painted texture keeps no pixels here: the
+// backend makes it blank and a painter outside the engine fills it straight on the GPU (the browser's art).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ struct TextureInfo {
     // to upload only the rectangles of the changes newer than what it has.
     std::vector<TextureChange> changes;
     uint32_t changesFrom = 0;
+    bool painted = false;       // no pixels here: filled from outside (see TextureStore::CreatePainted)
+    uint32_t paints = 0;        // increases each time a painter has filled a part of it
 };
 
 class TextureStore {
@@ -42,6 +45,11 @@ class TextureStore {
     // Decodes a PNG (or any format stb_image reads) from a file; 0 with an error line when it can't.
     static TextureId Load(std::string_view name, const std::string& path);
     static TextureId LoadFromMemory(std::string_view name, const uint8_t* bytes, size_t size);
+    // A texture of that size whose pixels never pass through here: a backend makes it transparent, a painter
+    // fills parts of it on the GPU and calls Painted (a backend then remakes its smaller levels). A lost context
+    // loses what was painted, and the painter paints again.
+    static TextureId CreatePainted(std::string_view name, int width, int height);
+    static void Painted(TextureId id);
     // The id of a named texture, or 0 (the white texture) when there is none.
     static TextureId Find(std::string_view name);
     static const TextureInfo* Info(TextureId id);

@@ -1,9 +1,12 @@
 #include "engine/ui/Button.h"
 
+#include "engine/ui/UI.h"
+
 namespace fw {
 
 bool Button::Click() {
     if (!IsInteractable()) return false;
+    if (!UISystem::GestureReleasesHandedOver()) onGestureClick.Invoke();
     onClick.Invoke();
     return true;
 }

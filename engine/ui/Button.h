@@ -11,6 +11,10 @@ class Button final : public Selectable {
     Button() = default;
 
     UIEvent<> onClick;
+    // What only the player's own gesture may do (a browser enters full screen only inside one). Where the
+    // platform hands releases over from inside their input event (UISystem::GestureRelease), these run there, as
+    // the finger lifts over the button; elsewhere they run with the click, before onClick.
+    UIEvent<> onGestureClick;
 
     // A click as if the player had tapped it (nothing happens when it is not interactable); true when it ran.
     bool Click();

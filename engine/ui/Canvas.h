@@ -49,4 +49,12 @@ class RectMask final : public Component {
     RectMask() = default;
 };
 
+// Keeps the object's rectangle (so what is laid out inside it) clear of the screen's covered edges: a notch,
+// rounded corners, a home bar (fw::Input::SafeArea). Meant for a full-screen object just under a canvas, such as
+// a HUD.
+class SafeArea final : public Component {
+    FW_COMPONENT(SafeArea)
+    SafeArea() = default;
+};
+
 }  // namespace fw

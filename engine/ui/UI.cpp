@@ -49,6 +49,15 @@ Rect Bounds(const Affine2& m, const Rect& r) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// A rectangle of canvas pixels cut back to the part of the canvas that no covered screen edge overlaps.
+Rect Inside(const Rect& r, Vec2 canvasSize, float scale) {
+    Input::Insets in = Input::SafeArea();
+    float s = scale > 0 ? scale : 1.0f;
+    float x0 = std::max(r.x, in.left / s), x1 = std::min(r.XMax(), canvasSize.x - in.right / s);
+    float y0 = std::max(r.y, in.bottom / s), y1 = std::min(r.YMax(), canvasSize.y - in.top / s);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
 Rect Intersect(const Rect& a, const Rect& b) {
     float x0 = std::max(a.x, b.x), x1 = std::min(a.XMax(), b.XMax());
     float y0 = std::max(a.y, b.y), y1 = std::min(a.YMax(), b.YMax());
@@ -208,6 +217,8 @@ void UISystem::Visit(Transform& t, const Node& parent, bool isRoot, Vec2 canvasS
     } else {
         if (r && !r->Enabled()) r = nullptr;
         n.rect = r ? r->Compute(parent.rect) : parent.rect;
+        if (auto* safe = o.GetComponent<SafeArea>(); safe && safe->Enabled())
+            n.rect = Inside(n.rect, canvasSize, n.scale);
         Vec2 pivot = r ? r->pivot : Vec2{0.5f, 0.5f};
         Vec2 at{n.rect.x + pivot.x * n.rect.width, n.rect.y + pivot.y * n.rect.height};
         Vec3 lp = t.LocalPosition(), ls = t.LocalScale();
@@ -319,6 +330,26 @@ void UISystem::Focus(InputField* field) {
     focused_ = field;
     if (old) old->EndEdit();
     if (field && field->IsAlive()) field->BeginEdit();
+}
+
+namespace {
+bool gGestureReleases = false;
+}  // namespace
+
+void UISystem::HandOverGestureReleases(bool on) {
+    gGestureReleases = on;
+}
+bool UISystem::GestureReleasesHandedOver() {
+    return gGestureReleases;
+}
+
+void UISystem::GestureRelease(Vec2 screen) {
+    if (nodes_.empty()) return;  // nothing laid out yet: no button is on the screen
+    auto* button = dynamic_cast<Button*>(WidgetFor(HitIndex(screen)));
+    if (!button || !button->IsInteractable()) return;
+    // The press began on this button (or began and ended between two frames, before any frame saw it).
+    if (pressed_ && pressed_.Get() != button) return;
+    button->onGestureClick.Invoke();
 }
 
 void UISystem::QueueTap(Vec2 screen) {

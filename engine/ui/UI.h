@@ -93,6 +93,13 @@ class UISystem final : public System, public ScreenLayer {
     // Screen size used for layout and hit tests (fw::Input's, in pointer coordinates).
     static Vec2 ScreenSize();
 
+    // A pointer lifting at a screen point, told from inside the platform's input event (before the devices
+    // hear of it): the gesture handlers of the button under it run there, with this frame's layout. A platform
+    // that does this says so once; buttons then leave those handlers out of their click.
+    void GestureRelease(Vec2 screen);
+    static void HandOverGestureReleases(bool on);
+    static bool GestureReleasesHandedOver();
+
   private:
     enum Role : unsigned { kRect = 1, kGroup = 2, kMask = 4, kGraphic = 8, kText = 16, kWidget = 32 };
     // What a component is to the UI, by its class, found once per class rather than by casts on every lookup.

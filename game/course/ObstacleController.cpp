@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/input/Device.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Random.h"
 #include "game/audio/Audio_Manager.h"
@@ -20,12 +21,18 @@ void ObstacleController::OnFrame() {
     if (player && GetTransform().Position().x < player->Position().x - recycleOffset) GetWorld().Destroy(Owner());
 }
 
+namespace {
+// A smash is a shorter knock in the hand than a crash.
+constexpr int kSmashPulseMs = 25;
+}  // namespace
+
 void ObstacleController::Hit_Obstacle(fw::Vec3 point) {
     if (auto* collider = GetComponent<fw::Collider2D>()) collider->SetEnabled(false);
     bool shatters = boom && !boom->onhit;
     if (boom) boom->Hit_Action(point);
     if (ObstacleManager* course = ObstacleManager::Instance.Get(); course && shatters && boom->onhit)
         course->Last_Shatter = Shatter_Record{Kind(), boom->report};
+    fw::Device::Vibrate(kSmashPulseMs);
     int pick = fw::Random::Index(2);
     if (Audio_Manager* audio = Audio_Manager::Instance.Get())
         audio->Play_vxf_audio(Audio_Type::场景, pick == 1 ? "障碍物-碎裂1" : "障碍物-碎裂2");

@@ -1,5 +1,6 @@
 #include "game/run/Collider_Control.h"
 
+#include "engine/input/Device.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Text.h"
 #include "game/audio/Audio_Manager.h"
@@ -29,6 +30,11 @@ void Collider_Control::OnFrame() {
     }
 }
 
+namespace {
+// A crash is felt in the hand, where the device can (the player's switch in the settings).
+constexpr int kCrashPulseMs = 70;
+}  // namespace
+
 void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
     if (ondead) return;
     auto* g = Game_Manager::Instance.Get();
@@ -40,6 +46,7 @@ void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
             if (auto* o = other.GetComponent<ObstacleController>()) o->Hit_Obstacle(GetTransform().Position());
         } else {
             if (g) g->Shack_Camear(0.3f, 0.5f);
+            fw::Device::Vibrate(kCrashPulseMs);
             Player_Dead();
         }
     } else if (other.CompareTag("Car")) {

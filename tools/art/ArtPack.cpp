@@ -1,7 +1,7 @@
 // Packs the rasterised art into atlas pages with a JSON index:
 //   fw_artpack --out DIR [--max-page N] [--bundle FILE] SOURCE.svg PICTURE.png [SOURCE.svg PICTURE.png ...]
-// --bundle also writes every readable source into one JSON object (name -> SVG text), which the browser build
-// rasterises in the page instead of downloading the much larger atlas pages.
+// --bundle also writes the index with every packed picture's source beside it ({"index": ..., "sources": {name:
+// SVG text}}), which the browser build rasterises into the atlas pages itself instead of downloading them.
 // Each picture takes its name from its source's file name and its pixels per unit, pivot and tiling from the
 // source's root <svg>. A source or picture that cannot be read is left out with a warning, so one broken drawing
 // never stops the build; the index then simply lacks it.
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     if (out.empty() || files.size() % 2 != 0) return Usage();
 
     std::vector<fw::ArtPicture> pictures;
-    nlohmann::ordered_json bundle = nlohmann::ordered_json::object();
+    nlohmann::ordered_json sources = nlohmann::ordered_json::object();
     for (size_t i = 0; i < files.size(); i += 2) {
         const std::string &svgPath = files[i], &pngPath = files[i + 1];
         fw::ArtPicture p;
@@ -77,7 +77,6 @@ int main(int argc, char** argv) {
         }
         if (!warning.empty()) fw::Log::Warning("art: " + svgPath + ": " + warning);
         p.info.name = Stem(svgPath);
-        bundle[p.info.name] = text;
         std::string png;
         int w = 0, h = 0;
         if (!ReadAll(pngPath, png) || png.empty() ||
@@ -91,6 +90,7 @@ int main(int argc, char** argv) {
             p.info.width = w;
             p.info.height = h;
         }
+        sources[p.info.name] = text;
         pictures.push_back(std::move(p));
     }
 
@@ -106,13 +106,17 @@ int main(int argc, char** argv) {
     }
     // Pages left over from a larger set of art would only confuse a reader of the folder.
     for (size_t i = atlas.pages.size(); i < 64; ++i) std::remove((out + "/atlas" + std::to_string(i) + ".png").c_str());
+    std::string indexJson = fw::ArtIndexJson(atlas, "atlas");
     std::ofstream index(out + "/art.json", std::ios::binary);
-    index << fw::ArtIndexJson(atlas, "atlas") << "\n";
+    index << indexJson << "\n";
     if (!index) {
         std::cerr << "fw_artpack: cannot write " << out << "/art.json\n";
         return 1;
     }
     if (!bundlePath.empty()) {
+        nlohmann::ordered_json bundle;
+        bundle["index"] = nlohmann::ordered_json::parse(indexJson);
+        bundle["sources"] = std::move(sources);
         std::ofstream b(bundlePath, std::ios::binary);
         b << bundle.dump() << "\n";
         if (!b) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/input/Device.h"
 #include "engine/input/Input.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/Platform.h"
@@ -76,9 +77,24 @@ int ButtonFromSdl(Uint8 b) {
     }
 }
 
+// The window can fill the screen; a desktop has nothing to vibrate.
+class DesktopDevice final : public Device::Backend {
+  public:
+    explicit DesktopDevice(SDL_Window* window) : window_(window) {}
+    bool CanFullscreen() const override { return true; }
+    bool IsFullscreen() const override {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    void SetFullscreen(bool on) override { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+
+  private:
+    SDL_Window* window_;
+};
+
 class DesktopPlatform final : public Platform {
   public:
     ~DesktopPlatform() override {
+        Device::SetBackend(nullptr);
         renderer_.reset();
         if (gl_) SDL_GL_DeleteContext(gl_);
         if (window_) SDL_DestroyWindow(window_);
@@ -138,6 +154,7 @@ class DesktopPlatform final : public Platform {
         UpdateSize();
         start_ = std::chrono::steady_clock::now();
         pacer_.FrameTime(0);
+        Device::SetBackend(std::make_unique<DesktopDevice>(window_));
         return true;
     }
 

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/input/Device.h"
 #include "engine/input/Input.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/World.h"
 
@@ -29,7 +31,70 @@ EM_JS(void, fw_canvas_rect, (double* out), {
     HEAPF64[out >> 3] = r.left;
     HEAPF64[(out >> 3) + 1] = r.top;
 });
+// The screen's covered edges in CSS pixels (left, right, top, bottom), from an element of the page whose padding
+// is env(safe-area-inset-*); zeros on a page without one.
+EM_JS(void, fw_safe_area, (double* out), {
+    var e = document.getElementById('safe-area');
+    var s = e ? getComputedStyle(e) : null;
+    var px = function(v) { var n = parseFloat(v); return isFinite(n) && n > 0 ? n : 0; };
+    HEAPF64[out >> 3] = s ? px(s.paddingLeft) : 0;
+    HEAPF64[(out >> 3) + 1] = s ? px(s.paddingRight) : 0;
+    HEAPF64[(out >> 3) + 2] = s ? px(s.paddingTop) : 0;
+    HEAPF64[(out >> 3) + 3] = s ? px(s.paddingBottom) : 0;
+});
+EM_JS(int, fw_fullscreen_enabled, (), {
+    return !!(document.fullscreenEnabled || document.webkitFullscreenEnabled);
+});
+// Full screen on the page itself, or a home-screen app already shown in full screen.
+EM_JS(int, fw_fullscreen_now, (), {
+    return !!(document.fullscreenElement || document.webkitFullscreenElement ||
+              (window.matchMedia && matchMedia('(display-mode: fullscreen)').matches));
+});
+// Asks for full screen (the whole page, so its overlays show too) and then for landscape, where the browser
+// allows locking it (full screen on Android); or leaves full screen. Inside a gesture only.
+EM_JS(void, fw_fullscreen_set, (int on), {
+    var d = document, e = d.documentElement;
+    var quiet = function(p) { if (p && p.catch) p.catch(function() {}); };
+    if (on) {
+        var ask = e.requestFullscreen ? e.requestFullscreen({ navigationUI: 'hide' }) :
+                  e.webkitRequestFullscreen ? e.webkitRequestFullscreen() : null;
+        var lock = function() {
+            if (screen.orientation && screen.orientation.lock) quiet(screen.orientation.lock('landscape'));
+        };
+        if (ask && ask.then) ask.then(lock, function() {}); else lock();
+    } else if (d.fullscreenElement || d.webkitFullscreenElement) {
+        quiet(d.exitFullscreen ? d.exitFullscreen() : d.webkitExitFullscreen && d.webkitExitFullscreen());
+    }
+});
+// A home-screen app opened in full screen or standalone asks for nothing more.
+EM_JS(int, fw_installed_app, (), {
+    return !!(window.matchMedia && (matchMedia('(display-mode: fullscreen)').matches ||
+                                    matchMedia('(display-mode: standalone)').matches));
+});
+EM_JS(int, fw_can_vibrate, (), {
+    return typeof navigator.vibrate === 'function';
+});
+// A phone: the finger is its pointer.
+EM_JS(int, fw_touch_first, (), {
+    return !!(window.matchMedia && matchMedia('(pointer: coarse)').matches);
+});
+EM_JS(void, fw_vibrate, (int ms), {
+    try { navigator.vibrate(ms); } catch (e) {}
+});
+EM_JS(void, fw_textures_lost, (), {
+    if (typeof Module.onTexturesLost === 'function') Module.onTexturesLost();
+});
 // clang-format on
+
+class WebDevice final : public Device::Backend {
+  public:
+    bool CanFullscreen() const override { return fw_fullscreen_enabled(); }
+    bool IsFullscreen() const override { return fw_fullscreen_now(); }
+    void SetFullscreen(bool on) override { fw_fullscreen_set(on); }
+    bool CanVibrate() const override { return fw_can_vibrate(); }
+    bool VibrationByDefault() const override { return fw_can_vibrate() && fw_touch_first(); }
+    void Vibrate(int ms) override { fw_vibrate(ms); }
+};
 
 bool KeyFromCode(const char* code, Key& out) {
     if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == 0) {
@@ -65,9 +130,13 @@ bool IsTextKey(const char* key) {
     return len == n && (len > 1 || c >= 0x20);
 }
 
+class WebPlatform;
+WebPlatform* gPlatform = nullptr;  // the page has one
+
 class WebPlatform final : public Platform {
   public:
     ~WebPlatform() override {
+        if (gPlatform == this) gPlatform = nullptr;
         renderer_.reset();
         if (context_) emscripten_webgl_destroy_context(context_);
     }
@@ -79,10 +148,26 @@ class WebPlatform final : public Platform {
             error = "cannot draw: " + error;
             return false;
         }
+        gPlatform = this;
+        Device::SetBackend(std::make_unique<WebDevice>());
         UpdateSize();
         RegisterEvents();
         return true;
     }
+
+    unsigned NativeTexture(TextureId id) { return lost_ || !renderer_ ? 0 : renderer_->NativeTexture(id); }
+
+    // Reasons the page holds the game still (hidden, turned to portrait): no frame runs while any holds, and
+    // the game hears of it as of a lost focus, so a run comes back paused.
+    void SetHeld(int reasons) {
+        bool was = held_ != 0;
+        held_ = reasons;
+        if (was == (held_ != 0)) return;
+        Input::FocusChanged(!held_);
+        // No animation frames run while held; the first one back is an ordinary frame, not a catch-up.
+        if (held_) pacer_.Pause();
+    }
+    bool Held() const { return held_ != 0; }
 
     bool PumpEvents(World&) override {
         // The page delivers events through the callbacks between frames; only the canvas size is polled.
@@ -122,6 +207,7 @@ class WebPlatform final : public Platform {
     }
 
   private:
+    // The page shell may have made the context already, with these same attributes (web/shell.js).
     bool CreateContext(std::string& error) {
         EmscriptenWebGLContextAttributes a;
         emscripten_webgl_init_context_attributes(&a);
@@ -134,6 +220,9 @@ class WebPlatform final : public Platform {
         a.premultipliedAlpha = true;
         a.preserveDrawingBuffer = false;
         a.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+        // The drawing needs no WebGL extension; asking for every one the browser offers is a round trip to the
+        // GPU process each, which costs a phone (and a software renderer) a visible part of the start.
+        a.enableExtensionsByDefault = false;
         context_ = emscripten_webgl_create_context(kCanvas, &a);
         if (context_ <= 0) {
             error = "this browser cannot draw with WebGL";
@@ -141,6 +230,8 @@ class WebPlatform final : public Platform {
             return false;
         }
         emscripten_webgl_make_context_current(context_);
+        // Where the browser can, the game's shaders compile on threads of their own while it starts.
+        emscripten_webgl_enable_extension(context_, "KHR_parallel_shader_compile");
         return true;
     }
 
@@ -160,6 +251,10 @@ class WebPlatform final : public Platform {
         cssW_ = cssW;
         cssH_ = cssH;
         Input::SetScreenSize(width_, height_);
+        double in[4] = {0, 0, 0, 0};
+        fw_safe_area(in);
+        double sx = width_ / cssW_, sy = height_ / cssH_;
+        Input::SetSafeArea({float(in[0] * sx), float(in[1] * sx), float(in[2] * sy), float(in[3] * sy)});
     }
 
     // Page coordinates (CSS pixels from the top left of the viewport) to drawable pixels from the bottom left.
@@ -182,7 +277,7 @@ class WebPlatform final : public Platform {
         emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &OnKey);
         emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &OnFocus);
         emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &OnFocus);
-        emscripten_set_visibilitychange_callback(this, true, &OnVisibility);
+        emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &OnFullscreen);
         emscripten_set_webglcontextlost_callback(kCanvas, this, true, &OnContextLost);
         emscripten_set_webglcontextrestored_callback(kCanvas, this, true, &OnContextRestored);
     }
@@ -197,6 +292,7 @@ class WebPlatform final : public Platform {
                 if (button >= 0) Input::MouseButton(button, true, pos);
                 return true;  // no text selection or drag of the canvas
             case EMSCRIPTEN_EVENT_MOUSEUP:
+                if (button == 0) GestureRelease(pos);
                 if (button >= 0) Input::MouseButton(button, false, pos);
                 UserGesture();
                 return false;
@@ -221,10 +317,12 @@ class WebPlatform final : public Platform {
                     Input::TouchMove(id, pos);
                     break;
                 default:
+                    if (type == EMSCRIPTEN_EVENT_TOUCHEND && e->numTouches == 1) GestureRelease(pos);
                     Input::TouchUp(id, pos);
                     break;
             }
         }
+        if (type == EMSCRIPTEN_EVENT_TOUCHEND) p->FirstTap();
         // iPhones start sound only from a touch's end; others from its start.
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHEND) UserGesture();
         return true;  // no scrolling, zooming or mouse events made up from the touch
@@ -250,11 +348,20 @@ class WebPlatform final : public Platform {
         return false;
     }
 
-    static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
-        Input::FocusChanged(!e->hidden);
-        // No animation frames come while hidden; the first one back is an ordinary frame, not a catch-up.
-        if (e->hidden) static_cast<WebPlatform*>(self)->pacer_.Pause();
+    // Leaving full screen (a swipe, the back button) pauses a run as a lost focus does.
+    static EM_BOOL OnFullscreen(int, const EmscriptenFullscreenChangeEvent* e, void*) {
+        if (!e->isFullscreen) {
+            Input::FocusChanged(false);
+            Input::FocusChanged(true);
+        }
         return false;
+    }
+
+    // The first tap of a phone takes the game to full screen, where the browser allows it.
+    void FirstTap() {
+        if (tapped_) return;
+        tapped_ = true;
+        if (!fw_installed_app() && Device::CanFullscreen() && !Device::IsFullscreen()) Device::SetFullscreen(true);
     }
 
     static EM_BOOL OnContextLost(int, const void*, void* self) {
@@ -275,6 +382,7 @@ class WebPlatform final : public Platform {
         }
         p->lost_ = false;
         if (p->renderer_) p->renderer_->ContextRestored();
+        fw_textures_lost();  // what was painted straight into textures is painted again
         Log::Info("The WebGL context is back");
         return true;
     }
@@ -286,6 +394,8 @@ class WebPlatform final : public Platform {
     FramePacer pacer_;
     double displayAt_ = 0;  // seconds: when the current animation frame came
     bool lost_ = false;
+    bool tapped_ = false;
+    int held_ = 0;
 };
 
 }  // namespace
@@ -295,3 +405,22 @@ std::unique_ptr<Platform> CreateWebPlatform() {
 }
 
 }  // namespace fw
+
+extern "C" {
+
+// The page's part: a painter of painted textures (engine/render/web/art.js) asks for a texture's WebGL name
+// (0 while the context is lost) and says when it has painted into it; the shell says what holds the game.
+EMSCRIPTEN_KEEPALIVE unsigned fw_web_gl_texture(const char* name) {
+    fw::TextureId id = name ? fw::TextureStore::Find(name) : fw::kWhiteTexture;
+    return id == fw::kWhiteTexture || !fw::gPlatform ? 0 : fw::gPlatform->NativeTexture(id);
+}
+
+EMSCRIPTEN_KEEPALIVE void fw_web_texture_painted(const char* name) {
+    if (name) fw::TextureStore::Painted(fw::TextureStore::Find(name));
+}
+
+EMSCRIPTEN_KEEPALIVE void fw_web_hold(int reasons) {
+    if (fw::gPlatform) fw::gPlatform->SetHeld(reasons);
+}
+
+}  // extern "C"

@@ -1,7 +1,11 @@
 // The browser platform: a WebGL 1 context on the page's canvas, touch, mouse and key events from the page fed to
 // the devices (a touch that starts on the canvas never scrolls or zooms the page), the device-pixel ratio capped at
-// 2, focus loss when the tab is hidden or the window blurred, and a lost WebGL context recovered. Frames come from
-// the browser's animation frame: the app calls the session's step from emscripten_set_main_loop when FrameDue says.
+// 2, the screen's covered edges (env(safe-area-inset-*) of the page's #safe-area element), focus loss when the
+// window is blurred or full screen is left, full screen on a phone's first tap and vibration (fw::Device), and a
+// lost WebGL context recovered (the page paints its painted textures again: Module.onTexturesLost). The page
+// shell holds the game still while it is hidden or turned to portrait (fw_web_hold). Frames come from the
+// browser's animation frame: the app calls the session's step from emscripten_set_main_loop when FrameDue
+// says.
 #pragma once
 
 #include <memory>
@@ -14,5 +18,8 @@ namespace fw {
 // (60, 90, 120 or 144 Hz), or fewer where the frame-rate cap says so, each with its measured time; a hidden tab
 // comes back as one ordinary frame.
 std::unique_ptr<Platform> CreateWebPlatform();
+
+// The page holds the game still (hidden, or turned to portrait): no frame should run.
+bool WebPageHeld();
 
 }  // namespace fw

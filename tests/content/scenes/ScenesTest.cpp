@@ -7,6 +7,9 @@
 #include "content/Autopilot.h"
 #include "content/Content.h"
 #include "content/Parts.h"
+#include "content/SceneKit.h"
+#include "content/sounds/Sounds.h"
+#include "engine/input/Device.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputActions.h"
@@ -21,6 +24,7 @@
 #include "game/bird/PlayerDataController.h"
 #include "game/bird/PlayerStateMachine.h"
 #include "game/launch/Finale.h"
+#include "game/course/ObstacleController.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Collider_Control.h"
@@ -52,6 +56,8 @@ TEST(Scenes, EverySceneRunsWithoutErrors) {
         EXPECT_EQ(g.world.ActiveSceneName(), name);
         EXPECT_EQ(g.Errors(), "");
     }
+    // A silent run plays its music and clicks by their lengths alone: no sound was synthesised.
+    for (const auto& clip : content::ClipsToMake()) EXPECT_FALSE(clip->Ready()) << clip->Name() << " was made";
 }
 
 TEST(Scenes, TheBirdTableHoldsEveryRowTheLoadoutLooksUp) {
@@ -278,4 +284,69 @@ TEST(Scenes, TheDevelopmentSceneFliesWithTheLoadoutsValues) {
     EXPECT_FLOAT_EQ(machine->GetState<PlayerGlideState>()->GlideDuration(), 2.6f);
     EXPECT_FLOAT_EQ(machine->GetState<PlayerGlideState>()->GlideForwardSpeed(), bird.GlideForwardSpeed);
     EXPECT_FLOAT_EQ(machine->GetState<PlayerFallState>()->ForwardSpeedCopy(), bird.ForwardSpeed);
+}
+
+TEST(Scenes, EveryButtonIsAsLargeAsAFingersTarget) {
+    // Shown or hidden (settings, loadout, end panel, skill buttons, tuning): 132 canvas pixels is 44 CSS pixels on
+    // a 640 × 360 phone.
+    for (const char* scene : {"MainMenu", "Test_Game"}) {
+        SCOPED_TRACE(scene);
+        Game g(scene);
+        g.Frames(1);
+        int buttons = 0;
+        for (fw::SceneObject* root : g.world.Roots())
+            for (fw::Button* b : root->GetComponentsInChildren<fw::Button>(true)) {
+                ++buttons;
+                fw::Rect r = b->GetComponent<fw::UIRect>()->CanvasRect();
+                EXPECT_GE(r.width, content::kFingerPixels) << b->Owner().Name();
+                EXPECT_GE(r.height, content::kFingerPixels) << b->Owner().Name();
+            }
+        EXPECT_GE(buttons, 5);
+    }
+}
+
+TEST(Scenes, TheSettingsSwitchVibrationAndACrashAndASmashAreFelt) {
+    // A device with a motor whose vibration starts switched off, as on a desktop.
+    struct Motor final : fw::Device::Backend {
+        bool CanVibrate() const override { return true; }
+    };
+    Game g("Test_Game");
+    fw::Device::SetBackend(std::make_unique<Motor>());
+    fw::Device::ClearPulses();
+    g.Frames(2);
+    g.Tap("Button_Complite_Read");
+    // The switch in the settings panel turns vibration on (with a short pulse to feel it by).
+    UImanager::Instance->Owner().GetComponent<GamePlayPanel>()->SettingPanel->SetActive(true);
+    g.Frames(1);
+    ASSERT_FALSE(fw::Device::VibrationOn());
+    g.Tap("Switch_振动");
+    ASSERT_TRUE(fw::Device::VibrationOn());
+    ASSERT_EQ(fw::Device::Pulses().size(), 1u);
+    g.Tap("Button_返回游戏");
+
+    Game_Manager& gm = *Game_Manager::Instance;
+    PlayerDataController& bird = *gm.Player;
+    gm.Awake_Player(bird.GetTransform().Position(), fw::Quat{});
+    g.Frames(2);
+    // An obstacle smashed by an invulnerable bird, then one that stops a vulnerable one.
+    fw::Collider2D* obstacle = nullptr;
+    for (fw::Collider2D* c : g.world.FindComponents<fw::Collider2D>())
+        if (c->CompareTag("Obstacle") && c->GetComponent<ObstacleController>()) obstacle = c;
+    ASSERT_NE(obstacle, nullptr);
+    auto* contact = bird.GetComponent<Collider_Control>();
+    contact->Can_Hit = true;
+    contact->OnTriggerContact(*obstacle);
+    ASSERT_EQ(fw::Device::Pulses().size(), 2u);
+    int smash = fw::Device::Pulses().back().milliseconds;
+    contact->Can_Hit = false;
+    contact->OnTriggerContact(*obstacle);
+    ASSERT_EQ(fw::Device::Pulses().size(), 3u);
+    EXPECT_GT(fw::Device::Pulses().back().milliseconds, smash) << "a crash knocks harder than a smash";
+
+    // Switched off, nothing more is asked of the device.
+    fw::Device::SetVibration(false);
+    fw::Device::Vibrate(25);
+    EXPECT_EQ(fw::Device::Pulses().size(), 3u);
+    fw::Device::ClearPulses();
+    fw::Device::SetBackend(nullptr);
 }

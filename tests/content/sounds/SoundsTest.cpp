@@ -4,6 +4,7 @@
 #include <set>
 
 #include "content/sounds/Sounds.h"
+#include "engine/scene/Log.h"
 
 using namespace content;
 
@@ -37,6 +38,30 @@ bool IsMusic(const SoundEntry& e) {
 }
 
 }  // namespace
+
+// First in this file, while no clip has been made yet.
+TEST(Sounds, EveryLengthIsKnownBeforeTheClipIsMadeAndMakingKeepsIt) {
+    fw::Log::Clear();
+    std::vector<fw::AudioClipRef> clips = ClipsToMake();
+    EXPECT_EQ(clips.size(), AllSounds().size() + 2) << "the table's clips and the two chirps";
+    std::set<const fw::AudioClip*> distinct;
+    for (const auto& c : clips) {
+        distinct.insert(c.get());
+        EXPECT_FALSE(c->Ready()) << c->Name();
+        EXPECT_GT(c->Length(), 0.05f) << c->Name();
+    }
+    EXPECT_EQ(distinct.size(), clips.size());
+    EXPECT_EQ(clips[0], NormalMusic()) << "the menu's music is made first";
+    std::vector<float> lengths;
+    for (const auto& c : clips) lengths.push_back(c->Length());
+    for (size_t i = 0; i < clips.size(); ++i) {
+        clips[i]->Make();
+        EXPECT_TRUE(clips[i]->Ready());
+        EXPECT_EQ(clips[i]->Length(), lengths[i]) << clips[i]->Name();
+    }
+    // A making that gives another length than the clip said says so.
+    EXPECT_TRUE(fw::Log::Lines().empty()) << fw::Log::Lines().front().text;
+}
 
 TEST(Sounds, EveryNameTheGameAsksForStandsInItsCategoryWithAClip) {
     struct Want {

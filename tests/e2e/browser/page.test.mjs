@@ -1,71 +1,37 @@
 // The browser build in headless Chromium: the page loads with its bar, downloads the game compressed in under
-// 600 KB with the art as vector sources (no atlas pictures), the canvas shows the scene and its art at a capped
+// 450 KB with the art as vector sources (no atlas pictures), the canvas shows the scene and its art at a capped
 // pixel ratio, a touch reaches the game as its primary pointer without moving the page, and a lost WebGL context
-// comes back.
+// comes back with its art painted again.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
-import { readFile, writeFile, access } from 'node:fs/promises';
+import { readFile, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
-import { extname, join, resolve, normalize, dirname } from 'node:path';
+import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { decodePng } from './png.mjs';
+import { serveBuild, chromiumArgs, chromiumPath } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../../..');
 const site = resolve(process.env.FW_WEB_DIR || join(root, 'build/web/app'));
 const shotPath = process.env.FW_SCREENSHOT || join(root, 'build/web/page-screenshot.png');
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json', '.data': 'application/octet-stream', '.png': 'image/png' };
-const downloadBudget = 600 * 1000;
+const downloadBudget = 450 * 1000;
 
-let server, browser, page, baseUrl;
-const served = [];  // {path, bytes, encoding} of every response with a body
+let host, browser, page;
+let served = [];  // {path, bytes, encoding} of every response with a body
 const requested = [];  // every http URL the page asked for, answered or not
-
-// The build's gzip copy of a file when the browser accepts it, as a static host would send it. Brotli would be
-// smaller still; the budget is checked with what every host offers.
-async function compressedCopy(file, acceptEncoding) {
-  if (!acceptEncoding.split(',').some((e) => e.trim().split(';')[0] === 'gzip')) return { file, encoding: null };
-  try {
-    await access(file + '.gz');
-    return { file: file + '.gz', encoding: 'gzip' };
-  } catch {
-    return { file, encoding: null };
-  }
-}
 
 before(async () => {
   assert.ok(existsSync(join(site, 'featherway.js')), `no browser build in ${site} (scripts/build web)`);
-  server = createServer(async (req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '');
-    const file = join(site, path || 'index.html');
-    if (!file.startsWith(site)) return res.writeHead(403).end();
-    try {
-      const sent = await compressedCopy(file, req.headers['accept-encoding'] || '');
-      const body = await readFile(sent.file);
-      const headers = { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Content-Length': body.length };
-      if (sent.encoding) headers['Content-Encoding'] = sent.encoding;
-      res.writeHead(200, headers);
-      res.end(body);
-      served.push({ path, bytes: body.length, encoding: sent.encoding });
-    } catch {
-      res.writeHead(404).end();
-    }
+  host = await serveBuild(site);
+  served = host.served;
+  browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
+  // A phone-like page: touch, and a pixel ratio of 3 that the game caps at 2. The service worker is kept out:
+  // this file looks at a first visit's downloads (tests/e2e/browser/phone.test.mjs looks at the offline game).
+  const context = await browser.newContext({
+    viewport: { width: 640, height: 360 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true, serviceWorkers: 'block',
   });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  baseUrl = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--disable-background-networking', '--disable-component-update', '--disable-default-apps', '--disable-sync',
-      '--no-first-run', '--disable-extensions', '--mute-audio', '--disable-features=Translate,MediaRouter',
-    ],
-  });
-  // A phone-like page: touch, and a pixel ratio of 3 that the game caps at 2.
-  const context = await browser.newContext({ viewport: { width: 640, height: 360 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
   page = await context.newPage();
   page.consoleLines = [];
   page.on('console', (m) => page.consoleLines.push(m.text()));
@@ -74,19 +40,22 @@ before(async () => {
   // The loading bar's steps, as the player sees them.
   await page.addInitScript(() => {
     window.loadingSteps = [];
-    document.addEventListener('DOMContentLoaded', () => {
+    // The whole document is watched from its start, so the first steps of the bar are seen too.
+    new MutationObserver(() => {
       const fill = document.getElementById('fill'), status = document.getElementById('status');
-      const note = () => window.loadingSteps.push({ width: parseFloat(fill.style.width) || 0, text: status.textContent });
-      new MutationObserver(note).observe(document.getElementById('loading'), { subtree: true, childList: true, attributes: true, characterData: true });
-    });
+      if (!fill || !status) return;
+      const step = { width: parseFloat(fill.style.width) || 0, text: status.textContent };
+      const last = window.loadingSteps[window.loadingSteps.length - 1];
+      if (!last || last.width !== step.width || last.text !== step.text) window.loadingSteps.push(step);
+    }).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
   });
-  await page.goto(baseUrl);
+  await page.goto(host.url);
   await page.waitForFunction(() => window.featherway && window.featherway.running, null, { timeout: 60000 });
 });
 
 after(async () => {
   await browser?.close();
-  server?.close();
+  await host?.close();
 });
 
 // Samples a grid of the picture: opaque everywhere, and a picture of several colours once the scene's camera shows
@@ -137,20 +106,25 @@ test('the canvas fills the page at a pixel ratio capped at 2 and shows the scene
   assert.deepEqual(shown.log.filter((l) => /^No picture named|^art: /.test(l.text)), []);
 });
 
-test('the game downloads compressed in under 600 KB, its art as vector sources drawn by the page', async () => {
+test('the game downloads compressed in under 450 KB, its art as vector sources drawn by the page', async () => {
   assert.ok(requested.includes('/art/sources.json'), `the page asked for ${requested.join(', ')}`);
-  assert.deepEqual(requested.filter((p) => /\.(png|data)$/.test(p)), [], 'no atlas picture or data package');
-  const sources = JSON.parse(await readFile(join(site, 'art/sources.json'), 'utf8'));
-  assert.equal(await page.evaluate(() => window.featherway.pictures), Object.keys(sources).length);
+  assert.deepEqual(requested.filter((p) => /\.data$|atlas\d*\.png$/.test(p)), [], 'no atlas picture or data package');
+  const bundle = JSON.parse(await readFile(join(site, 'art/sources.json'), 'utf8'));
+  const count = Object.keys(bundle.sources).length;
+  assert.equal(await page.evaluate(() => window.featherway.pictures), count);
+  // Every picture is painted soon after the first frame, between frames.
+  await page.waitForFunction((n) => window.featherway.painted() === n, count, { timeout: 30000 });
   for (const file of ['featherway.wasm', 'featherway.js', 'art/sources.json'])
     assert.ok(served.some((s) => s.path === file && s.encoding), `${file} was not sent compressed`);
+  // The sounds were made by the worker and handed over.
+  await page.waitForFunction(() => window.featherway.sounds >= 25, null, { timeout: 30000 });
   const total = served.reduce((n, s) => n + s.bytes, 0);
   assert.ok(total < downloadBudget, `the page downloaded ${total} bytes: ${JSON.stringify(served)}`);
   // The bar moved through the downloads and the drawing of the pictures, never backwards, to the end.
   const steps = await page.evaluate(() => window.loadingSteps);
   const drawing = steps.filter((s) => s.text.startsWith('Drawing the pictures'));
   assert.ok(drawing.length >= 2, JSON.stringify(steps));
-  assert.ok(steps.some((s) => s.text.startsWith('Loading') && s.width > 2 && s.width < drawing[0].width));
+  assert.ok(steps.some((s) => s.text.startsWith("Loading") && s.width > 2 && s.width < drawing[0].width), JSON.stringify(steps));
   for (let i = 1; i < steps.length; i++) assert.ok(steps[i].width >= steps[i - 1].width, JSON.stringify(steps));
   assert.equal(steps[steps.length - 1].width, 100);
 });
@@ -189,8 +163,13 @@ test('a lost WebGL context comes back and the game draws on', async () => {
   await page.evaluate(() => window.loseContext.restoreContext());
   await page.waitForFunction(
     () => window.featherway.state().log.some((l) => l.text === 'The WebGL context is back'), null, { timeout: 10000 });
+  // The art lived only in the lost textures: it is painted again, and the menu shows it as before.
+  const count = await page.evaluate(() => window.featherway.pictures);
+  await page.waitForFunction((n) => window.featherway.painted() === n, count, { timeout: 30000 });
   const { frame } = await page.evaluate(() => window.featherway.state());
   await frameAfter(frame + 5);
-  assertShowsScene(decodePng(await page.screenshot()), (await page.evaluate(() => window.featherway.state())).render);
+  const picture = decodePng(await page.screenshot());
+  const colours = assertShowsScene(picture, (await page.evaluate(() => window.featherway.state())).render);
+  assert.ok(colours >= 64, `after the lost context the menu shows only ${colours} colours`);
   assert.deepEqual(page.consoleLines.filter((l) => l.startsWith('pageerror')), []);
 });

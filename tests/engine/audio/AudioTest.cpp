@@ -64,6 +64,56 @@ TEST(AudioClip, LengthPeakAndConversionFollowTheFrames) {
     EXPECT_EQ(f->Sample(9, 0), 0.0f);
 }
 
+TEST(AudioClip, AClipMadeLaterKnowsItsLengthAndIsMadeOnceOnFirstNeed) {
+    int makings = 0;
+    auto later = AudioClip::Later("later", 2, 24000, 36000, [&] {
+        ++makings;
+        return std::vector<int16_t>(2 * 36000, 1000);
+    });
+    ASSERT_TRUE(later);
+    EXPECT_FLOAT_EQ(later->Length(), 1.5f);
+    EXPECT_FALSE(later->Ready());
+
+    // A silent output plays it by its length alone.
+    World w;
+    auto& src = w.Create("Bgm").AddComponent<AudioSource>();
+    src.SetClip(later);
+    src.Play();
+    Frames(w, 60);
+    EXPECT_TRUE(src.IsPlaying());
+    Frames(w, 40);
+    EXPECT_FALSE(src.IsPlaying());
+    EXPECT_EQ(makings, 0);
+
+    EXPECT_NEAR(later->Sample(10, 1), 1000.0f / 32768.0f, 1e-6);
+    later->Make();
+    EXPECT_TRUE(later->Ready());
+    EXPECT_EQ(makings, 1);
+    EXPECT_TRUE(later->Provide(std::vector<int16_t>(4, 0))) << "samples already there are kept";
+    EXPECT_EQ(later->Pcm16Data()[0], 1000);
+}
+
+TEST(AudioClip, SamplesHandedOverMustFitTheShapeAndAWrongMakingIsFitted) {
+    auto waiting = AudioClip::Later("waiting", 1, 44100, 441, nullptr);
+    ASSERT_TRUE(waiting);
+    waiting->Make();  // nothing to make it with: it waits for its samples
+    EXPECT_FALSE(waiting->Ready());
+    EXPECT_EQ(waiting->Sample(0, 0), 0.0f);
+    Log::Clear();
+    EXPECT_FALSE(waiting->Provide(std::vector<int16_t>(440, 7)));
+    EXPECT_FALSE(waiting->Ready());
+    EXPECT_EQ(Log::Lines().size(), 1u);
+    EXPECT_TRUE(waiting->Provide(std::vector<int16_t>(441, 7)));
+    EXPECT_TRUE(waiting->Ready());
+
+    auto wrong = AudioClip::Later("wrong", 1, 44100, 441, [] { return std::vector<int16_t>(500, 3); });
+    Log::Clear();
+    EXPECT_EQ(wrong->Pcm16Data().size(), 441u) << "the shape never changes";
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_EQ(Log::Lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(AudioClip::Later("none", 1, 44100, 0, nullptr), nullptr);
+}
+
 TEST(AudioSource, OneShotsOverlapAndPlayRestartsOnlyTheOwnClip) {
     World w;
     auto& src = w.Create("Fx").AddComponent<AudioSource>();

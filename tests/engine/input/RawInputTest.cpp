@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Device.h"
 #include "engine/input/Input.h"
 
 using namespace fw;
@@ -105,4 +106,56 @@ TEST(RawInput, KeysTextAndFocus) {
     EXPECT_EQ(Input::FocusEvent(), 1);
     Input::BeginFrame();
     EXPECT_EQ(Input::FocusEvent(), 0);
+    // Away and back between two frames (a page hidden and shown, no frame meanwhile): the loss is what counts.
+    Input::FocusChanged(false);
+    Input::FocusChanged(true);
+    Input::BeginFrame();
+    EXPECT_EQ(Input::FocusEvent(), -1);
+    EXPECT_TRUE(Input::HasFocus());
+}
+
+namespace {
+// A device that says what was asked of it.
+struct FakeDevice final : fw::Device::Backend {
+    bool phone;
+    bool full = false;
+    std::vector<int>* pulses;
+    FakeDevice(bool p, std::vector<int>* out) : phone(p), pulses(out) {}
+    bool CanFullscreen() const override { return true; }
+    bool IsFullscreen() const override { return full; }
+    void SetFullscreen(bool on) override { full = on; }
+    bool CanVibrate() const override { return phone; }
+    bool VibrationByDefault() const override { return phone; }
+    void Vibrate(int ms) override { pulses->push_back(ms); }
+};
+}  // namespace
+
+TEST(Device, VibrationFollowsThePlayersSwitchWhoseDefaultIsThePlatforms) {
+    std::vector<int> felt;
+    fw::Device::SetBackend(std::make_unique<FakeDevice>(false, &felt));  // a desktop
+    fw::Device::ClearPulses();
+    EXPECT_FALSE(fw::Device::VibrationOn());
+    fw::Device::Vibrate(25);
+    EXPECT_TRUE(fw::Device::Pulses().empty());
+    fw::Device::SetBackend(std::make_unique<FakeDevice>(true, &felt));  // a phone
+    EXPECT_TRUE(fw::Device::VibrationOn());
+    fw::Device::Vibrate(25);
+    fw::Device::Vibrate(5000);
+    EXPECT_EQ(felt, (std::vector<int>{25, 1000})) << "a pulse is never longer than a second";
+    fw::Device::SetVibration(false);
+    fw::Device::Vibrate(25);
+    EXPECT_EQ(fw::Device::Pulses().size(), 2u);
+    fw::Device::SetFullscreen(true);
+    EXPECT_TRUE(fw::Device::IsFullscreen());
+
+    // No platform behind it (the headless runner): nothing can be done, but a switched-on request is recorded.
+    fw::Device::SetBackend(nullptr);
+    EXPECT_FALSE(fw::Device::CanFullscreen());
+    EXPECT_FALSE(fw::Device::VibrationOn());
+    fw::Device::SetVibration(true);
+    fw::Device::Vibrate(70);
+    EXPECT_EQ(fw::Device::Pulses().back().milliseconds, 70);
+    EXPECT_EQ(felt.size(), 2u);
+    fw::Device::SetVibration(false);
+    fw::Device::ClearPulses();
 }

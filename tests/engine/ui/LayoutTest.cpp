@@ -92,3 +92,36 @@ TEST(UILayout, TransformScalesAboutThePivotForDrawingAndHits) {
     uitest::Tap(w, {440, 400});
     EXPECT_EQ(clicks, 1);
 }
+
+TEST(UILayout, ASafeAreaKeepsItsContentClearOfTheCoveredEdges) {
+    // A notched phone on its side: 844 × 390 CSS pixels at a pixel ratio of 2, the notch on the left and the home
+    // bar at the bottom (47 and 21 CSS pixels).
+    World w;
+    uitest::Canvas ui(w, 1688, 780);
+    Input::SetSafeArea({94, 0, 0, 42});
+    float scale = 780.0f / 1080;
+    SceneObject& hud = uitest::Box(w, *ui.root, "HUD", {0, 0}, {0, 0});
+    hud.GetComponent<UIRect>()->Stretch();
+    hud.AddComponent<SafeArea>();
+    SceneObject& corner = uitest::Box(w, hud, "Corner", {0, 0}, {132, 132});
+    SceneObject& top = uitest::Box(w, hud, "Top", {1, 1}, {132, 132});
+    SceneObject& free = uitest::Box(w, *ui.root, "Free", {0, 0}, {132, 132});  // not inside the safe area
+    for (auto* o : {&corner, &top, &free}) o->AddComponent<Image>();
+    Frame(w);
+    auto& sys = *w.GetSystem<UISystem>();
+    auto rectOf = [&](const SceneObject& o) {
+        for (const auto& n : sys.Nodes())
+            if (n.object.Get() == &o) return n.rect;
+        return Rect{};
+    };
+    ExpectRect(rectOf(hud), 94 / scale, 42 / scale, 1688 / scale - 94 / scale, 1080 - 42 / scale);
+    ExpectRect(rectOf(corner), 94 / scale, 42 / scale, 132, 132);
+    ExpectRect(rectOf(top), 1688 / scale - 132, 1080 - 132, 132, 132);
+    ExpectRect(rectOf(free), 0, 0, 132, 132);
+
+    // Insets that are not numbers count as none, and a screen without insets lays out as before.
+    Input::SetSafeArea({std::nanf(""), -5, 0, 0});
+    Frame(w);
+    ExpectRect(rectOf(corner), 0, 0, 132, 132);
+    Input::SetSafeArea({});
+}

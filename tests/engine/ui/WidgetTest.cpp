@@ -366,3 +366,43 @@ TEST(UITree, BuiltOnceAFrameWhenDrawnAndInputUsesWhatWasDrawn) {
     drawnFrame();
     EXPECT_EQ(clicks.size(), 1u);
 }
+
+TEST(UIPointer, WhatOnlyAGestureMayDoRunsInsideTheReleaseWhereThePlatformHandsItOver) {
+    World w;
+    uitest::Canvas ui(w);
+    Button& b = uitest::AddButton(w, *ui.root, "fullscreen", {500, 500}, {200, 200});
+    uitest::AddButton(w, *ui.root, "other", {900, 500}, {200, 200});
+    std::vector<std::string> calls;
+    b.onGestureClick.AddListener([&] { calls.push_back("gesture"); });
+    b.onClick.AddListener([&] { calls.push_back("click"); });
+    Frame(w);
+
+    // A platform without such rules (the desktop, the headless runner): both run with the click, gesture first.
+    Tap(w, {500, 500});
+    EXPECT_EQ(calls, (std::vector<std::string>{"gesture", "click"}));
+
+    // The browser: the release is handed over from inside its event, before the devices hear of it.
+    UISystem::HandOverGestureReleases(true);
+    calls.clear();
+    auto& sys = *w.GetSystem<UISystem>();
+    uitest::Press({500, 500});
+    Frame(w);
+    sys.GestureRelease({510, 490});
+    EXPECT_EQ(calls, (std::vector<std::string>{"gesture"}));
+    uitest::Release({510, 490});
+    Frame(w);
+    EXPECT_EQ(calls, (std::vector<std::string>{"gesture", "click"}));
+
+    // A press that began on another button, a release beside every button, or a greyed button: nothing.
+    calls.clear();
+    uitest::Press({900, 500});
+    Frame(w);
+    sys.GestureRelease({500, 500});
+    uitest::Release({500, 500});
+    Frame(w);
+    sys.GestureRelease({1500, 900});
+    b.interactable = false;
+    sys.GestureRelease({500, 500});
+    EXPECT_TRUE(calls.empty());
+    UISystem::HandOverGestureReleases(false);
+}

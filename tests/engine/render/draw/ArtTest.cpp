@@ -215,3 +215,90 @@ TEST(Art, TheBuiltArtHasEverySourceAsASprite) {
     EXPECT_FLOAT_EQ(Art::Get("cloud").WorldSize().x, 3.0f);
     EXPECT_NEAR(Art::Get("sky_backdrop").WorldSize().x, 27.0f, 1e-3f);
 }
+
+TEST(Art, PaintedArtIsLaidOutAtTheScreensScaleWithTheSameWorldSizesAndNoOverlaps) {
+    TextureStore::Clear();
+    // Sizes of the game's own pictures, at a phone's scale (844 × 390 at a ratio of 2, drawn a little finer).
+    struct P {
+        const char* name;
+        int w, h;
+        float ppu;
+        bool tile;
+    } pictures[] = {{"city_back", 1600, 900, 200, false},     {"bg_mid_town", 2000, 600, 100, true},
+                    {"sky_backdrop", 1080, 432, 40, false},   {"bird_feather_body", 240, 200, 200, false},
+                    {"ui_button_wide", 720, 200, 200, false}, {"coin", 120, 120, 200, false},
+                    {"arc_dot", 64, 64, 200, false}};
+    std::vector<ArtPicture> full;
+    for (const P& p : pictures) {
+        ArtPicture a = Picture(p.name, p.w, p.h, 3, p.tile);
+        a.info.pixelsPerUnit = p.ppu;
+        full.push_back(std::move(a));
+    }
+    std::string index = ArtIndexJson(PackArt(full), "atlas");
+    const float scale = 1.2f * 780 / 2160;
+    ArtAtlas layout;
+    ASSERT_TRUE(RegisterPaintedArt(index, scale, &layout));
+    ASSERT_EQ(layout.entries.size(), std::size(pictures));
+    ASSERT_EQ(Art::Count(), std::size(pictures));
+    for (const P& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const Sprite& s = Art::Get(p.name);
+        // The sprite is the picture as authored (nine-slice borders are in its pixels); only the texture holds
+        // fewer of them.
+        EXPECT_EQ(s.sizePixels, Vec2(float(p.w), float(p.h)));
+        EXPECT_FLOAT_EQ(s.pixelsPerUnit, p.ppu);
+        EXPECT_EQ(s.tileX, p.tile);
+        const TextureInfo* t = TextureStore::Info(s.texture);
+        ASSERT_NE(t, nullptr);
+        EXPECT_NEAR(s.region.width * float(t->width), p.w * scale, 0.5f);
+        EXPECT_NEAR(s.region.height * float(t->height), p.h * scale, 0.5f);
+        EXPECT_TRUE(t->painted);
+        EXPECT_TRUE(t->rgba.empty()) << "no pixels are kept for a painted page";
+    }
+    // Each picture with its gutter stays inside its page and clear of every other.
+    const int g = 4;
+    for (size_t i = 0; i < layout.entries.size(); ++i) {
+        const auto& a = layout.entries[i];
+        const auto& page = layout.pages[size_t(a.page)];
+        EXPECT_GE(a.x - g, 0);
+        EXPECT_GE(a.y - g, 0);
+        EXPECT_LE(a.x + a.info.width + g, page.width);
+        EXPECT_LE(a.y + a.info.height + g, page.height);
+        for (size_t j = i + 1; j < layout.entries.size(); ++j) {
+            const auto& b = layout.entries[j];
+            if (a.page != b.page) continue;
+            bool apart = a.x + a.info.width + g <= b.x - g || b.x + b.info.width + g <= a.x - g ||
+                         a.y + a.info.height + g <= b.y - g || b.y + b.info.height + g <= a.y - g;
+            EXPECT_TRUE(apart) << a.info.name << " and " << b.info.name;
+        }
+    }
+    int area = 0;
+    for (const auto& p : layout.pages) area += p.width * p.height;
+    EXPECT_LE(area, 2048 * 2048) << "a phone's art fits one page";
+
+    // A painter fills the page on the GPU and says so; a texture with pixels takes no such word.
+    const TextureInfo* page = TextureStore::Info(Art::Get("coin").texture);
+    uint32_t before = page->paints;
+    TextureStore::Painted(Art::Get("coin").texture);
+    EXPECT_EQ(page->paints, before + 1);
+    TextureId plain = TextureStore::Create("plain", 1, 1, {1, 2, 3, 4});
+    TextureStore::Painted(plain);
+    EXPECT_EQ(TextureStore::Info(plain)->paints, 0u);
+
+    Log::Clear();
+    EXPECT_FALSE(RegisterPaintedArt("{not json", scale));
+    EXPECT_TRUE(Art::Has("coin")) << "a bad index changes nothing";
+}
+
+TEST(Art, LookupsAreTakenOnceEachForAPainterToPaintThemFirst) {
+    ASSERT_TRUE(LoadArtFromMemory(ArtIndexJson(PackArt({Picture("coin", 8, 8, 1), Picture("gear", 8, 8, 2)}), "atlas"),
+                                  {}, false));
+    Art::TakeAsked();
+    Art::Get("gear");
+    Art::Find("coin");
+    Art::Get("gear");
+    Art::Get("no_such_picture");
+    EXPECT_EQ(Art::TakeAsked(), (std::vector<std::string>{"gear", "coin"}));
+    Art::Get("coin");
+    EXPECT_TRUE(Art::TakeAsked().empty()) << "a picture is asked for once";
+}
