@@ -119,6 +119,8 @@ bool TextureStore::UpdateRegion(TextureId id, int x, int y, int width, int heigh
         t.changes.erase(t.changes.begin());
     }
     return true;
+}
+
 TextureId TextureStore::CreatePainted(std::string_view name, int width, int height) {
     if (width <= 0 || height <= 0 || name.empty()) {
         Log::Error("Painted texture '" + std::string(name) + "' needs a name and a size, not " + std::to_string(width) +
