@@ -404,6 +404,10 @@ std::unique_ptr<Platform> CreateWebPlatform() {
     return std::make_unique<WebPlatform>();
 }
 
+bool WebPageHeld() {
+    return gPlatform && gPlatform->Held();
+}
+
 }  // namespace fw
 
 extern "C" {
