@@ -124,8 +124,18 @@ bool RenderSystem::BuildWorld(DrawList& list, Color& clearColor) {
     return true;
 }
 
+namespace {
+// What a busy frame draws, with room to spare: a list that grows mid-game copies itself and makes the allocator
+// tidy up in the frame that needed the room (the end panel's first frame, say).
+constexpr size_t kFrameListQuads = 2048;
+void KeepRoom(DrawList& list) {
+    if (list.Vertices().capacity() < kFrameListQuads * 4) list.Reserve(kFrameListQuads);
+}
+}  // namespace
+
 void RenderSystem::BuildFrame(FrameLists& frame, int w, int h) {
     SetScreenSize(w, h);
+    KeepRoom(frame.world);
     frame.hasCamera = BuildWorld(frame.world, frame.clearColor);
     std::vector<ScreenLayer*> layers = world_.SystemsOf<ScreenLayer>();
     std::stable_sort(layers.begin(), layers.end(),
@@ -135,6 +145,7 @@ void RenderSystem::BuildFrame(FrameLists& frame, int w, int h) {
     for (size_t i = 0; i < layers.size(); ++i) {
         DrawList& l = frame.layers[i];
         l.Clear();
+        KeepRoom(l);
         l.view = ViewMatrix::Ortho(0, float(width_), 0, float(height_));
         layers[i]->DrawLayer(l, width_, height_);
     }
