@@ -33,6 +33,9 @@ constexpr std::string_view TypeName() {
 struct LifeToken {
     bool alive = true;
     unsigned holders = 0;
+    // From a list of spare tokens: every object and component made takes one, and most go again with them.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 };
 
 // A counted hold on a LifeToken; the last holder frees it.
@@ -110,7 +113,7 @@ class CloneContext {
     // Points every recorded handle whose target was copied at the copy.
     void Remap();
 
-    static CloneContext* Current();
+    static CloneContext* Current() { return current_; }
     void Record(RefBase* r) { refs_.push_back(r); }
     // A handle that goes while the copy is made (a temporary): usually the last one recorded.
     void Forget(RefBase* r) {
@@ -128,6 +131,7 @@ class CloneContext {
     mutable bool sorted_ = true;
     std::vector<RefBase*> refs_;
     CloneContext* previous_;
+    static inline thread_local CloneContext* current_ = nullptr;
 };
 
 class RefBase {
