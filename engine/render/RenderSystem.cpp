@@ -61,14 +61,15 @@ void RenderSystem::Add(Renderable& r) {
     if (r.system_ == this) return;
     r.system_ = this;
     renderables_.push_back(&r);
-    dirty_ = true;
 }
 
 void RenderSystem::Remove(Renderable& r) {
     if (r.system_ != this) return;
     r.system_ = nullptr;
     auto it = std::find(renderables_.begin(), renderables_.end(), &r);
-    if (it != renderables_.end()) renderables_.erase(it);
+    if (it == renderables_.end()) return;
+    if (size_t(it - renderables_.begin()) < sorted_) --sorted_;
+    renderables_.erase(it);
 }
 
 void RenderSystem::Add(Camera& c) {
@@ -87,13 +88,21 @@ void RenderSystem::Remove(Camera& c) {
 }
 
 const std::vector<Renderable*>& RenderSystem::DrawOrder() {
-    if (dirty_) {
-        dirty_ = false;
-        std::sort(renderables_.begin(), renderables_.end(), [](const Renderable* a, const Renderable* b) {
-            if (a->sortingOrder_ != b->sortingOrder_) return a->sortingOrder_ < b->sortingOrder_;
-            return a->serial_ < b->serial_;
-        });
+    if (sorted_ == renderables_.size()) return renderables_;
+    auto before = [](const Renderable* a, const Renderable* b) {
+        if (a->sortingOrder_ != b->sortingOrder_) return a->sortingOrder_ < b->sortingOrder_;
+        return a->serial_ < b->serial_;
+    };
+    // Only the renderers added since are sorted, then merged in: a segment of the course adds a few dozen to
+    // several hundred.
+    auto added = renderables_.begin() + std::ptrdiff_t(sorted_);
+    std::sort(added, renderables_.end(), before);
+    if (sorted_ > 0) {
+        merged_.clear();
+        std::merge(renderables_.begin(), added, added, renderables_.end(), std::back_inserter(merged_), before);
+        renderables_.swap(merged_);
     }
+    sorted_ = renderables_.size();
     return renderables_;
 }
 
