@@ -8,7 +8,7 @@
 // It is replayed three times (FW_BENCH_REPEAT sets how often), each from a fresh start, and each frame counts at
 // its cheapest: what the machine's other work adds to a frame now and then is not the game's. With FW_BENCH_WINDOW=1
 // (under a display, for example xvfb-run) the replay is drawn in a window by the real backend, so texture uploads count
-// too; FW_BENCH_LIST=1 lists the frames over four times the median.
+// too; FW_BENCH_LIST=1 lists the frames over four times the median, and the costliest ones.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -121,9 +121,19 @@ void Report(benchmark::State& state, const std::string& prefix, const std::vecto
     state.counters[prefix + "worst_frame"] = double(worst + 1);
     state.counters[prefix + "max_over_median"] = run[worst] / median;
     state.counters[prefix + "frames_over_4x"] = double(over);
-    if (list)
+    if (list) {
         for (size_t i = 0; i < run.size(); ++i)
             if (run[i] > 4 * median) std::fprintf(stderr, "%sframe %zu: %.0f us\n", prefix.c_str(), i + 1, run[i]);
+        // The costliest frames, over the line or not: how close the run comes to it.
+        std::vector<size_t> order(run.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        size_t shown = std::min<size_t>(8, order.size());
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(shown), order.end(),
+                          [&](size_t a, size_t b) { return run[a] > run[b]; });
+        for (size_t k = 0; k < shown; ++k)
+            std::fprintf(stderr, "%scostliest %zu: frame %zu, %.1f us, %.2f x the median\n", prefix.c_str(), k + 1,
+                         order[k] + 1, run[order[k]], run[order[k]] / median);
+    }
 }
 
 void BM_AutoplayRunFrames(benchmark::State& state) {

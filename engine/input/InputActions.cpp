@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Log.h"
@@ -383,6 +384,37 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
 }
 
 std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view text, std::string& error) {
+    auto definition = InputActionDefinition::Parse(text, error);
+    return definition ? FromDefinition(std::move(definition)) : nullptr;
+}
+
+std::unique_ptr<InputActionAsset> InputActionAsset::FromDefinition(
+    std::shared_ptr<const InputActionDefinition> definition) {
+    if (!definition) return nullptr;
+    std::unique_ptr<InputActionAsset> asset(new InputActionAsset());
+    asset->name_ = definition->name;
+    for (const InputActionDefinition::Map& dm : definition->maps) {
+        auto map = std::make_unique<InputActionMap>(dm.name);
+        map->bindings_ = &dm.bindings;
+        for (const InputActionDefinition::Action& da : dm.actions) {
+            auto action = std::make_unique<InputAction>(*map, da.name, da.type, da.holdTime);
+            action->controls_ = da.controls;
+            map->actions_.push_back(std::move(action));
+        }
+        asset->maps_.push_back(std::move(map));
+    }
+    asset->definition_ = std::move(definition);
+    return asset;
+}
+
+const std::vector<InputBinding>& InputActionMap::Bindings() const {
+    static const std::vector<InputBinding> kNone;
+    return bindings_ ? *bindings_ : kNone;
+}
+
+namespace {
+
+std::unique_ptr<InputActionDefinition> ReadDefinition(std::string_view text, std::string& error) {
     nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) {
         error = "the definition is not valid JSON";
@@ -392,8 +424,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
         error = "the definition must be a JSON object";
         return nullptr;
     }
-    std::unique_ptr<InputActionAsset> asset(new InputActionAsset());
-    if (!StringMember(j, "name", asset->name_, error, "the set")) return nullptr;
+    auto def = std::make_unique<InputActionDefinition>();
+    if (!StringMember(j, "name", def->name, error, "the set")) return nullptr;
     const nlohmann::json* maps = Member(j, "maps");
     if (!maps || !maps->is_array()) {
         error = "\"maps\" must be a list";
@@ -410,19 +442,18 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
             error = where + " must be an object";
             return nullptr;
         }
-        std::string mapName;
-        if (!StringMember(jm, "name", mapName, error, where)) return nullptr;
-        if (mapName.empty()) {
+        InputActionDefinition::Map map;
+        if (!StringMember(jm, "name", map.name, error, where)) return nullptr;
+        if (map.name.empty()) {
             error = where + " has no name";
             return nullptr;
         }
-        for (auto& m : asset->maps_)
-            if (m->Name() == mapName) {
-                error = "two maps are named '" + mapName + "'";
+        for (auto& m : def->maps)
+            if (m.name == map.name) {
+                error = "two maps are named '" + map.name + "'";
                 return nullptr;
             }
-        where = "map '" + mapName + "'";
-        auto map = std::make_unique<InputActionMap>(mapName);
+        where = "map '" + map.name + "'";
         const nlohmann::json* actions = Member(jm, "actions");
         if (actions && !actions->is_array() && !actions->is_null()) {
             error = where + ": \"actions\" must be a list";
@@ -444,8 +475,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                     return nullptr;
                 }
                 std::string aw = where + ", action '" + name + "'";
-                for (auto& a : map->actions_)
-                    if (a->Name() == name) {
+                for (auto& a : map.actions)
+                    if (a.name == name) {
                         error = where + ": two actions are named '" + name + "'";
                         return nullptr;
                     }
@@ -466,7 +497,7 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                     error = aw + ": " + ierr;
                     return nullptr;
                 }
-                map->actions_.push_back(std::make_unique<InputAction>(*map, name, t, hold));
+                map.actions.push_back({name, t, hold, {}});
             }
         const nlohmann::json* bindings = Member(jm, "bindings");
         if (bindings && !bindings->is_array() && !bindings->is_null()) {
@@ -493,13 +524,13 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                     error = bw + ": not a control this game reads (keyboard keys, mouse buttons, touchscreen press)";
                     return nullptr;
                 }
-                auto it = std::find_if(map->actions_.begin(), map->actions_.end(),
-                                       [&](auto& a) { return a->Name() == b.action; });
-                if (it == map->actions_.end()) {
+                auto it =
+                    std::find_if(map.actions.begin(), map.actions.end(), [&](auto& a) { return a.name == b.action; });
+                if (it == map.actions.end()) {
                     error = bw + ": there is no action '" + b.action + "'";
                     return nullptr;
                 }
-                InputAction& a = **it;
+                InputActionDefinition::Action& a = *it;
                 // A binding's own Hold applies to its action; a contradicting one is a mistake.
                 float hold = -1;
                 std::string ierr;
@@ -508,18 +539,29 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                     return nullptr;
                 }
                 if (hold >= 0) {
-                    if (a.IsHold() && std::fabs(a.holdTime_ - hold) > 1e-6f) {
+                    if (a.holdTime >= 0 && std::fabs(a.holdTime - hold) > 1e-6f) {
                         error = bw + ": its hold time differs from the action's";
                         return nullptr;
                     }
-                    a.holdTime_ = hold;
+                    a.holdTime = hold;
                 }
-                a.controls_.push_back(b.control);
-                map->bindings_.push_back(std::move(b));
+                a.controls.push_back(b.control);
+                map.bindings.push_back(std::move(b));
             }
-        asset->maps_.push_back(std::move(map));
+        def->maps.push_back(std::move(map));
     }
-    return asset;
+    return def;
+}
+
+}  // namespace
+
+std::shared_ptr<const InputActionDefinition> InputActionDefinition::Parse(std::string_view text, std::string& error) {
+    // By text, so that a bird made again (a new run, a copy) does not read its JSON again.
+    static std::map<std::string, std::shared_ptr<const InputActionDefinition>, std::less<>> read;
+    if (auto it = read.find(text); it != read.end()) return it->second;
+    std::shared_ptr<const InputActionDefinition> def = ReadDefinition(text, error);
+    if (def) read.emplace(std::string(text), def);
+    return def;
 }
 
 // --- the system ----------------------------------------------------------------------------------------------

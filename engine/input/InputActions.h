@@ -129,6 +129,28 @@ class InputAction {
     InputActionPhase phase_ = InputActionPhase::Disabled;
 };
 
+// What a definition says, read once: its maps, their actions (type, hold time, controls) and bindings. Every set
+// made from the same text shares one; each set keeps its own state, enabling and handlers.
+struct InputActionDefinition {
+    struct Action {
+        std::string name;
+        InputAction::Type type = InputAction::Type::Button;
+        float holdTime = -1;
+        std::vector<InputControl> controls;
+    };
+    struct Map {
+        std::string name;
+        std::vector<Action> actions;
+        std::vector<InputBinding> bindings;
+    };
+    std::string name;
+    std::vector<Map> maps;
+
+    // Reads a definition from its JSON text, or hands back the one read before from the same text. Null with
+    // `error` on a mistake (a text with a mistake is read again each time: it is never kept).
+    static std::shared_ptr<const InputActionDefinition> Parse(std::string_view json, std::string& error);
+};
+
 class InputActionMap {
   public:
     explicit InputActionMap(std::string name) : name_(std::move(name)) {}
@@ -139,7 +161,7 @@ class InputActionMap {
     // The action of that name; null with an error line when there is none.
     InputAction* FindAction(std::string_view name) const;
     const std::vector<std::unique_ptr<InputAction>>& Actions() const { return actions_; }
-    const std::vector<InputBinding>& Bindings() const { return bindings_; }
+    const std::vector<InputBinding>& Bindings() const;
     void Enable();
     void Disable();
     bool Enabled() const;
@@ -148,15 +170,18 @@ class InputActionMap {
     friend class InputActionAsset;
     std::string name_;
     std::vector<std::unique_ptr<InputAction>> actions_;
-    std::vector<InputBinding> bindings_;
+    const std::vector<InputBinding>* bindings_ = nullptr;  // the definition's, which the set keeps alive
 };
 
 class InputActionAsset {
   public:
-    // Builds a set from its JSON definition; on a mistake writes one error line naming it and returns null.
+    // Builds a set from its JSON definition; on a mistake writes one error line naming it and returns null. The
+    // text is read once (InputActionDefinition::Parse): building the same set again costs only the set itself.
     static std::unique_ptr<InputActionAsset> FromJson(std::string_view json);
     // The same, without logging: `error` says what is wrong.
     static std::unique_ptr<InputActionAsset> FromJson(std::string_view json, std::string& error);
+    // A new set, disabled and without handlers, from a definition read before.
+    static std::unique_ptr<InputActionAsset> FromDefinition(std::shared_ptr<const InputActionDefinition> definition);
 
     const std::string& Name() const { return name_; }
     // The map of that name; null with an error line when there is none.
@@ -172,6 +197,7 @@ class InputActionAsset {
 
   private:
     InputActionAsset() = default;
+    std::shared_ptr<const InputActionDefinition> definition_;
     std::string name_;
     std::vector<std::unique_ptr<InputActionMap>> maps_;
 };

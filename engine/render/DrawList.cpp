@@ -36,6 +36,11 @@ void DrawList::Clear() {
     clipping_ = false;
 }
 
+void DrawList::Reserve(size_t quads) {
+    vertices_.reserve(quads * 4);
+    indices_.reserve(quads * 6);
+}
+
 void DrawList::PackColor(Color c, Vertex2D& v) {
     auto q = [](float f) { return uint8_t(Clamp01(f) * 255.0f + 0.5f); };
     v.r = q(c.r);
@@ -101,12 +106,14 @@ Vertex2D* DrawList::AddQuads(TextureId texture, size_t quads) {
 
 void DrawList::AddQuad(TextureId texture, const Vec2 corners[4], const Vec2 uvs[4], Color color) {
     Vertex2D* v = AddQuads(texture, 1);
+    Vertex2D packed{};
+    PackColor(color, packed);
     for (int i = 0; i < 4; ++i) {
+        v[i] = packed;
         v[i].x = corners[i].x;
         v[i].y = corners[i].y;
         v[i].u = uvs[i].x;
         v[i].v = uvs[i].y;
-        PackColor(color, v[i]);
     }
 }
 

@@ -58,6 +58,8 @@ class DrawList {
     // Room for `quads` quads (four vertices each, indexed 0-1-2, 0-2-3) in the current batch of `texture`;
     // the caller fills the returned vertices.
     Vertex2D* AddQuads(TextureId texture, size_t quads);
+    // Room for this many quads' vertices and indices, kept through Clear.
+    void Reserve(size_t quads);
     // Restricts what follows to a rectangle of the list's space (UI masks); NoClip ends it.
     void SetClip(Rect r);
     void NoClip();

@@ -61,14 +61,15 @@ void RenderSystem::Add(Renderable& r) {
     if (r.system_ == this) return;
     r.system_ = this;
     renderables_.push_back(&r);
-    dirty_ = true;
 }
 
 void RenderSystem::Remove(Renderable& r) {
     if (r.system_ != this) return;
     r.system_ = nullptr;
     auto it = std::find(renderables_.begin(), renderables_.end(), &r);
-    if (it != renderables_.end()) renderables_.erase(it);
+    if (it == renderables_.end()) return;
+    if (size_t(it - renderables_.begin()) < sorted_) --sorted_;
+    renderables_.erase(it);
 }
 
 void RenderSystem::Add(Camera& c) {
@@ -87,13 +88,21 @@ void RenderSystem::Remove(Camera& c) {
 }
 
 const std::vector<Renderable*>& RenderSystem::DrawOrder() {
-    if (dirty_) {
-        dirty_ = false;
-        std::sort(renderables_.begin(), renderables_.end(), [](const Renderable* a, const Renderable* b) {
-            if (a->sortingOrder_ != b->sortingOrder_) return a->sortingOrder_ < b->sortingOrder_;
-            return a->serial_ < b->serial_;
-        });
+    if (sorted_ == renderables_.size()) return renderables_;
+    auto before = [](const Renderable* a, const Renderable* b) {
+        if (a->sortingOrder_ != b->sortingOrder_) return a->sortingOrder_ < b->sortingOrder_;
+        return a->serial_ < b->serial_;
+    };
+    // Only the renderers added since are sorted, then merged in: a segment of the course adds a few dozen to
+    // several hundred.
+    auto added = renderables_.begin() + std::ptrdiff_t(sorted_);
+    std::sort(added, renderables_.end(), before);
+    if (sorted_ > 0) {
+        merged_.clear();
+        std::merge(renderables_.begin(), added, added, renderables_.end(), std::back_inserter(merged_), before);
+        renderables_.swap(merged_);
     }
+    sorted_ = renderables_.size();
     return renderables_;
 }
 
@@ -124,8 +133,18 @@ bool RenderSystem::BuildWorld(DrawList& list, Color& clearColor) {
     return true;
 }
 
+namespace {
+// What a busy frame draws, with room to spare: a list that grows mid-game copies itself and makes the allocator
+// tidy up in the frame that needed the room (the end panel's first frame, say).
+constexpr size_t kFrameListQuads = 2048;
+void KeepRoom(DrawList& list) {
+    if (list.Vertices().capacity() < kFrameListQuads * 4) list.Reserve(kFrameListQuads);
+}
+}  // namespace
+
 void RenderSystem::BuildFrame(FrameLists& frame, int w, int h) {
     SetScreenSize(w, h);
+    KeepRoom(frame.world);
     frame.hasCamera = BuildWorld(frame.world, frame.clearColor);
     std::vector<ScreenLayer*> layers = world_.SystemsOf<ScreenLayer>();
     std::stable_sort(layers.begin(), layers.end(),
@@ -135,6 +154,7 @@ void RenderSystem::BuildFrame(FrameLists& frame, int w, int h) {
     for (size_t i = 0; i < layers.size(); ++i) {
         DrawList& l = frame.layers[i];
         l.Clear();
+        KeepRoom(l);
         l.view = ViewMatrix::Ortho(0, float(width_), 0, float(height_));
         layers[i]->DrawLayer(l, width_, height_);
     }

@@ -51,7 +51,7 @@ class RenderSystem final : public System {
     // Called by the components.
     void Add(Renderable& r);
     void Remove(Renderable& r);
-    void OrderChanged() { dirty_ = true; }
+    void OrderChanged() { sorted_ = 0; }
     void Add(Camera& c);
     void Remove(Camera& c);
 
@@ -59,8 +59,9 @@ class RenderSystem final : public System {
     World& world_;
     int width_ = 1920, height_ = 1080;
     std::vector<Renderable*> renderables_;
+    size_t sorted_ = 0;  // renderables_[0, sorted_) are in drawing order; those after were added since
+    std::vector<Renderable*> merged_;
     std::vector<Camera*> cameras_;
-    bool dirty_ = false;
     size_t culled_ = 0, drawn_ = 0;
 };
 

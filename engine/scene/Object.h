@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 namespace fw {
 
@@ -26,25 +27,70 @@ constexpr std::string_view TypeName() {
     return colon == std::string_view::npos ? full : full.substr(colon + 2);
 }
 
+// Whether an object still lives, shared by the object and every handle to it. The count is not atomic: scene objects
+// and their handles live on the frame's one thread, and copying a handle (which every copied tree does for each
+// reference it holds) stays a plain increment.
 struct LifeToken {
     bool alive = true;
+    unsigned holders = 0;
+    // From a list of spare tokens: every object and component made takes one, and most go again with them.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+};
+
+// A counted hold on a LifeToken; the last holder frees it.
+class LifeHold {
+  public:
+    LifeHold() = default;
+    explicit LifeHold(LifeToken* t) : token_(t) {
+        if (token_) ++token_->holders;
+    }
+    LifeHold(const LifeHold& o) : LifeHold(o.token_) {}
+    LifeHold(LifeHold&& o) noexcept : token_(o.token_) { o.token_ = nullptr; }
+    LifeHold& operator=(const LifeHold& o) {
+        if (o.token_) ++o.token_->holders;  // first, so that assigning a hold to itself keeps the token
+        Release();
+        token_ = o.token_;
+        return *this;
+    }
+    LifeHold& operator=(LifeHold&& o) noexcept {
+        if (this != &o) {
+            Release();
+            token_ = o.token_;
+            o.token_ = nullptr;
+        }
+        return *this;
+    }
+    ~LifeHold() { Release(); }
+
+    LifeToken* get() const { return token_; }
+    LifeToken* operator->() const { return token_; }
+    explicit operator bool() const { return token_ != nullptr; }
+    void reset() { Release(); }
+
+  private:
+    void Release() {
+        if (token_ && --token_->holders == 0) delete token_;
+        token_ = nullptr;
+    }
+    LifeToken* token_ = nullptr;
 };
 
 class Object {
   public:
-    Object() : life_(std::make_shared<LifeToken>()) {}
+    Object() : life_(new LifeToken) {}
     // A copy is a new object with a life of its own.
-    Object(const Object&) : life_(std::make_shared<LifeToken>()) {}
+    Object(const Object&) : life_(new LifeToken) {}
     Object& operator=(const Object&) = delete;
     virtual ~Object() { life_->alive = false; }
 
     bool IsAlive() const { return life_->alive; }
-    const std::shared_ptr<LifeToken>& Life() const { return life_; }
+    const LifeHold& Life() const { return life_; }
     // Marks the object as gone for every handle; the memory is released later by its owner.
     void MarkDead() { life_->alive = false; }
 
   private:
-    std::shared_ptr<LifeToken> life_;
+    LifeHold life_;
 };
 
 class RefBase;
@@ -58,22 +104,34 @@ class CloneContext {
     CloneContext(const CloneContext&) = delete;
     CloneContext& operator=(const CloneContext&) = delete;
 
-    void Map(const Object* original, Object* copy) { map_[original] = copy; }
-    Object* Lookup(const Object* original) const {
-        auto it = map_.find(original);
-        return it == map_.end() ? nullptr : it->second;
+    // Originals are mapped once each, in the order the copy meets them.
+    void Map(const Object* original, Object* copy) {
+        map_.push_back({original, copy});
+        sorted_ = false;
     }
+    Object* Lookup(const Object* original) const;
     // Points every recorded handle whose target was copied at the copy.
     void Remap();
 
-    static CloneContext* Current();
-    void Record(RefBase* r) { refs_.insert(r); }
-    void Forget(RefBase* r) { refs_.erase(r); }
+    static CloneContext* Current() { return current_; }
+    void Record(RefBase* r) { refs_.push_back(r); }
+    // A handle that goes while the copy is made (a temporary): usually the last one recorded.
+    void Forget(RefBase* r) {
+        for (size_t i = refs_.size(); i-- > 0;)
+            if (refs_[i] == r) {
+                refs_.erase(refs_.begin() + std::ptrdiff_t(i));
+                return;
+            }
+    }
 
   private:
-    std::unordered_map<const Object*, Object*> map_;
-    std::unordered_set<RefBase*> refs_;
+    // Flat lists rather than hash tables: a copy maps a few hundred objects at most, and each node of a table
+    // would be an allocation of its own.
+    mutable std::vector<std::pair<const Object*, Object*>> map_;
+    mutable bool sorted_ = true;
+    std::vector<RefBase*> refs_;
     CloneContext* previous_;
+    static inline thread_local CloneContext* current_ = nullptr;
 };
 
 class RefBase {
@@ -103,10 +161,13 @@ class RefBase {
   protected:
     void Set(Object* o) {
         obj_ = o;
-        life_ = o ? o->Life() : nullptr;
+        if (o)
+            life_ = o->Life();
+        else
+            life_.reset();
     }
     Object* obj_ = nullptr;
-    std::shared_ptr<LifeToken> life_;
+    LifeHold life_;
     friend class CloneContext;
 };
 

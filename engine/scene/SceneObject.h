@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/Math.h"
@@ -17,6 +19,13 @@ class Transform;
 class World;
 class Collider2D;
 class Routine;
+
+class Component;
+
+// dynamic_cast<T*> of a component. Whether a component is a T depends only on its class, and the runtime's cast
+// compares class names to find out; so the answer is kept by class (a few per T), and a yes is a static_cast.
+template <class T>
+T* ComponentCast(Component* c);
 
 // Every concrete component class names itself with this, which gives it copying and its class name.
 #define FW_COMPONENT(Class)                                   \
@@ -233,14 +242,14 @@ class SceneObject final : public Object {
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     // This object and its descendants, depth first; inactive ones only when asked.
@@ -302,6 +311,26 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
         for (T* t : o.GetComponents<T>()) out.push_back(t);
     });
     return out;
+}
+
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c);  // an interface beside Component: a cross cast
+    } else {
+        if (!c) return nullptr;
+        struct Known {
+            const std::type_info* type;
+            bool is;
+        };
+        static std::vector<Known> known;  // the frame's one thread asks
+        const std::type_info* type = &typeid(*c);
+        for (const Known& k : known)
+            if (k.type == type) return k.is ? static_cast<T*>(c) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        known.push_back({type, t != nullptr});
+        return t;
+    }
 }
 
 inline Transform& Component::GetTransform() const {

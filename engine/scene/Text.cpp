@@ -1,5 +1,7 @@
 #include "engine/scene/Text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +10,26 @@
 namespace fw {
 
 namespace {
-// Digits and decimal exponent of the shortest scientific form that reads back as v.
+// No text with fewer digits than this reads back as v, so the search below can start there. The library's shortest
+// form says at once (where it has one for floats); without it the search starts at 1 digit.
+int FewestDigits(float v) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    if (r.ec == std::errc()) {
+        int n = 0;
+        for (const char* p = buf; p < r.ptr && *p != 'e'; ++p) n += *p >= '0' && *p <= '9';
+        return std::clamp(n, 1, 9);
+    }
+#endif
+    (void)v;
+    return 1;
+}
+
+// Digits and decimal exponent of the shortest scientific form, correctly rounded, that reads back as v.
 void ShortestDigits(float v, std::string& digits, int& exponent) {
     char buf[64];
-    for (int precision = 1; precision <= 9; ++precision) {
+    for (int precision = FewestDigits(v); precision <= 9; ++precision) {
         std::snprintf(buf, sizeof buf, "%.*e", precision - 1, double(v));
         if (std::strtof(buf, nullptr) == v) break;
     }

@@ -81,6 +81,8 @@ void World::Unlink(SceneObject& child) {
 
 SceneObject& World::CloneTree(const SceneObject& src, SceneObject* parent, CloneContext& ctx) {
     SceneObject& copy = NewObject(src.name_, parent, false);
+    copy.components_.reserve(src.components_.size());
+    copy.children_.reserve(src.children_.size());
     ctx.Map(&src, &copy);
     copy.tag_ = src.tag_;
     copy.active_ = src.active_;
@@ -162,22 +164,26 @@ void World::RefreshObject(SceneObject& o) {
     if (o.template_) return;
     if (o.inBatch_) return;
     Ref<SceneObject> keep(&o);
+    // The object's activity is looked up again only after a moment ran (which may have changed it).
+    bool active = o.ActiveInHierarchy() && !o.pendingDestroy_;
     for (size_t i = 0; keep && i < o.components_.size(); ++i) {
         Component* c = o.components_[i].get();
         Ref<Component> cref(c);
-        bool active = o.ActiveInHierarchy() && !o.pendingDestroy_;
         if (active && !c->created_) {
             c->created_ = true;
             c->Created();
+            active = o.ActiveInHierarchy() && !o.pendingDestroy_;
             if (!cref || !keep) continue;
         }
-        bool should = c->created_ && c->enabled_ && o.ActiveInHierarchy() && !o.pendingDestroy_ && c->IsAlive();
+        bool should = c->created_ && c->enabled_ && active && c->IsAlive();
         if (should && !c->effective_) {
             c->effective_ = true;
             c->Activated();
+            active = o.ActiveInHierarchy() && !o.pendingDestroy_;
         } else if (!should && c->effective_) {
             c->effective_ = false;
             c->Deactivated();
+            active = o.ActiveInHierarchy() && !o.pendingDestroy_;
         }
     }
 }
@@ -186,9 +192,16 @@ void World::RefreshActivity(SceneObject& root) {
     Ref<SceneObject> keep(&root);
     RefreshObject(root);
     if (!keep) return;
-    std::vector<Ref<SceneObject>> kids(root.children_.begin(), root.children_.end());
-    for (auto& k : kids)
+    // The children as they are now (a moment may add, move or destroy some), on one stack shared by the whole walk
+    // rather than a list made for every object.
+    size_t first = refreshKids_.size();
+    refreshKids_.insert(refreshKids_.end(), root.children_.begin(), root.children_.end());
+    size_t end = refreshKids_.size();
+    for (size_t i = first; i < end; ++i) {
+        Ref<SceneObject> k = refreshKids_[i];  // a copy: the walk below may move the stack
         if (k && k->parent_ == &root) RefreshActivity(*k);
+    }
+    refreshKids_.resize(first);
 }
 
 void World::Destroy(SceneObject& object) {

@@ -214,6 +214,7 @@ class World {
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     std::vector<SceneObject*> batchObjects_;
+    std::vector<Ref<SceneObject>> refreshKids_;
     int batchDepth_ = 0;
     bool needsCompact_ = false;
 

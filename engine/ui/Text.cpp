@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/ui/Font.h"
+#include "engine/ui/UIRect.h"
 
 namespace fw {
 
@@ -200,10 +201,12 @@ const TextLayout& Text::Layout(const Rect& rect, float ppc) {
     return layout_;
 }
 
-void Text::WarmGlyphs(float ppc) const {
+void Text::WarmGlyphs(float ppc) {
     UIFont& font = UIFont::Default();
     if (!font.Loaded() || !(ppc > 0) || !std::isfinite(ppc)) return;
     float size = std::isfinite(fontSize) && fontSize > 0 ? fontSize : 1;
+    // Laid out in its rectangle now, a label that does not fit at its size has its glyphs at the size it shows at.
+    if (!text_.empty()) Layout(UIRect::RectOf(GetTransform()), ppc);
     int sizes[2] = {RasterSize(size, ppc), RasterSize(layout_.fontSize > 0 ? layout_.fontSize : size, ppc)};
     for (int px : sizes)
         for (std::string_view s : {std::string_view(text_), kNumberGlyphs, std::string_view(extraGlyphs)})

@@ -72,8 +72,9 @@ class Text final : public Graphic, public TextTarget {
     // The size the text takes without wrapping, at its font size.
     Vec2 PreferredSize();
     // Rasterises the label's text, its extra glyphs and the characters of numbers at the size it shows at for that
-    // screen scale, so that a score that counts up or a panel that opens finds its letters ready.
-    void WarmGlyphs(float pixelsPerCanvasPixel) const;
+    // screen scale (the size best fit gives it in its rectangle, too), so that a score that counts up or a panel
+    // that opens finds its letters ready.
+    void WarmGlyphs(float pixelsPerCanvasPixel);
 
     void Populate(UIQuadSink& sink, const Rect& rect, Color tint, float pixelsPerCanvasPixel) override;
 

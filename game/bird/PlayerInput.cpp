@@ -28,6 +28,11 @@ const char* PlayerInput::Definition() {
 })json";
 }
 
+void PlayerInput::Prepare() {
+    std::string error;
+    fw::InputActionDefinition::Parse(Definition(), error);
+}
+
 PlayerInput::PlayerInput() {
     asset_ = fw::InputActionAsset::FromJson(Definition());
     if (!asset_) return;

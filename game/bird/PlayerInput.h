@@ -21,6 +21,9 @@ class PlayerInput {
     fw::InputAction* Li_Ren_lei = nullptr;
 
     static const char* Definition();
+    // Reads the definition ahead, when a scene with a bird loads, so that the bird's first frame does not. A
+    // broken definition says so when a bird makes its set.
+    static void Prepare();
 
   private:
     std::shared_ptr<fw::InputActionAsset> asset_;

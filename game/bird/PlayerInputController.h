@@ -10,7 +10,7 @@ class PlayerDataController;
 
 class PlayerInputController : public fw::Behaviour {
     FW_COMPONENT(PlayerInputController)
-    PlayerInputController() = default;
+    PlayerInputController() { PlayerInput::Prepare(); }
     // A copy makes its own action set when it is created.
     PlayerInputController(const PlayerInputController& o) : fw::Behaviour(o) {}
 

@@ -244,10 +244,49 @@ TEST(InputActionSet, MistakesAreNamedAndLoadNothing) {
         SCOPED_TRACE(c.json);
         Log::Clear();
         EXPECT_FALSE(InputActionAsset::FromJson(c.json));
+        EXPECT_FALSE(InputActionAsset::FromJson(c.json));  // a mistake is never kept as a reading of the text
         ASSERT_EQ(Log::Lines().size(), 1u);
+        EXPECT_EQ(Log::Lines()[0].count, 2u);
         EXPECT_EQ(Log::Lines()[0].level, LogLevel::Error);
         EXPECT_NE(Log::Lines()[0].text.find(c.mentions), std::string::npos) << Log::Lines()[0].text;
     }
+}
+
+TEST(InputActionSet, SetsMadeFromOneTextShareItsReadingButNotTheirStateOrHandlers) {
+    Input::Reset();
+    World world;
+    EnsureInput(world);
+    std::string error;
+    auto reading = InputActionDefinition::Parse(kFlight, error);
+    ASSERT_TRUE(reading) << error;
+    EXPECT_EQ(InputActionDefinition::Parse(std::string(kFlight), error), reading) << "the same text is read once";
+
+    auto first = InputActionAsset::FromJson(kFlight), second = InputActionAsset::FromJson(kFlight);
+    ASSERT_TRUE(first && second);
+    InputAction *rise1 = first->FindAction("Rise"), *rise2 = second->FindAction("Rise");
+    ASSERT_NE(rise1, rise2);
+    int calls1 = 0, calls2 = 0;
+    rise1->started.Add([&](auto&) { ++calls1; });
+    rise2->started.Add([&](auto&) { ++calls2; });
+    first->Enable();
+    Input::KeyDown(Key::Space);
+    Step(world);
+    Input::KeyUp(Key::Space);
+    Step(world);
+    EXPECT_EQ(calls1, 1);
+    EXPECT_EQ(calls2, 0) << "a set that is not enabled hears nothing";
+    EXPECT_EQ(rise2->Phase(), InputActionPhase::Disabled);
+
+    // The first set goes; the second still has its bindings, hold times and controls.
+    first.reset();
+    reading.reset();
+    second->Enable();
+    EXPECT_EQ(second->FindActionMap("Player")->Bindings().size(), 8u);
+    EXPECT_FLOAT_EQ(second->FindAction("Slow")->HoldTime(), 0.6f);
+    Input::MouseButton(0, true, {5, 5});
+    Step(world);
+    EXPECT_EQ(calls2, 1);
+    EXPECT_TRUE(rise2->IsPressed());
 }
 
 TEST(InputActionSet, MissingMapOrActionIsAnErrorLine) {

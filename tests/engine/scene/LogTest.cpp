@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -67,4 +70,32 @@ TEST(Log, ALineCountedByItsIdGathersRepeatsAcrossOtherLines) {
     EXPECT_FALSE(Log::Repeat(id));  // gone: the caller writes it anew
     EXPECT_NE(Log::Write(LogLevel::Error, "again"), id);
     EXPECT_FALSE(Log::Repeat(0));
+}
+
+TEST(Log, StandardErrorGetsEveryLineInOrderAndAnErrorAtOnce) {
+    Log::Clear();
+    Log::SetEcho(nullptr);
+    Log::SetEchoEnabled(true);
+    std::fflush(stderr);
+    FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    int saved = dup(2);
+    dup2(fileno(capture), 2);
+    for (int i = 0; i < 40; ++i) Log::Info("Exit_Shoot_State " + std::to_string(i));
+    Log::Error("Set_Player_Equipment: no launcher 7");
+    // The error is out when the call returns, after every line written before it.
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    Log::SetEchoEnabled(false);
+    Log::Clear();
+    std::string text;
+    std::rewind(capture);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, capture)) > 0;) text.append(buf, n);
+    std::fclose(capture);
+    std::string expected;
+    for (int i = 0; i < 40; ++i) expected += "[info] Exit_Shoot_State " + std::to_string(i) + "\n";
+    expected += "[error] Set_Player_Equipment: no launcher 7\n";
+    EXPECT_EQ(text, expected);
 }

@@ -16,7 +16,50 @@ class Holder : public Behaviour {
     float value = 0;
 };
 
+// A small family for component lookups: a base with two kinds below it, an unrelated one, and an interface beside.
+struct Steerable {
+    virtual ~Steerable() = default;
+    virtual int Wheels() const = 0;
+};
+class Vehicle : public Behaviour {
+    FW_COMPONENT(Vehicle)
+};
+class Cart final : public Vehicle, public Steerable {
+    FW_COMPONENT(Cart)
+    int Wheels() const override { return 4; }
+};
+class Sled final : public Vehicle {
+    FW_COMPONENT(Sled)
+};
+class Rider final : public Behaviour {
+    FW_COMPONENT(Rider)
+};
+
 }  // namespace
+
+TEST(Components, LookupsByClassBaseAndInterfaceGiveTheSameAnswersEveryTime) {
+    World w;
+    auto& cart = w.Create("cart");
+    Cart& c = cart.AddComponent<Cart>();
+    auto& sled = w.Create("sled");
+    Sled& s = sled.AddComponent<Sled>();
+    Rider& r = sled.AddComponent<Rider>();
+    for (int again = 0; again < 3; ++again) {  // the first asks the runtime, the later ones what it said
+        SCOPED_TRACE(again);
+        EXPECT_EQ(cart.GetComponent<Vehicle>(), &c);
+        EXPECT_EQ(cart.GetComponent<Cart>(), &c);
+        EXPECT_EQ(cart.GetComponent<Sled>(), nullptr);
+        EXPECT_EQ(cart.GetComponent<Rider>(), nullptr);
+        ASSERT_NE(cart.GetComponent<Steerable>(), nullptr);
+        EXPECT_EQ(cart.GetComponent<Steerable>()->Wheels(), 4);
+        EXPECT_EQ(sled.GetComponent<Vehicle>(), &s);
+        EXPECT_EQ(sled.GetComponent<Rider>(), &r);
+        EXPECT_EQ(sled.GetComponent<Steerable>(), nullptr);
+        EXPECT_EQ(sled.GetComponents<Behaviour>(), (std::vector<Behaviour*>{&s, &r}));
+        EXPECT_EQ(sled.GetComponent<Transform>(), &sled.GetTransform());
+        EXPECT_EQ(r.GetComponent<Sled>(), &s);
+    }
+}
 
 TEST(Scenes, LoadDestroysWhatDoesNotSurviveAndBuildsTheNewScene) {
     Journal j;  // outlives the world, whose end still writes to it

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <limits>
 
 #include "engine/scene/Random.h"
@@ -25,6 +31,47 @@ TEST(Text, FloatsPrintShortestRoundTrip) {
     }
     EXPECT_EQ(FormatFloat(std::numeric_limits<float>::quiet_NaN()), "NaN");
     EXPECT_EQ(FormatVec(1, 2.5f, -3), "(1, 2.5, -3)");
+}
+
+namespace {
+// The digits a float must print with: the fewest that, correctly rounded, read back as it (trailing zeros dropped).
+std::string FewestDigits(float v) {
+    char buf[64];
+    for (int precision = 1; precision <= 9; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*e", precision - 1, double(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    std::string d;
+    for (const char* p = buf; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') d.push_back(*p);
+    while (d.size() > 1 && d.back() == '0') d.pop_back();
+    return d;
+}
+// The significant digits of a printed float.
+std::string DigitsOf(const std::string& text) {
+    std::string d;
+    for (char c : text.substr(0, text.find('E')))
+        if (c >= '0' && c <= '9' && !(d.empty() && c == '0')) d.push_back(c);
+    while (d.size() > 1 && d.back() == '0') d.pop_back();
+    return d;
+}
+}  // namespace
+
+TEST(Text, FloatsPrintTheFewestCorrectlyRoundedDigitsAcrossTheRange) {
+    std::vector<float> values;
+    for (uint32_t bits = 1; bits < 0x7f800000u; bits += 65521) values.push_back(std::bit_cast<float>(bits));
+    // Powers of two and their neighbours, where the gap below is half the gap above.
+    for (uint32_t e = 1; e < 255; ++e)
+        for (uint32_t bits : {e << 23, (e << 23) + 1, (e << 23) - 1}) values.push_back(std::bit_cast<float>(bits));
+    for (float v : {0.95105654f, 0.309017f, 10.28519f, 27.0f, 10.8f, 17.78f, 1234.0f, 3.4028235e38f, 1.17549435e-38f})
+        values.push_back(v);
+    int wrong = 0;
+    for (float v : values) {
+        std::string text = FormatFloat(v);
+        bool ok = std::strtof(text.c_str(), nullptr) == v && DigitsOf(text) == FewestDigits(v);
+        if (!ok && ++wrong <= 5) ADD_FAILURE() << std::bit_cast<uint32_t>(v) << " printed as " << text;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Text, ParsingAcceptsWhatPeopleTypeAndRejectsTheRest) {

@@ -189,6 +189,13 @@ TEST(UIText, TheGlyphsOfHiddenScreensAndOfNumbersAreReadyBeforePlay) {
     Text& button = uitest::Box(w, panel, "Label", {0.5f, 0}, {360, 92}).AddComponent<Text>();
     button.fontSize = 47;
     button.extraGlyphs = "重新开始返回界面";
+    // Too wide for its ribbon at its size: best fit shows it smaller, and that size is the one to have ready.
+    Text& ribbon = uitest::Box(w, panel, "NewBest", {0.5f, 1}, {180, 70}).AddComponent<Text>();
+    ribbon.fontSize = 53;
+    ribbon.bestFit = true;
+    ribbon.minFontSize = 26.5f;
+    ribbon.SetText("新纪录！");
+    ribbon.Owner().SetActive(false);
     panel.SetActive(false);
     Frame(w);
     DrawList list;
@@ -202,8 +209,10 @@ TEST(UIText, TheGlyphsOfHiddenScreensAndOfNumbersAreReadyBeforePlay) {
     panel.SetActive(true);
     score.SetText("12,345");
     button.SetText("返回界面");
+    ribbon.Owner().SetActive(true);
     Frame(w);
     EnsureUI(w).DrawLayer(list, 1920, 1080);
     EXPECT_EQ(font.Generation(), generation);
     EXPECT_EQ(TextureStore::Info(font.Atlas())->version, version) << "no glyph had to be rasterised";
+    EXPECT_LT(ribbon.Layout(UIRect::RectOf(ribbon.GetTransform()), 1).fontSize, 53.0f);
 }
