@@ -17,9 +17,7 @@ bool ParseInt(const std::string& s, T& out) {
 
 // An argument as a message quotes it: short and printable, whatever was passed.
 std::string Quote(const std::string& arg) {
-    std::string quoted = "'";  // appended, not "'" + ...: GCC 12 warns falsely about that overload
-    quoted += fw::Excerpt(arg);
-    return quoted += '\'';
+    return "'" + fw::Excerpt(arg) + "'";
 }
 // Seconds as a number or a fraction ("0.0125", "1/120").
 std::optional<float> ParseSeconds(const std::string& s) {

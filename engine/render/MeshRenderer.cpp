@@ -9,16 +9,9 @@ Rect MeshRenderer::Bounds() const {
 }
 
 Rect MeshRenderer::BoundsAt(bool drawn) const {
-    const Transform& t = GetTransform();
     Vec3 pos, sc;
     Quat rot;
-    if (drawn) {
-        t.DrawnWorld(pos, rot, sc);
-    } else {
-        pos = t.Position();
-        rot = t.Rotation();
-        sc = t.LossyScale();
-    }
+    GetTransform().WorldPose(drawn, pos, rot, sc);
     const MeshFilter* mf = GetComponent<MeshFilter>();
     if (!mf || mf->GetMesh().Vertices().empty()) return {pos.x, pos.y, 0, 0};
     bool first = true;

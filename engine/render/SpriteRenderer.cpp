@@ -23,16 +23,9 @@ Vec2 SpriteRenderer::DrawnSize() const {
 }
 
 void SpriteRenderer::Corners(Vec2 out[4], bool drawn) const {
-    const Transform& t = GetTransform();
     Vec3 pos, sc;
     Quat rot;
-    if (drawn) {
-        t.DrawnWorld(pos, rot, sc);
-    } else {
-        pos = t.Position();
-        rot = t.Rotation();
-        sc = t.LossyScale();
-    }
+    GetTransform().WorldPose(drawn, pos, rot, sc);
     Vec2 size = SpriteSize();
     float x0 = -sprite_.pivot.x * size.x, x1 = x0 + size.x;
     float y0 = -sprite_.pivot.y * size.y, y1 = y0 + size.y;

@@ -116,6 +116,13 @@ void Transform::SetRotation(Quat world) {
     SetLocalRotation(p ? (p->Rotation().Inverse() * world).Normalized() : world);
 }
 
+void Transform::WorldPose(bool drawn, Vec3& position, Quat& rotation, Vec3& scale) const {
+    if (drawn) return DrawnWorld(position, rotation, scale);
+    position = Position();
+    rotation = Rotation();
+    scale = LossyScale();
+}
+
 void Transform::DrawnWorld(Vec3& position, Quat& rotation, Vec3& scale) const {
     Transform* p = Parent();
     if (HasOwnDrawnPose()) {

@@ -189,6 +189,8 @@ class Transform final : public Component {
     Vec3 DrawnTransformPoint(Vec3 local) const;
     // The drawn position and rotation with the world scale, in one walk up the hierarchy (what renderers need).
     void DrawnWorld(Vec3& position, Quat& rotation, Vec3& scale) const;
+    // The drawn pose, or the current one where `drawn` is false.
+    void WorldPose(bool drawn, Vec3& position, Quat& rotation, Vec3& scale) const;
     // Drawn at `world` until the transform is moved again (a camera rig that follows a drawn pose).
     void SetDrawnPosition(Vec3 world);
     // The last physics step moved the transform by `move` and turned it by `turn` (about z): it is drawn that far

@@ -2,41 +2,23 @@
 // aside and replaced, and the browser's reduced-motion setting calms the game.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
-import { extname, join, resolve, normalize, dirname } from 'node:path';
+import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { serveBuild, chromiumArgs, chromiumPath } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.env.FW_WEB_DIR || join(here, '../../../build/web/app'));
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json' };
 const key = 'featherway/save';
 
-let server, browser, context, page, baseUrl;
+let host, browser, context, page, baseUrl;
 
 before(async () => {
   assert.ok(existsSync(join(site, 'featherway.js')), `no browser build in ${site} (scripts/build web)`);
-  server = createServer(async (req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '');
-    const file = join(site, path || 'index.html');
-    if (!file.startsWith(site)) return res.writeHead(403).end();
-    try {
-      const body = await readFile(file);
-      res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' }).end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  baseUrl = `http://127.0.0.1:${server.address().port}/?scene=Test_Game`;
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run', '--disable-extensions', '--mute-audio'],
-  });
+  host = await serveBuild(site);
+  baseUrl = host.url + '?scene=Test_Game';
+  browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
   // A fresh profile: nothing kept from an earlier run of the tests.
   context = await browser.newContext({ viewport: { width: 640, height: 360 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
   page = await context.newPage();
@@ -45,7 +27,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  server?.close();
+  await host?.close();
 });
 
 async function open(load) {
