@@ -73,6 +73,9 @@ TEST(Log, ALineCountedByItsIdGathersRepeatsAcrossOtherLines) {
 }
 
 TEST(Log, StandardErrorGetsEveryLineInOrderAndAnErrorAtOnce) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's standard error is the console, which no descriptor can capture";
+#endif
     Log::Clear();
     Log::SetEcho(nullptr);
     Log::SetEchoEnabled(true);

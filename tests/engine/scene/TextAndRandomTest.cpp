@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <limits>
@@ -55,21 +55,32 @@ std::string DigitsOf(const std::string& text) {
     while (d.size() > 1 && d.back() == '0') d.pop_back();
     return d;
 }
+// std::bit_cast is missing from the browser build's standard library.
+float FloatOf(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+uint32_t BitsOf(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
 }  // namespace
 
 TEST(Text, FloatsPrintTheFewestCorrectlyRoundedDigitsAcrossTheRange) {
     std::vector<float> values;
-    for (uint32_t bits = 1; bits < 0x7f800000u; bits += 65521) values.push_back(std::bit_cast<float>(bits));
+    for (uint32_t bits = 1; bits < 0x7f800000u; bits += 65521) values.push_back(FloatOf(bits));
     // Powers of two and their neighbours, where the gap below is half the gap above.
     for (uint32_t e = 1; e < 255; ++e)
-        for (uint32_t bits : {e << 23, (e << 23) + 1, (e << 23) - 1}) values.push_back(std::bit_cast<float>(bits));
+        for (uint32_t bits : {e << 23, (e << 23) + 1, (e << 23) - 1}) values.push_back(FloatOf(bits));
     for (float v : {0.95105654f, 0.309017f, 10.28519f, 27.0f, 10.8f, 17.78f, 1234.0f, 3.4028235e38f, 1.17549435e-38f})
         values.push_back(v);
     int wrong = 0;
     for (float v : values) {
         std::string text = FormatFloat(v);
         bool ok = std::strtof(text.c_str(), nullptr) == v && DigitsOf(text) == FewestDigits(v);
-        if (!ok && ++wrong <= 5) ADD_FAILURE() << std::bit_cast<uint32_t>(v) << " printed as " << text;
+        if (!ok && ++wrong <= 5) ADD_FAILURE() << BitsOf(v) << " printed as " << text;
     }
     EXPECT_EQ(wrong, 0);
 }
