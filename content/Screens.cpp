@@ -109,6 +109,7 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
     // Under the button, quiet: the course's seed, which a player may pass on.
     ep.TextSeed = &UILabel(w, card.GetTransform(), "TextSeed", "", 30, {0.5f, 0}, {600, 44}, {0, 38},
                            fw::Color::Hex(0x3d2438, 0.6f), 0);
+    ep.TextSeed->extraGlyphs = "种子";  // filled in only when the run ends
     ep.btn_text = button.Owner().GetTransform().Find("Label")->Owner().GetComponent<fw::Text>();
     ep.btn_text->extraGlyphs = "重新开始返回界面";  // what the button says after a win and after a loss
     ep.WinPanel = &UIImage(w, end.GetTransform(), "WinPanel", "ui_banner_win", kCentre, {760, 228}, {0, 260}).Owner();

@@ -18,6 +18,9 @@
 #include "engine/scene/Log.h"
 #include "engine/scene/Random.h"
 #include "engine/scene/World.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "game/bird/PlayerData.h"
@@ -260,6 +263,32 @@ TEST(Scenes, TheShippedFinaleRidesTheBirdIntoTheCityAndWinsOnce) {
     for (const fw::LogLine& l : fw::Log::Lines()) wins += l.text == "wINE";
     EXPECT_EQ(wins, 1);
     EXPECT_EQ(g.Errors(), "");
+}
+
+// Whatever the end panel says when it opens (score, best, seed, the button's words) has its glyphs ready: opening it
+// rasterises nothing, in the frame where a hitch would show.
+TEST(Scenes, TheEndPanelOpensWithEveryGlyphReady) {
+    for (bool win : {true, false}) {
+        fw::UIFont::Default().ForgetGlyphs();  // nothing left warm by the tests before
+        Game g("Test_Game");
+        g.Frames(2);
+        fw::UISystem& ui = fw::EnsureUI(g.world);
+        fw::DrawList list;
+        ui.DrawLayer(list, 844 * 3, 390 * 3);
+        fw::UIFont& font = fw::UIFont::Default();
+        font.Flush();
+        uint32_t version = fw::TextureStore::Info(font.Atlas())->version;
+        EndPanel& end = *UImanager::Instance->end_panel;
+        UImanager::Instance->Open_Over_panel(win);
+        for (int frame = 0; frame < 90; ++frame) {  // the score counts up
+            g.Frames(1);
+            ui.DrawLayer(list, 844 * 3, 390 * 3);
+            font.Flush();
+        }
+        ASSERT_TRUE(end.TextSeed->Owner().ActiveInHierarchy());
+        EXPECT_FALSE(end.TextSeed->GetText().empty());
+        EXPECT_EQ(fw::TextureStore::Info(font.Atlas())->version, version) << (win ? "win" : "loss");
+    }
 }
 
 TEST(Scenes, OnlyTheDevelopmentSceneStartsTheCarWithTheKeyI) {
