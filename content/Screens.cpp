@@ -133,18 +133,19 @@ fw::Image& UISwitchTile(fw::World& w, fw::Transform& card, std::string name, std
     tile.border = {100, 90, 100, 90};
     tile.raycastTarget = true;
     fw::Transform& t = tile.GetTransform();
-    UIImage(w, t, "Icon", icon, {0, 0.5f}, {80, 80}, {34, 0}).preserveAspect = true;
-    auto& text = UILabel(w, t, "Label", std::move(label), 44, {0, 0.5f}, {190, 80}, {124, 2}, palette::Ink, 0);
+    UIImage(w, t, "Icon", icon, {0, 0.5f}, {72, 72}, {30, 0}).preserveAspect = true;
+    // Room for four characters between the icon and the switch.
+    auto& text = UILabel(w, t, "Label", std::move(label), 40, {0, 0.5f}, {170, 80}, {108, 2}, palette::Ink, 0);
     text.alignment = fw::TextAnchor::MiddleLeft;
     return tile;
 }
-constexpr Vec2 kTileSwitch{140, 70};
+constexpr Vec2 kTileSwitch{128, 66};
 
 // A setting of the game's own (hints, calmer motion): the tile is the switch.
 fw::Toggle& UIGameSwitch(fw::World& w, fw::Transform& card, std::string name, std::string_view icon, std::string label,
                          Vec2 position) {
     fw::Image& tile = UISwitchTile(w, card, std::move(name), icon, std::move(label), position);
-    return UISwitch(w, tile.GetTransform(), "Switch", {1, 0.5f}, {-26, 0}, kTileSwitch, &tile.Owner());
+    return UISwitch(w, tile.GetTransform(), "Switch", {1, 0.5f}, {-22, 0}, kTileSwitch, &tile.Owner());
 }
 
 // A setting the device owns (full screen, vibration): a button, so that it acts inside the player's own gesture,
@@ -152,7 +153,7 @@ fw::Toggle& UIGameSwitch(fw::World& w, fw::Transform& card, std::string name, st
 SettingSwitch& UIDeviceSwitch(fw::World& w, fw::Transform& card, std::string name, std::string_view icon,
                               std::string label, SettingSwitch::Setting setting, Vec2 position) {
     fw::Image& tile = UISwitchTile(w, card, std::move(name), icon, std::move(label), position);
-    fw::Toggle& view = UISwitch(w, tile.GetTransform(), "Switch", {1, 0.5f}, {-26, 0}, kTileSwitch);
+    fw::Toggle& view = UISwitch(w, tile.GetTransform(), "Switch", {1, 0.5f}, {-22, 0}, kTileSwitch);
     view.GetComponent<fw::Image>()->raycastTarget = false;
     auto& button = tile.Owner().AddComponent<fw::Button>();
     auto& sw = tile.Owner().AddComponent<SettingSwitch>();
@@ -170,19 +171,19 @@ fw::SceneObject& BuildSettingsPanel(fw::World& w, fw::Canvas& canvas, bool inRun
     auto& card = UIPanel(w, root.GetTransform(), "Card", {1000, 960});
     fw::Transform& ct = card.GetTransform();
     UILabel(w, ct, "Title", inRun ? "暂停" : "设置", 64, {0.5f, 1}, {600, 90}, {0, -100}, palette::Ink, 0);
-    UIImage(w, ct, "MusicIcon", "ui_icon_music", kCentre, {88, 88}, {-330, 260});
-    sp.Slider_BGM = &UISlider(w, ct, "Slider_BGM", kCentre, {60, 260}, {560, 44});
-    UIImage(w, ct, "SoundIcon", "ui_icon_sound", kCentre, {88, 88}, {-330, 125});
-    sp.Slider_VFX = &UISlider(w, ct, "Slider_VFX", kCentre, {60, 125}, {560, 44});
+    UIImage(w, ct, "MusicIcon", "ui_icon_music", kCentre, {88, 88}, {-330, 270});
+    sp.Slider_BGM = &UISlider(w, ct, "Slider_BGM", kCentre, {60, 270}, {560, 44});
+    UIImage(w, ct, "SoundIcon", "ui_icon_sound", kCentre, {88, 88}, {-330, 145});
+    sp.Slider_VFX = &UISlider(w, ct, "Slider_VFX", kCentre, {60, 145}, {560, 44});
     // Two rows of switches: the game's own above, the device's below.
-    sp.Toggle_新手提示 = &UIGameSwitch(w, ct, "Toggle_新手提示", "hint_hand", "新手提示", {-230, -20});
-    sp.Toggle_减弱动效 = &UIGameSwitch(w, ct, "Toggle_减弱动效", "ui_icon_motion", "减弱动效", {230, -20});
-    UIDeviceSwitch(w, ct, "Switch_全屏", "ui_icon_fullscreen", "全屏", SettingSwitch::Setting::Fullscreen, {-230, -170});
-    UIDeviceSwitch(w, ct, "Switch_振动", "ui_icon_vibrate", "振动", SettingSwitch::Setting::Vibration, {230, -170});
+    sp.Toggle_新手提示 = &UIGameSwitch(w, ct, "Toggle_新手提示", "hint_hand", "新手提示", {-230, 0});
+    sp.Toggle_减弱动效 = &UIGameSwitch(w, ct, "Toggle_减弱动效", "ui_icon_motion", "减弱动效", {230, 0});
+    UIDeviceSwitch(w, ct, "Switch_全屏", "ui_icon_fullscreen", "全屏", SettingSwitch::Setting::Fullscreen, {-230, -150});
+    UIDeviceSwitch(w, ct, "Switch_振动", "ui_icon_vibrate", "振动", SettingSwitch::Setting::Vibration, {230, -150});
     sp.Button_返回游戏 =
-        &UIWideButton(w, ct, "Button_返回游戏", "返回游戏", {0.5f, 0}, {-200, 130}, {360, kFingerPixels});
+        &UIWideButton(w, ct, "Button_返回游戏", "返回游戏", {0.5f, 0}, {-200, 84}, {360, kFingerPixels});
     sp.Button_回主菜单 =
-        &UIWideButton(w, ct, "Button_回主菜单", "回主菜单", {0.5f, 0}, {200, 130}, {360, kFingerPixels});
+        &UIWideButton(w, ct, "Button_回主菜单", "回主菜单", {0.5f, 0}, {200, 84}, {360, kFingerPixels});
     root.SetActive(false);
     return root;
 }
