@@ -98,13 +98,14 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
         r->sizeDelta = {0, 0};
         m->GetComponent<fw::Image>()->raycastTarget = true;
     }
-    auto& card = UIPanel(w, end.GetTransform(), "Card", {860, 640}, {0, -80});
+    // Tall enough for the score, the best line, a finger-sized button and the seed, one under the other.
+    auto& card = UIPanel(w, end.GetTransform(), "Card", {860, 720}, {0, -120});
     UILabel(w, card.GetTransform(), "ScoreTitle", "得分", 52, {0.5f, 1}, {600, 80}, {0, -120}, palette::Ink, 0);
     ep.TextScore =
         &UILabel(w, card.GetTransform(), "TextScore", "0", 120, kCentre, {700, 150}, {0, 55}, palette::Gold, 7);
     BuildBestLine(w, card.GetTransform(), ep);
     auto& button =
-        UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 130}, {420, kFingerPixels});
+        UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 110}, {420, kFingerPixels});
     ep.btn = &button;
     // Under the button, quiet: the course's seed, which a player may pass on.
     ep.TextSeed = &UILabel(w, card.GetTransform(), "TextSeed", "", 30, {0.5f, 0}, {600, 44}, {0, 38},
