@@ -179,7 +179,8 @@ fw::SceneObject& BuildSettingsPanel(fw::World& w, fw::Canvas& canvas, bool inRun
     // Two rows of switches: the game's own above, the device's below.
     sp.Toggle_新手提示 = &UIGameSwitch(w, ct, "Toggle_新手提示", "hint_hand", "新手提示", {-230, 0});
     sp.Toggle_减弱动效 = &UIGameSwitch(w, ct, "Toggle_减弱动效", "ui_icon_motion", "减弱动效", {230, 0});
-    UIDeviceSwitch(w, ct, "Switch_全屏", "ui_icon_fullscreen", "全屏", SettingSwitch::Setting::Fullscreen, {-230, -150});
+    UIDeviceSwitch(w, ct, "Switch_全屏", "ui_icon_fullscreen", "全屏", SettingSwitch::Setting::Fullscreen,
+                   {-230, -150});
     UIDeviceSwitch(w, ct, "Switch_振动", "ui_icon_vibrate", "振动", SettingSwitch::Setting::Vibration, {230, -150});
     sp.Button_返回游戏 =
         &UIWideButton(w, ct, "Button_返回游戏", "返回游戏", {0.5f, 0}, {-200, 84}, {360, kFingerPixels});

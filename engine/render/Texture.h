@@ -29,8 +29,8 @@ struct TextureInfo {
     // to upload only the rectangles of the changes newer than what it has.
     std::vector<TextureChange> changes;
     uint32_t changesFrom = 0;
-    bool painted = false;       // no pixels here: filled from outside (see TextureStore::CreatePainted)
-    uint32_t paints = 0;        // increases each time a painter has filled a part of it
+    bool painted = false;  // no pixels here: filled from outside (see TextureStore::CreatePainted)
+    uint32_t paints = 0;   // increases each time a painter has filled a part of it
 };
 
 class TextureStore {

@@ -121,7 +121,8 @@ TEST(HeadlessRunner, BadCommandLinesAndScriptsStopWithOneLineNamingTheMistake) {
          "not 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' (read '3 key-down xxxxxxxxxxxxxxxxxxxxxxxxxxxxx...')"},
         {"NUL in a line", std::string("0 key-down space\n3 key\0-down space\n", 35), "--script SCRIPT", 2,
          "line 2: expected <frame> <action> ... (actions: key-down, key-up, pointer-down, pointer-move, pointer-up, "
-         "touch-down, touch-move, touch-up, click, type, focus-lost, focus-gained), not 'key\\x00-down' (read '3 key\\x00-down space')"},
+         "touch-down, touch-move, touch-up, click, type, focus-lost, focus-gained), not 'key\\x00-down' (read '3 "
+         "key\\x00-down space')"},
         {"byte-order mark and lone CRs",
          "\xEF\xBB\xBF"
          "0 key-down space\r1 key-up space\r2 jump\r",
