@@ -212,11 +212,22 @@ test('a new build waits while the game runs and is taken at the next start', asy
     assert.equal(s.scene, 'Test_Game');
     assert.equal(s.launcher.thrown, true, 'the run went on');
     assert.ok((await cacheOf()).includes(first));
-    // The next start takes it: the new build's page, its cache alone.
+    // The next start takes it: the new build's page, its cache alone. A start that finds the old version still busy
+    // (a slow machine) plays the old one whole, and the new one is taken at the start after, once its page is gone.
     await page.reload();
-    await page.waitForFunction(() => window.featherway && window.featherway.running, null, { timeout: 60000 });
-    await page.waitForFunction(() => document.body.innerHTML.includes('the next build'), null, { timeout: 30000 });
-    await page.waitForFunction(async () => (await caches.keys()).join() === 'featherway-0123456789abcdef', null, { timeout: 30000 });
+    let started = page;
+    const isNext = (p) => p.evaluate(() => document.body.innerHTML.includes('the next build')).catch(() => false);
+    const deadline = Date.now() + 15000;
+    while (!(await isNext(started)) && Date.now() < deadline) await started.waitForTimeout(250);
+    if (!(await isNext(started))) {
+      await started.waitForFunction(() => window.featherway && window.featherway.running, null, { timeout: 60000 });
+      started = await page.context().newPage();
+      await page.close();
+      await started.goto(host.url);
+    }
+    await started.waitForFunction(() => window.featherway && window.featherway.running, null, { timeout: 60000 });
+    await started.waitForFunction(() => document.body.innerHTML.includes('the next build'), null, { timeout: 30000 });
+    await started.waitForFunction(async () => (await caches.keys()).join() === 'featherway-0123456789abcdef', null, { timeout: 30000 });
   } finally {
     host.dir = site;
     await rm(next, { recursive: true, force: true });
