@@ -24,17 +24,8 @@ std::string ScreenOf(const fw::SceneObject& o) {
 
 // Where the element is on the screen: pixels from the bottom left, as the pointer counts them.
 json ScreenRect(const fw::UISystem::Node& n) {
-    const fw::Rect& r = n.rect;
-    fw::Vec2 p[4] = {n.toCanvas.Apply({r.x, r.y}), n.toCanvas.Apply({r.XMax(), r.y}), n.toCanvas.Apply({r.x, r.YMax()}),
-                     n.toCanvas.Apply({r.XMax(), r.YMax()})};
-    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (auto& q : p) {
-        x0 = std::min(x0, q.x);
-        x1 = std::max(x1, q.x);
-        y0 = std::min(y0, q.y);
-        y1 = std::max(y1, q.y);
-    }
-    return json{x0 * n.scale, y0 * n.scale, (x1 - x0) * n.scale, (y1 - y0) * n.scale};
+    fw::Rect b = n.toCanvas.Bounds(n.rect);
+    return json{b.x * n.scale, b.y * n.scale, b.width * n.scale, b.height * n.scale};
 }
 
 bool Drawn(const fw::SceneObject& o, float alpha) {

@@ -17,6 +17,18 @@ Affine2 Affine2::operator*(const Affine2& o) const {
             b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
+Rect Affine2::Bounds(const Rect& r) const {
+    Vec2 p[4] = {Apply({r.x, r.y}), Apply({r.XMax(), r.y}), Apply({r.XMax(), r.YMax()}), Apply({r.x, r.YMax()})};
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (auto& q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 Affine2 Affine2::Inverse() const {
     float det = a * d - b * c;
     if (std::fabs(det) < 1e-12f) return {0, 0, 0, 0, 0, 0};
@@ -35,19 +47,6 @@ namespace {
 
 constexpr float kRepeatDelay = 0.45f;
 constexpr float kRepeatEvery = 0.04f;
-
-Rect Bounds(const Affine2& m, const Rect& r) {
-    Vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.XMax(), r.y}), m.Apply({r.XMax(), r.YMax()}),
-                 m.Apply({r.x, r.YMax()})};
-    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (auto& q : p) {
-        x0 = std::min(x0, q.x);
-        x1 = std::max(x1, q.x);
-        y0 = std::min(y0, q.y);
-        y1 = std::max(y1, q.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
 
 // A rectangle of canvas pixels cut back to the part of the canvas that no covered screen edge overlaps.
 Rect Inside(const Rect& r, Vec2 canvasSize, float scale) {
@@ -236,7 +235,7 @@ void UISystem::Visit(Transform& t, const Node& parent, bool isRoot, Vec2 canvasS
         n.blocks = n.blocks && group->blocksRaycasts;
     }
     if (mask && mask->Enabled()) {
-        Rect b = Bounds(n.toCanvas, n.rect);
+        Rect b = n.toCanvas.Bounds(n.rect);
         n.clip = n.hasClip ? Intersect(n.clip, b) : b;
         n.hasClip = true;
     }

@@ -26,6 +26,8 @@ namespace fw {
 struct Affine2 {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // The axis-aligned box around the mapped rectangle.
+    Rect Bounds(const Rect& r) const;
     Affine2 operator*(const Affine2& o) const;
     Affine2 Inverse() const;
     static Affine2 Translate(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }

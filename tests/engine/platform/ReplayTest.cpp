@@ -8,6 +8,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/platform/Replay.h"
+#include "tests/support/Files.h"
 
 using namespace fw;
 using Kind = ScriptAction::Kind;
@@ -40,12 +41,7 @@ std::string TempFile() {
     return "/tmp/fw_replay_test_" + std::to_string(getpid()) + ".txt";
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testfiles::ReadAll;
 
 }  // namespace
 

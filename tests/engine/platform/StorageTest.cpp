@@ -10,27 +10,17 @@
 #include <string>
 
 #include "engine/platform/Storage.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 using fw::DeviceStorage;
 
 namespace {
 
-// A fresh, empty folder of this test process (several builds may run their tests at once).
 std::string Scratch(const std::string& name) {
-    const char* tmp = std::getenv("TMPDIR");
-    fs::path p = fs::path(tmp ? tmp : "/tmp") / ("fw_storage_" + std::to_string(getpid()) + "_" + name);
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p.string();
+    return testfiles::Scratch("fw_storage", name);
 }
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testfiles::ReadAll;
 
 // What the game writes, more or less: a document worth keeping whole.
 const std::string kOld = "{\n  \"version\": 1,\n  \"bgm_volum\": 0.3,\n  \"best_score\": [120, 45.5, 0]\n}\n";

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/platform/Storage.h"
+#include "tests/support/Files.h"
 #include "game/run/Temp_Data.h"
 #include "tests/game/run/RunFixture.h"
 
@@ -16,19 +17,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Scratch(const std::string& name) {
-    const char* tmp = std::getenv("TMPDIR");
-    fs::path p = fs::path(tmp ? tmp : "/tmp") / ("fw_temp_data_" + std::to_string(getpid()) + "_" + name);
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p.string();
+    return testfiles::Scratch("fw_temp_data", name);
 }
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testfiles::ReadAll;
 
 std::vector<std::string> Warnings() {
     std::vector<std::string> out;
