@@ -46,6 +46,18 @@ Store& S() {
     return s;
 }
 
+// The texture of that name, made anew (an unnamed one always is).
+TextureInfo& Slot(std::string_view name, TextureId& id) {
+    auto& s = S();
+    id = name.empty() ? kWhiteTexture : TextureStore::Find(name);
+    if (id == kWhiteTexture) {
+        id = TextureId(s.textures.size());
+        s.textures.push_back(std::make_unique<TextureInfo>());
+        s.textures.back()->name = std::string(name);
+    }
+    return *s.textures[id];
+}
+
 }  // namespace
 
 bool DecodeImage(const uint8_t* bytes, size_t size, std::vector<uint8_t>& rgba, int& width, int& height,
@@ -75,13 +87,8 @@ TextureId TextureStore::Create(std::string_view name, int width, int height, std
         return kWhiteTexture;
     }
     auto& s = S();
-    TextureId id = Find(name);
-    if (id == kWhiteTexture || name.empty()) {
-        id = TextureId(s.textures.size());
-        s.textures.push_back(std::make_unique<TextureInfo>());
-        s.textures.back()->name = std::string(name);
-    }
-    TextureInfo& t = *s.textures[id];
+    TextureId id;
+    TextureInfo& t = Slot(name, id);
     t.width = width;
     t.height = height;
     t.rgba = std::move(rgba);
@@ -128,13 +135,8 @@ TextureId TextureStore::CreatePainted(std::string_view name, int width, int heig
         return kWhiteTexture;
     }
     auto& s = S();
-    TextureId id = Find(name);
-    if (id == kWhiteTexture) {
-        id = TextureId(s.textures.size());
-        s.textures.push_back(std::make_unique<TextureInfo>());
-        s.textures.back()->name = std::string(name);
-    }
-    TextureInfo& t = *s.textures[id];
+    TextureId id;
+    TextureInfo& t = Slot(name, id);
     t.width = width;
     t.height = height;
     t.rgba.clear();
