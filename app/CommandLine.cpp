@@ -9,11 +9,6 @@
 namespace app {
 
 namespace {
-template <class T>
-bool ParseInt(const std::string& s, T& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
-}
 
 // An argument as a message quotes it: short and printable, whatever was passed.
 std::string Quote(const std::string& arg) {
@@ -70,7 +65,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             auto v = value("a number");
             if (!v) return std::nullopt;
             uint64_t s = 0;
-            if (!ParseInt(*v, s)) {
+            if (!fw::ParseWhole(*v, s)) {
                 error = "--seed needs a whole number, not " + Quote(*v);
                 return std::nullopt;
             }
@@ -79,7 +74,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             auto v = value("a number");
             if (!v) return std::nullopt;
             long long f = 0;
-            if (!ParseInt(*v, f) || f < 0 || f > fw::kMaxRunFrames) {
+            if (!fw::ParseWhole(*v, f) || f < 0 || f > fw::kMaxRunFrames) {
                 error = "--frames needs a whole number from 0 to " + std::to_string(fw::kMaxRunFrames) +
                         " (24 hours at 60 frames a second), not " + Quote(*v);
                 return std::nullopt;
@@ -139,7 +134,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             auto v = value("a number");
             if (!v) return std::nullopt;
             int n = 0;
-            if (!ParseInt(*v, n) || n < 1 || n > 100000) {
+            if (!fw::ParseWhole(*v, n) || n < 1 || n > 100000) {
                 error = a + " needs a whole number from 1 to 100000, not '" + *v + "'";
                 return std::nullopt;
             }
@@ -162,8 +157,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             auto v = value("WIDTHxHEIGHT");
             if (!v) return std::nullopt;
             auto x = v->find('x');
-            if (x == std::string::npos || !ParseInt(v->substr(0, x), o.width) ||
-                !ParseInt(v->substr(x + 1), o.height) || o.width < 64 || o.height < 64) {
+            if (x == std::string::npos || !fw::ParseWhole(v->substr(0, x), o.width) ||
+                !fw::ParseWhole(v->substr(x + 1), o.height) || o.width < 64 || o.height < 64) {
                 error = "--size needs WIDTHxHEIGHT of at least 64x64, such as 1280x720, not " + Quote(*v);
                 return std::nullopt;
             }

@@ -9,25 +9,6 @@ namespace fw {
 
 namespace {
 
-std::vector<std::string_view> Split(std::string_view s) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
-    while (i < s.size()) {
-        while (i < s.size() && space(s[i])) ++i;
-        size_t start = i;
-        while (i < s.size() && !space(s[i])) ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
-    }
-    return out;
-}
-
-template <class T>
-bool Whole(std::string_view w, T& out) {
-    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
-    return ec == std::errc() && p == w.data() + w.size();
-}
-
 std::string Quoted(std::string_view s) {
     std::string q(1, '\'');
     q.append(s);
@@ -69,10 +50,10 @@ bool ParseReplay(std::string_view text, std::string_view version, const LoadoutC
             keep(false);
             continue;
         }
-        auto w = Split(line);
+        auto w = ScriptWords(line);
         if (!format) {
             int n = 0;
-            if (w[0] != "featherway-replay" || w.size() != 2 || !Whole(w[1], n))
+            if (w[0] != "featherway-replay" || w.size() != 2 || !ParseWhole(w[1], n))
                 return fail(lineNo, "expected 'featherway-replay " + std::to_string(kReplayFormat) +
                                         "' first, which every replay starts with (read " + Quoted(line) + ")");
             if (n != kReplayFormat)
@@ -101,7 +82,7 @@ bool ParseReplay(std::string_view text, std::string_view version, const LoadoutC
                 r.header.version = std::string(w[1]);
             } else if (w[0] == "seed") {
                 if (twice(haveSeed)) return fail(lineNo, "a second 'seed' line");
-                if (w.size() != 2 || !Whole(w[1], r.header.seed))
+                if (w.size() != 2 || !ParseWhole(w[1], r.header.seed))
                     return fail(lineNo, "expected 'seed <whole number>' (read " + Quoted(line) + ")");
             } else if (w[0] == "loadout") {
                 if (twice(haveLoadout)) return fail(lineNo, "a second 'loadout' line");
@@ -115,9 +96,9 @@ bool ParseReplay(std::string_view text, std::string_view version, const LoadoutC
                 r.header.scene = std::string(w[1]);
             } else {
                 if (twice(haveScreen)) return fail(lineNo, "a second 'screen' line");
-                if (w.size() != 3 || !Whole(w[1], r.header.screenWidth) || !Whole(w[2], r.header.screenHeight) ||
-                    r.header.screenWidth < 64 || r.header.screenHeight < 64 || r.header.screenWidth > 16384 ||
-                    r.header.screenHeight > 16384)
+                if (w.size() != 3 || !ParseWhole(w[1], r.header.screenWidth) ||
+                    !ParseWhole(w[2], r.header.screenHeight) || r.header.screenWidth < 64 ||
+                    r.header.screenHeight < 64 || r.header.screenWidth > 16384 || r.header.screenHeight > 16384)
                     return fail(lineNo, "expected 'screen <width> <height>' in pixels, 64 to 16384 (read " +
                                             Quoted(line) + ")");
             }
@@ -134,7 +115,7 @@ bool ParseReplay(std::string_view text, std::string_view version, const LoadoutC
             inInput = true;
         }
         long long frame = 0;
-        bool numbered = Whole(w[0], frame) && frame >= 0;
+        bool numbered = ParseWhole(w[0], frame) && frame >= 0;
         if (endLine) return fail(lineNo, "input after the end line (line " + std::to_string(endLine) + ")");
         if (numbered && frame < lastFrame)
             return fail(lineNo, "frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame) +

@@ -32,18 +32,6 @@ std::string_view StripComment(std::string_view s) {
     return s;
 }
 
-std::vector<std::string_view> Words(std::string_view s) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && IsSpace(s[i])) ++i;
-        size_t start = i;
-        while (i < s.size() && !IsSpace(s[i])) ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
-    }
-    return out;
-}
-
 // The text after the first `n` words.
 std::string_view Rest(std::string_view s, int n) {
     size_t i = 0;
@@ -52,12 +40,6 @@ std::string_view Rest(std::string_view s, int n) {
         while (i < s.size() && !IsSpace(s[i])) ++i;
     }
     return Trim(s.substr(i));
-}
-
-template <class T>
-bool Integer(std::string_view w, T& out) {
-    auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
-    return ec == std::errc() && p == w.data() + w.size();
 }
 
 bool Number(std::string_view w, float& out) {
@@ -93,12 +75,12 @@ std::string Quote(std::string_view word) {
 }
 
 bool ParseLine(std::string_view line, ScriptAction& a, std::string& expected) {
-    auto words = Words(line);
+    auto words = ScriptWords(line);
     expected =
         "<frame> <action> ... (actions: key-down, key-up, pointer-down, pointer-move, pointer-up, touch-down, "
         "touch-move, touch-up, click, type, focus-lost, focus-gained)";
     if (words.size() < 2) return false;
-    if (!Integer(words[0], a.frame) || a.frame < 0 || a.frame >= kMaxRunFrames) {
+    if (!ParseWhole(words[0], a.frame) || a.frame < 0 || a.frame >= kMaxRunFrames) {
         expected = "a frame number from 0 to " + std::to_string(kMaxRunFrames - 1) +
                    " first (a run lasts at most 24 hours), not " + Quote(words[0]);
         return false;
@@ -131,7 +113,7 @@ bool ParseLine(std::string_view line, ScriptAction& a, std::string& expected) {
                          a.kind == ScriptAction::Kind::TouchUp;
             size_t at = 2;
             if (touch) {
-                if (words.size() < 3 || !Integer(words[2], a.touchId)) return false;
+                if (words.size() < 3 || !ParseWhole(words[2], a.touchId)) return false;
                 at = 3;
             }
             if (words.size() != at + 2 && words.size() != at + 3) return false;
@@ -165,6 +147,18 @@ const char* KindName(ScriptAction::Kind k) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> ScriptWords(std::string_view s) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && IsSpace(s[i])) ++i;
+        size_t start = i;
+        while (i < s.size() && !IsSpace(s[i])) ++i;
+        if (i > start) out.push_back(s.substr(start, i - start));
+    }
+    return out;
+}
 
 std::string_view ScriptLineContent(std::string_view line) {
     return Trim(StripComment(line));

@@ -60,6 +60,8 @@ struct Script {
 
 // A script line without its comment and surrounding white space (empty for a blank or comment line).
 std::string_view ScriptLineContent(std::string_view line);
+// The words of a line, split at white space.
+std::vector<std::string_view> ScriptWords(std::string_view line);
 
 // Reads a script. On the first malformed line returns false and says in `error` which line and what was
 // expected there ("line 3: expected ..."), quoting at most a short excerpt of it; `out` is then left empty.

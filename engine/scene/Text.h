@@ -1,6 +1,7 @@
 // The text forms of numbers that the game prints and reads.
 #pragma once
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,12 @@ std::string FormatThousands(long long v);
 // Reads what a person types ("7.5", "-3", " 2 ", "1e3"); rejects anything else, including text that only starts
 // with a number, and numbers that are not finite.
 std::optional<float> ParseFloat(std::string_view text);
+// A whole number that is the whole text ("42", "-3"; not " 42", "4x" or one out of T's range).
+template <class T>
+bool ParseWhole(std::string_view text, T& out) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
 // "(x, y, z)" with each coordinate in the float text form.
 std::string FormatVec(float x, float y, float z);
 std::string FormatVec(float x, float y);
