@@ -229,7 +229,6 @@ std::string HelpText() {
            "  --screenshot FILE      write a PNG of the last of --frames N frames (desktop window)\n"
            "  --size WxH             window size (default 1280x720)\n"
            "  --fullscreen           fill the screen\n"
-           "  --autoplay             a pilot plays the run (loadout, launch, flight, landing)\n"
            "  --save FILE            keep volumes, loadout, best scores and hints in FILE (the headless runner\n"
            "                         keeps them only in memory otherwise)\n"
            "  --autoplay [human]     a pilot plays the run (loadout, launch, flight, landing); \"human\" sees\n"

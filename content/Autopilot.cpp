@@ -11,6 +11,7 @@
 #include "content/Obstacles.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
@@ -43,6 +44,7 @@ constexpr int kSoonSteps = 12;
 constexpr float kLow = -7.0f, kCell = 0.1f;
 constexpr int kCells = 140;
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kGravity = -fw::PhysicsWorld::kGravity;  // the world's pull, downwards
 // The bird is lost beyond 7: plans keep its centre within 6.3 of the middle.
 constexpr int kScreenLowCell = int((-6.3f - kLow) / kCell), kScreenHighCell = int((6.3f - kLow) / kCell);
 // Room left between the bird's collider and an obstacle's.
@@ -260,7 +262,6 @@ class Lookout {
 
 struct Plan {
     int flapFrame = -1;        // the frame of the first step at which to flap (-1: none)
-    bool flap = false;         // flap at once
     bool blockedSoon = false;  // the best way meets an obstacle within the next second
     bool blocked = false;      // ... within the whole look ahead
     std::vector<float> flaps;  // every flap of the way, seconds after the sight's first step
@@ -383,7 +384,6 @@ class Planner {
         }
         if (best) {
             plan.flapFrame = best->first;
-            plan.flap = best->first == 0;
             plan.blockedSoon = best->soonHit;
             plan.blocked = best->hit;
             if (best->first >= 0) plan.flaps.push_back(float(best->first) * kFrame);
@@ -765,7 +765,7 @@ class Autopilot : public fw::Behaviour {
             float vy = std::clamp(speed * std::sin(a), -limit, limit);
             float y = bow.shoot_point.y, top = y, time = 0;
             for (float left = item.Max_Shoot_Time; left > 0 && std::fabs(y) < 5.0f; left -= kFrame) {
-                vy = std::clamp(vy - 9.81f * kFrame, -limit, limit);
+                vy = std::clamp(vy - kGravity * kFrame, -limit, limit);
                 y += vy * kFrame;
                 top = std::max(top, y);
                 time += kFrame;
@@ -813,7 +813,7 @@ class Autopilot : public fw::Behaviour {
             if (!s) return;
             float d = float(meant - s->at) + kFrame;
             q.y = s->y + s->vy * d - 4.905f * d * d;
-            vy = s->vy - 9.81f * d;
+            vy = s->vy - kGravity * d;
             timeLeft = item->Max_Shoot_Time;
         } else {
             q.y += vy * kFrame;
@@ -828,12 +828,11 @@ class Autopilot : public fw::Behaviour {
         bool clear = false;
         if ((atTop || fallingPast || lastSmash) && !last) {
             if (!options.human) {
-                s = &LookNow(g, bird, from, kFrame);
-                for (int k = 0; k <= kSteps; ++k) now_.aim[k] = CorridorMiddle(g, now_.StepX(k));
+                s = &LookNow(g, bird, from);
             }
             // The bird rides hidden without gravity; once out, it falls as its flight states make it. A person
             // takes over only where the screen shows the next second of the way.
-            float gravity = 9.81f * bird.FallSpeed * bird.Fall_Speed_Precent;
+            float gravity = kGravity * bird.FallSpeed * bird.Fall_Speed_Precent;
             bool shown = s->StepX(0) + bird.ForwardSpeed <= s->seenTo;
             clear = shown && !planner_.Make(*s, q.y, Rise(bird), Rise(bird), gravity, kNoFirstFlap).blocked;
         }
@@ -868,7 +867,7 @@ class Autopilot : public fw::Behaviour {
             return;
         }
         bool carried = bird.On_State_孔明灯;
-        float g0 = 9.81f * (carried ? bird.Cur_Fall_Speed : (bird.Rb ? bird.Rb->GravityScale() : 1.0f));
+        float g0 = Gravity(bird, carried);
         // A flap the plan put off to a later frame of its first step.
         if (flapAt_ >= 0 && now + 0.5 * kFrame >= flapAt_) {
             flapAt_ = -1;
@@ -882,11 +881,8 @@ class Autopilot : public fw::Behaviour {
         // The plan starts where a tap made now takes effect, a frame on.
         float y0 = p.y + vy * kFrame - 0.5f * g0 * kFrame * kFrame, vy0 = vy - g0 * kFrame;
         if (carried) y0 = p.y, vy0 = 0;
-        Sight& s = LookNow(g, bird, p, kFrame);
-        for (int k = 0; k <= kSteps; ++k) s.aim[k] = CorridorMiddle(g, s.StepX(k));
-        float carryLeft = carried ? float(bird.State_Duration_孔明灯 - (now - lanternSince_)) : 0;
-        Plan plan = planner_.Make(s, y0, vy0, Rise(bird), g0, FirstFlapFrame(now), carried, carryLeft);
-        if (!carried) Keep(plan, s, now + kFrame, y0, vy0, Rise(bird), g0);
+        Sight& s = LookNow(g, bird, p);
+        Plan plan = PlanFrom(s, now, y0, vy0, bird, carried, g0);
         planned_ = true;
         nextPlan_ = now + Planner::kWindow * kStep;
         planY_ = p.y;
@@ -955,7 +951,7 @@ class Autopilot : public fw::Behaviour {
     bool UseSkill(Game_Manager& g, PlayerDataController& bird, const Sight& s, float y0, float vy0, double now) {
         if (bird.On_State_孔明灯 || bird.On_State_离人泪 || pointerHeld_) return false;
         if (bird.Had_Item_孔明灯) {
-            Plan lantern = planner_.Make(s, y0, vy0, Rise(bird), 9.81f * bird.Cur_Fall_Speed, kNoFirstFlap, true,
+            Plan lantern = planner_.Make(s, y0, vy0, Rise(bird), kGravity * bird.Cur_Fall_Speed, kNoFirstFlap, true,
                                          bird.State_Duration_孔明灯);
             if (!lantern.blockedSoon) return Skill(g, "Komin_light_btn", now);
         }
@@ -1020,15 +1016,31 @@ class Autopilot : public fw::Behaviour {
         return best;
     }
 
-    Sight& LookNow(Game_Manager&, PlayerDataController& bird, Vec3 p, float lead = 0) {
-        lookout_.Look(GetWorld(), now_, p, bird.ForwardSpeed, Radius(bird), lead, nullptr);
+    // What the bird sees now, a frame ahead, with the corridor's middle to aim for.
+    Sight& LookNow(Game_Manager& g, PlayerDataController& bird, Vec3 p) {
+        lookout_.Look(GetWorld(), now_, p, bird.ForwardSpeed, Radius(bird), kFrame, nullptr);
+        for (int k = 0; k <= kSteps; ++k) now_.aim[k] = CorridorMiddle(g, now_.StepX(k));
         return now_;
+    }
+
+    // The bird's fall: its lantern's slow one while carried, else gravity on its body.
+    static float Gravity(const PlayerDataController& bird, bool carried) {
+        return kGravity * (carried ? bird.Cur_Fall_Speed : (bird.Rb ? bird.Rb->GravityScale() : 1.0f));
+    }
+
+    // The plan from height `y` and climb `v` at `at`, kept to the last plan where that still holds.
+    Plan PlanFrom(const Sight& s, double at, float y, float v, const PlayerDataController& bird, bool carried,
+                  float g0) {
+        float carryLeft = carried ? float(bird.State_Duration_孔明灯 - (at - lanternSince_)) : 0;
+        Plan plan = planner_.Make(s, y, v, Rise(bird), g0, FirstFlapFrame(at), carried, carryLeft);
+        if (!carried) Keep(plan, s, at + kFrame, y, v, Rise(bird), g0);
+        return plan;
     }
 
     void HumanFly(Game_Manager& g, PlayerDataController& bird, Vec3 p, float vy, double now) {
         Look(g, bird, p, vy, now);
         bool carried = bird.On_State_孔明灯;
-        float g0 = 9.81f * (carried ? bird.Cur_Fall_Speed : (bird.Rb ? bird.Rb->GravityScale() : 1.0f));
+        float g0 = Gravity(bird, carried);
         // Decisions for the moment kDecideFrames on, once a planning step.
         double meant = now + kDecideFrames * kFrame;
         if (meant + 0.5 * kFrame < nextPlan_) return;
@@ -1048,9 +1060,7 @@ class Autopilot : public fw::Behaviour {
             y += v * kFrame - 0.5f * g0 * kFrame * kFrame;
             v -= g0 * kFrame;
         }
-        float carryLeft = carried ? float(bird.State_Duration_孔明灯 - (meant - lanternSince_)) : 0;
-        Plan plan = planner_.Make(*s, y, v, Rise(bird), g0, FirstFlapFrame(meant), carried, carryLeft);
-        if (!carried) Keep(plan, *s, meant + kFrame, y, v, Rise(bird), g0);
+        Plan plan = PlanFrom(*s, meant, y, v, bird, carried, g0);
         if (plan.blockedSoon) {
             bool waiting = false;
             for (const Scheduled& sc : scheduled_) waiting = waiting || !sc.button.empty();
