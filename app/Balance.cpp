@@ -348,13 +348,6 @@ std::string Picture(const std::vector<Task>& tasks, int seeds, float length) {
     return svg;
 }
 
-bool WriteFile(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    return ok;
-}
-
 }  // namespace
 
 int RunBalance(const Options& o) {
@@ -485,9 +478,9 @@ int RunBalance(const Options& o) {
                    {"runs", runs}};
     std::fputs(table.c_str(), stdout);
     mkdir(o.report.c_str(), 0777);
-    bool ok = WriteFile(o.report + "/balance.json", report.dump(1) + "\n") &&
-              WriteFile(o.report + "/balance.txt", table) &&
-              WriteFile(o.report + "/deaths.svg", Picture(tasks, o.balance, length));
+    bool ok = WriteTextFile(o.report + "/balance.json", report.dump(1) + "\n") &&
+              WriteTextFile(o.report + "/balance.txt", table) &&
+              WriteTextFile(o.report + "/deaths.svg", Picture(tasks, o.balance, length));
     if (!ok) {
         std::fprintf(stderr, "featherway: cannot write the report into %s\n", o.report.c_str());
         return 1;

@@ -27,6 +27,13 @@
 
 namespace app {
 
+bool WriteTextFile(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    return ok;
+}
+
 namespace {
 
 constexpr float kFixedFrame = 1.0f / 60.0f;
@@ -79,10 +86,7 @@ fw::ReplayRecorder* gRecorder = nullptr;
 
 bool WriteDump(const fw::World& world, const std::string& path) {
     if (path.empty()) return true;
-    std::string text = DumpState(world) + "\n";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f && std::fclose(f) != 0) ok = false;
+    bool ok = WriteTextFile(path, DumpState(world) + "\n");
     if (!ok) Say("featherway: cannot write " + fw::Excerpt(path, 200));
     return ok;
 }

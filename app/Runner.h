@@ -22,6 +22,9 @@ namespace app {
 // The game's state as JSON (scene, frame, time, time scale, log lines and every registered section).
 std::string DumpState(const fw::World& world);
 
+// Writes a whole file as it stands (a dump or a report; "/dev/stdout" works too); false when it cannot.
+bool WriteTextFile(const std::string& path, const std::string& text);
+
 // The sections the app itself adds to the dump (once per process; later calls do nothing).
 void RegisterDumpSections();
 

@@ -38,7 +38,6 @@ constexpr int kAfterEnd = 150;  // the end panel opens 1.5 s after the end and c
 struct Hand {
     bool keyDown = false, keyUp = false, down = false, up = false;
     fw::Vec2 at;
-    std::vector<fw::Vec2> taps;  // UI taps queued during the frame (the pilot confirms the loadout so)
 };
 
 bool Ended() {
@@ -85,13 +84,9 @@ Run Play(bool drawn, std::vector<Hand>* record, const std::vector<Hand>* replay)
         auto t0 = clock::now();
         bool more = session.Step(1.0f / 60.0f);
         out.costs.push_back(std::chrono::duration<double, std::micro>(clock::now() - t0).count());
-        fw::UISystem* ui = session.World().GetSystem<fw::UISystem>();
         if (record)
             record->push_back({Input::GetKeyDown(fw::Key::Space), Input::GetKeyUp(fw::Key::Space),
-                               Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), Input::MousePosition(),
-                               ui ? ui->QueuedTaps() : std::vector<fw::Vec2>{}});
-        if (replay && frame < replay->size() && ui)
-            for (fw::Vec2 t : (*replay)[frame].taps) ui->QueueTap(t);
+                               Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), Input::MousePosition()});
         if (!more) break;
         if (afterEnd < 0 && Ended()) afterEnd = 0;
         if (afterEnd >= 0 && ++afterEnd > kAfterEnd) break;

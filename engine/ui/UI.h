@@ -89,8 +89,6 @@ class UISystem final : public System, public ScreenLayer {
     // A press and release at a screen point, handled at the start of the next frame as a real tap would be, but
     // without touching the pointer device (game input does not see it).
     void QueueTap(Vec2 screen);
-    // Taps queued for the next frame (what a recorder of the player's hand sees).
-    const std::vector<Vec2>& QueuedTaps() const { return taps_; }
 
     // Screen size used for layout and hit tests (fw::Input's, in pointer coordinates).
     static Vec2 ScreenSize();
