@@ -12,15 +12,6 @@
 
 namespace {
 
-// Runs a command, keeping what it says on standard error; its exit code.
-int RunFeatherway(const std::string& args, std::string* said = nullptr) {
-    std::string err = e2e::Temp("stderr.txt");
-    int rc = std::system((e2e::Featherway() + " " + args + " 2>" + err).c_str());
-    if (said) *said = e2e::ReadAll(err);
-    std::remove(err.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
 nlohmann::json Dump(const std::string& path) {
     nlohmann::json j = nlohmann::json::parse(e2e::ReadAll(path), nullptr, false);
     std::remove(path.c_str());
@@ -60,14 +51,6 @@ void ExpectWins(const std::vector<Flight>& flights) {
     }
 }
 
-std::string Recorded(const std::string& path) {
-    return e2e::ReadAll(path);
-}
-
-void Write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 }  // namespace
 
 TEST(Autopilot, WinsFixedSeedsWithTheSlingshot) {
@@ -85,16 +68,16 @@ TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
 TEST(Replay, ARecordedRunPlaysBackToTheSameDump) {
     // The human-like pilot, with its own late reactions and uneven taps, from the main menu on.
     std::string rec = e2e::Temp("run.replay"), a = e2e::Temp("recorded.json"), b = e2e::Temp("replayed.json");
-    ASSERT_EQ(RunFeatherway("--headless --autoplay human --seed 9 --loadout crossbow,wooden --frames 1500 --record " +
-                            rec + " --dump-state " + a),
+    ASSERT_EQ(e2e::Run("--headless --autoplay human --seed 9 --loadout crossbow,wooden --frames 1500 --record " + rec +
+                       " --dump-state " + a),
               0);
-    std::string text = Recorded(rec);
+    std::string text = e2e::ReadAll(rec);
     EXPECT_EQ(text.rfind("# featherway replay", 0), 0u) << text.substr(0, 200);
     EXPECT_NE(text.find("\nseed 9\nloadout wooden gadget-hat crossbow\nscene MainMenu\nscreen 1280 720\n"),
               std::string::npos);
     EXPECT_NE(text.find(" key-down space\n"), std::string::npos);
     EXPECT_NE(text.find("\n1500 end\n"), std::string::npos);
-    ASSERT_EQ(RunFeatherway("--headless --replay " + rec + " --dump-state " + b), 0);
+    ASSERT_EQ(e2e::Run("--headless --replay " + rec + " --dump-state " + b), 0);
     std::string recorded = e2e::ReadAll(a), replayed = e2e::ReadAll(b);
     std::remove(a.c_str());
     std::remove(b.c_str());
@@ -124,22 +107,22 @@ TEST(Replay, AFileFromAnotherVersionOrMalformedIsRefusedWithOneLine) {
         {head + "loadout feathered gadget-hat slingshot\n9 flap\n", "line 5: expected"},
     };
     for (const Case& c : cases) {
-        Write(rec, c.text);
+        e2e::Write(rec, c.text);
         std::string said;
-        EXPECT_EQ(RunFeatherway("--headless --replay " + rec, &said), 2) << c.text;
+        EXPECT_EQ(e2e::Run("--headless --replay " + rec, &said), 2) << c.text;
         EXPECT_NE(said.find("featherway: replay " + rec + " " + c.says), std::string::npos) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;  // one line
     }
     std::remove(rec.c_str());
     std::string said;
-    EXPECT_EQ(RunFeatherway("--headless --replay " + e2e::Temp("none.replay"), &said), 2);
+    EXPECT_EQ(e2e::Run("--headless --replay " + e2e::Temp("none.replay"), &said), 2);
     EXPECT_NE(said.find("cannot read the replay"), std::string::npos) << said;
 }
 
 TEST(Balance, TheReportCountsItsRunsAndDrawsWhereTheyEnd) {
     std::string dir = e2e::Temp("report");
     std::string said;
-    ASSERT_EQ(RunFeatherway("--balance 1 --autoplay --loadout slingshot,feathered --jobs 1 --report " + dir, &said), 0)
+    ASSERT_EQ(e2e::Run("--balance 1 --autoplay --loadout slingshot,feathered --jobs 1 --report " + dir, &said), 0)
         << said;
     auto report = nlohmann::json::parse(e2e::ReadAll(dir + "/balance.json"), nullptr, false);
     ASSERT_FALSE(report.is_discarded());

@@ -1,12 +1,16 @@
 // Running the featherway program headless from a test: a script in, the state dump out.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/Files.h"
 
 namespace e2e {
 
@@ -21,11 +25,19 @@ inline std::string Temp(const std::string& name) {
     return std::string(dir ? dir : "/tmp") + "/fw_e2e_" + std::to_string(getpid()) + "_" + name;
 }
 
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+using testfiles::ReadAll;
+
+inline void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs the program with these arguments, keeping what it says on standard error; its exit code.
+inline int Run(const std::string& args, std::string* said = nullptr) {
+    std::string err = Temp("stderr.txt");
+    int rc = std::system((Featherway() + " " + args + " 2>" + err).c_str());
+    if (said) *said = ReadAll(err);
+    std::remove(err.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
 // Runs `frames` headless frames with the script and the extra options; the dump, or null when the run failed.

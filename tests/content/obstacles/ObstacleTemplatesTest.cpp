@@ -30,6 +30,7 @@
 #include "game/course/Water_Car_Obstacle.h"
 #include "game/course/hummer_rotate.h"
 #include "game/run/Game_Manager.h"
+#include "tests/game/slicing/GamePictures.h"
 #include "game/run/Temp_Data.h"
 #include "game/slicing/Boom_Action.h"
 #include "game/slicing/SliceObject.h"
@@ -110,16 +111,7 @@ fw::Rect PictureBox(const fw::SceneObject& o) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-float DrawnArea(const fw::Mesh& m) {
-    const auto& v = m.Vertices();
-    const auto& t = m.Triangles();
-    float a = 0;
-    for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        Vec2 A = v[size_t(t[i])].XY(), B = v[size_t(t[i + 1])].XY(), C = v[size_t(t[i + 2])].XY();
-        a += std::fabs((B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x)) / 2;
-    }
-    return a;
-}
+using slicing_test::DrawnArea;
 
 // A collider's box as simulated, in the obstacle's own frame.
 fw::Rect ColliderBox(const fw::SceneObject& o, const fw::Collider2D& c) {

@@ -38,7 +38,7 @@ bool Read(const std::string& text, Replay& out, std::string& error) {
 }
 
 std::string TempFile() {
-    return "/tmp/fw_replay_test_" + std::to_string(getpid()) + ".txt";
+    return testfiles::Scratch("fw_replay", "recorder") + "/run.replay";
 }
 
 using testfiles::ReadAll;

@@ -40,8 +40,7 @@ float Area(const Mesh& m) {
     const auto& v = m.Vertices();
     const auto& t = m.Triangles();
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        Vec2 A = v[size_t(t[i])].XY(), B = v[size_t(t[i + 1])].XY(), C = v[size_t(t[i + 2])].XY();
-        a += ((B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x)) / 2;
+        a += slicing_test::TriangleArea(v[size_t(t[i])].XY(), v[size_t(t[i + 1])].XY(), v[size_t(t[i + 2])].XY());
     }
     return a;
 }
