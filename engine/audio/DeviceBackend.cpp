@@ -90,10 +90,7 @@ class DeviceBackend final : public AudioBackend {
     // In the browser the sound device is opened at the player's first gesture: an audio context could not
     // sound before one anyway, and making it is a visible part of a phone's start. Until then voices keep time
     // and start where they would be.
-    bool OpenLater() {
-        openLater_ = true;
-        return true;
-    }
+    void OpenLater() { openLater_ = true; }
 
     bool Open(std::string& why) {
         openLater_ = false;
@@ -288,7 +285,7 @@ std::unique_ptr<AudioBackend> CreateDeviceBackend(std::string& why) {
     auto b = std::make_unique<DeviceBackend>();
 #ifdef __EMSCRIPTEN__
     (void)why;
-    if (!b->OpenLater()) return nullptr;
+    b->OpenLater();
 #else
     if (!b->Open(why)) return nullptr;
 #endif

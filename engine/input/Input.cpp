@@ -213,9 +213,6 @@ void Input::SetObserver(std::function<void(const FedEvent&)> observer) {
 void Input::SetFeedOpen(bool open) {
     gFeedOpen = open;
 }
-bool Input::FeedOpen() {
-    return gFeedOpen;
-}
 void Input::SetSafeArea(Insets insets) {
     auto ok = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
     S().safeArea = {ok(insets.left), ok(insets.right), ok(insets.top), ok(insets.bottom)};

@@ -71,7 +71,6 @@ class Input {
     // While closed, the feeding calls change nothing and are not observed: a replay keeps the player's own
     // keys and fingers out of the run it plays back.
     static void SetFeedOpen(bool open);
-    static bool FeedOpen();
 
     // --- raw queries for the current frame ---------------------------------------------------------------------
     static bool GetMouseButtonDown(int button);  // went down this frame (button 0: left mouse or primary touch)

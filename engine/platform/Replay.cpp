@@ -9,11 +9,9 @@ namespace fw {
 
 namespace {
 
+// Outside text in a message: a short, printable excerpt however long the line.
 std::string Quoted(std::string_view s) {
-    std::string q(1, '\'');
-    q.append(s);
-    q.push_back('\'');
-    return q;
+    return "'" + Excerpt(s) + "'";
 }
 
 const char* const kLoadoutUsage = "'loadout <body> <hat> <launcher>'";

@@ -27,7 +27,6 @@ struct Registry {
     std::set<std::string, std::less<>> warned;
     std::set<std::string, std::less<>> asked;  // every picture looked up so far
     std::vector<std::string> newlyAsked;       // ... of which these since the last TakeAsked
-    int addedSets = 0;
 };
 
 Registry& R() {
@@ -510,20 +509,6 @@ void RegisterArt(const ArtAtlas& atlas) {
     for (size_t i = 0; i < atlas.pages.size(); ++i) {
         const auto& p = atlas.pages[i];
         ids.push_back(TextureStore::Create("art/" + std::to_string(i), p.width, p.height, p.rgba));
-        sizes.push_back({float(p.width), float(p.height)});
-    }
-    RegisterSprites(atlas.entries, ids, sizes);
-}
-
-void AddArtPictures(std::vector<ArtPicture> pictures) {
-    ArtAtlas atlas = PackArt(std::move(pictures));
-    int set = ++R().addedSets;
-    std::vector<TextureId> ids;
-    std::vector<Vec2> sizes;
-    for (size_t i = 0; i < atlas.pages.size(); ++i) {
-        auto& p = atlas.pages[i];
-        ids.push_back(TextureStore::Create("art/added" + std::to_string(set) + "/" + std::to_string(i), p.width,
-                                           p.height, std::move(p.rgba)));
         sizes.push_back({float(p.width), float(p.height)});
     }
     RegisterSprites(atlas.entries, ids, sizes);

@@ -83,8 +83,6 @@ bool LoadArt(const std::string& dir, bool withPixels = true);
 // The same from text and PNG bytes already in memory (pages in index order).
 bool LoadArtFromMemory(std::string_view indexJson, const std::vector<std::vector<uint8_t>>& pagePngs,
                        bool withPixels = true);
-// Packs pictures rasterised elsewhere and registers them.
-void AddArtPictures(std::vector<ArtPicture> pictures);
 // Registers the pictures of an index on pages that are painted later, straight on the GPU (the browser
 // rasterises the sources into painted textures "art/<page>": engine/render/web/art.js), laid out again at
 // `scale` (a phone's screen needs fewer pixels than the art is drawn with). The sprites are the pictures as

@@ -168,25 +168,15 @@ void UISystem::Visit(Transform& t, const Node& parent, bool isRoot, Vec2 canvasS
     UIRect* r = nullptr;
     UIGroup* group = nullptr;
     RectMask* mask = nullptr;
-    bool sawRect = false, sawGroup = false, sawMask = false;
     Selectable* own = nullptr;
     n.raycast = false;
     for (const auto& up : o.Components()) {
         Component* c = up.get();
         unsigned roles = RolesOf(*c);
         if (!roles) continue;
-        if ((roles & kRect) && !sawRect) {
-            sawRect = true;
-            r = static_cast<UIRect*>(c);
-        }
-        if ((roles & kGroup) && !sawGroup) {
-            sawGroup = true;
-            group = static_cast<UIGroup*>(c);
-        }
-        if ((roles & kMask) && !sawMask) {
-            sawMask = true;
-            mask = static_cast<RectMask*>(c);
-        }
+        if ((roles & kRect) && !r) r = static_cast<UIRect*>(c);
+        if ((roles & kGroup) && !group) group = static_cast<UIGroup*>(c);
+        if ((roles & kMask) && !mask) mask = static_cast<RectMask*>(c);
         if (roles & kGraphic) {
             auto* g = static_cast<Graphic*>(c);
             graphics_.push_back(g);

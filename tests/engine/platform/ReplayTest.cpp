@@ -109,6 +109,14 @@ TEST(Replay, AFileThatCannotBePlayedIsRefusedWithItsLineNamed) {
     }
 }
 
+TEST(Replay, AMessageQuotesAShortExcerptOfAHugeBadLine) {
+    Replay r;
+    std::string error;
+    EXPECT_FALSE(Read("featherway-replay 1\nversion 0.1.0\nseed " + std::string(5'000'000, '7') + "x\n", r, error));
+    EXPECT_NE(error.find("line 3: expected 'seed <whole number>'"), std::string::npos) << error.substr(0, 200);
+    EXPECT_LT(error.size(), 200u);
+}
+
 TEST(Replay, TheRecorderWritesWhatIsFedFrameByFrameAndReadsBack) {
     Input::Reset();
     std::string path = TempFile();
