@@ -30,6 +30,7 @@
 #include "game/course/Water_Car_Obstacle.h"
 #include "game/course/hummer_rotate.h"
 #include "game/run/Game_Manager.h"
+#include "tests/content/scenes/Game.h"
 #include "tests/game/slicing/GamePictures.h"
 #include "game/run/Temp_Data.h"
 #include "game/slicing/Boom_Action.h"
@@ -440,23 +441,12 @@ TEST(ObstacleTemplates, CalmerMotionDimsEverySparkBurst) {
 }
 
 TEST(ObstacleTemplates, APilotedRunThroughEveryKindOfObstacleWritesNoErrors) {
-    fw::Input::Reset();
-    fw::Log::Clear();
-    fw::Random::Seed(3);
-    fw::SetAudioOutput(fw::AudioOutput::Silent);
-    fw::Input::SetScreenSize(1920, 1080);
-    fw::World world;
-    fw::EnsureInput(world);
-    fw::EnsureRender(world).SetScreenSize(1920, 1080);
-    content::RegisterScenes(world, false);
-    content::EnableAutopilot(world);
-    world.LoadSceneNow("Test_Game");
+    ct::Game game("Test_Game", true, 3);
+    fw::World& world = game.world;
     std::set<std::string> kinds;
     float farthest = 0;
     for (int frame = 0; frame < 6000; ++frame) {
-        content::FeedAutopilot(world);
-        fw::Input::BeginFrame();
-        world.Frame(kDt);
+        game.Frames(1);
         if (frame % 30 == 0)
             for (fw::SceneObject* r : world.Roots())
                 if (r->GetComponent<ObstacleController>()) kinds.insert(r->Name());

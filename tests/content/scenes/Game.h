@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "content/Autopilot.h"
@@ -28,15 +29,17 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // The game as the headless runner plays it: silent, a 1920 × 1080 screen, input dispatched every frame.
 struct Game {
-    explicit Game(const std::string& scene) {
+    // `piloted`: the pilot plays the run (it is fed every frame by Frames).
+    explicit Game(const std::string& scene, bool piloted = false, uint64_t seed = 11) {
         Input::Reset();
         fw::Log::Clear();
-        fw::Random::Seed(11);
+        fw::Random::Seed(seed);
         fw::SetAudioOutput(fw::AudioOutput::Silent);
         Input::SetScreenSize(1920, 1080);
         fw::EnsureInput(world);
         fw::EnsureRender(world).SetScreenSize(1920, 1080);
         content::RegisterScenes(world, false);
+        if (piloted) content::EnableAutopilot(world);
         world.LoadSceneNow(scene);
     }
     void Frames(int n) {

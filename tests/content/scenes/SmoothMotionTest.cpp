@@ -21,12 +21,11 @@
 #include "game/background/BackGrpund_Manager.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/run/Game_Manager.h"
+#include "tests/content/scenes/Game.h"
 
 using fw::Input;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // One frame as the motion test sees it.
 struct Sample {
@@ -53,18 +52,9 @@ const Case kCases[] = {
 // Plays a scene as the headless runner does until the bird flies freely (the pilot plays "Test_Game"; the
 // development scene's bird flies at once and is kept up by taps), then records `count` frames of the case.
 std::vector<Sample> Play(const std::string& scene, const Case& c, int count, bool interpolate) {
-    Input::Reset();
-    fw::Log::Clear();
-    fw::Random::Seed(11);
-    fw::SetAudioOutput(fw::AudioOutput::Silent);
-    Input::SetScreenSize(1920, 1080);
-    fw::World world;
-    fw::EnsureInput(world);
-    fw::EnsureRender(world).SetScreenSize(1920, 1080);
-    content::RegisterScenes(world, false);
     bool piloted = scene == "Test_Game";
-    if (piloted) content::EnableAutopilot(world);
-    world.LoadSceneNow(scene);
+    ct::Game game(scene, piloted);
+    fw::World& world = game.world;
 
     double nextTap = 0.3;
     auto frame = [&](float dt) {
@@ -88,8 +78,8 @@ std::vector<Sample> Play(const std::string& scene, const Case& c, int count, boo
         return g && g->Player && g->on_fly && g->Camera_Followe_Target.Get() == &g->Player->GetTransform() &&
                g->Camera_Root && g->Camera_Root->Position().x > 5;
     };
-    for (int i = 0; i < 60 * 20 && !flying(); ++i) frame(kFrame);
-    for (int i = 0; i < 30; ++i) frame(kFrame);  // settled into its flight
+    for (int i = 0; i < 60 * 20 && !flying(); ++i) frame(ct::kFrame);
+    for (int i = 0; i < 30; ++i) frame(ct::kFrame);  // settled into its flight
     std::vector<Sample> out;
     auto* g = Game_Manager::Instance.Get();
     auto* bg = BackGrpund_Manager::Instance.Get();
