@@ -30,7 +30,7 @@ void ObstacleController::Hit_Obstacle(fw::Vec3 point) {
     if (auto* collider = GetComponent<fw::Collider2D>()) collider->SetEnabled(false);
     bool shatters = boom && !boom->onhit;
     if (boom) boom->Hit_Action(point);
-    if (ObstacleManager* course = ObstacleManager::Instance.Get(); course && shatters && boom->onhit)
+    if (ObstacleManager* course = ObstacleManager::Instance.Get(); course && shatters)
         course->Last_Shatter = Shatter_Record{Kind(), boom->report};
     fw::Device::Vibrate(kSmashPulseMs);
     int pick = fw::Random::Index(2);

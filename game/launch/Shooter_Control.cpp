@@ -197,7 +197,7 @@ void Shooter_Control::Update_Shoot_Line(Vec3 v) {
         swing > 0 ? pull * (Line_Control::Run_Before_Throw(swing, PlanningFrameTime(GetWorld())) / swing) : Vec3{};
     shoot_line->SetPosition(1, p1);
     const Line_Control* first = line_Controls.empty() ? nullptr : line_Controls[0].Get();
-    float share = Max_Pull_Length > 0 && first ? fw::Clamp(first->Cur_Lenght, 0, Max_Pull_Length) / Max_Pull_Length : 0;
+    float share = first ? ShareOf(first->Cur_Lenght) : 0;
     std::vector<Vec3> path = Bird ? Bird->Predict_Flight(v.XY(), share, 9, 0.1f, true) : std::vector<Vec3>(9);
     for (int i = 2; i <= 10; ++i) shoot_line->SetPosition(i, p1 + path[size_t(i - 2)]);
 }
@@ -214,7 +214,7 @@ void Shooter_Control::Pull_Action(Vec3 shoot_direct, float velocity) {
     auto* g = Game_Manager::Instance.Get();
     if (g && g->Player && g->Player->trail_Shoot) g->Player->trail_Shoot->SetEmitting(true);
     if (g) g->Set_Camera_Follow_Target(&Bird->GetTransform());
-    Bird->Enbale_Collider_trigger(3, Max_Pull_Length > 0 ? Cur_Pull_Length / Max_Pull_Length : 0);
+    Bird->Enbale_Collider_trigger(3, ShareOf(Cur_Pull_Length));
 }
 
 // --- joint line --------------------------------------------------------------------------------------------

@@ -62,6 +62,10 @@ class Shooter_Control : public fw::Behaviour {
     fw::Vec3 shoot_velocity;
     fw::Ref<Shoot_Item> Bird;
     float Max_Pull_Length = 1.6f;
+    // How much of the full pull a band stretched this far is (0 to 1): what the throw and its preview share.
+    float ShareOf(float pullLength) const {
+        return Max_Pull_Length > 0 ? fw::Clamp(pullLength, 0.0f, Max_Pull_Length) / Max_Pull_Length : 0;
+    }
     float Cur_Pull_Length = 0;
     bool on_Pull = false;
     bool Click_down = false;

@@ -7,6 +7,7 @@
 #include "engine/scene/Log.h"
 #include "engine/scene/Random.h"
 #include "game/run/Game_Manager.h"
+#include "game/slicing/Tools.h"
 
 using fw::Vec2;
 using fw::Vec3;
@@ -21,8 +22,9 @@ float Area(const fw::Mesh& m) {
     const auto& t = m.Triangles();
     float area = 0;
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        Vec2 A = v[size_t(t[i])].XY(), B = v[size_t(t[i + 1])].XY(), C = v[size_t(t[i + 2])].XY();
-        area += std::fabs((B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x)) / 2;
+        area += std::fabs(
+                    Tools::TwiceSignedArea(v[size_t(t[i])].XY(), v[size_t(t[i + 1])].XY(), v[size_t(t[i + 2])].XY())) /
+                2;
     }
     return area;
 }

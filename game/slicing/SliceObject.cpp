@@ -70,8 +70,7 @@ SliceObject* SliceObject::Slice(Vec2 startPoint, Vec2 endPoint) {
     };
     auto addTriangles = [&](std::initializer_list<int> list) {
         for (auto t = list.begin(); t != list.end(); t += 3) {
-            Vec2 A = at(t[0]), B = at(t[1]), C = at(t[2]);
-            if ((B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x) != 0) split.insert(split.end(), t, t + 3);
+            if (Tools::TwiceSignedArea(at(t[0]), at(t[1]), at(t[2])) != 0) split.insert(split.end(), t, t + 3);
         }
     };
     auto crosses = [&](Vec2 p, Vec2 q, Vec2& x) { return Tools::GetCrossPoint(startPoint, endPoint, p, q, x); };

@@ -52,5 +52,5 @@ bool Tools::InnerGraphByAngle(Vec2 point, const Vec2* polygon, size_t count) {
 }
 
 bool Tools::LeftOfLine(Vec2 a, Vec2 b, Vec2 c) {
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) > 0;
+    return TwiceSignedArea(a, b, c) > 0;
 }

@@ -22,4 +22,8 @@ class Tools {
     }
     // True when c lies strictly to the left of the directed line from a to b.
     static bool LeftOfLine(fw::Vec2 a, fw::Vec2 b, fw::Vec2 c);
+    // Twice the area of the triangle abc, positive when it winds counter-clockwise.
+    static float TwiceSignedArea(fw::Vec2 a, fw::Vec2 b, fw::Vec2 c) {
+        return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    }
 };

@@ -12,7 +12,7 @@ import { existsSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { serveBuild, chromiumArgs, chromiumPath } from './serve.mjs';
+import { serveBuild, chromiumArgs, chromiumPath, phone as phonePreset } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../../..');
@@ -35,9 +35,7 @@ after(async () => {
 
 // A phone on its side (or upright), at a pixel ratio of 3 that the game caps at 2.
 async function phone({ width = 844, height = 390, serviceWorkers = 'block', init } = {}) {
-  const context = await browser.newContext({
-    viewport: { width, height }, deviceScaleFactor: 3, hasTouch: true, isMobile: true, serviceWorkers,
-  });
+  const context = await browser.newContext({ ...phonePreset, viewport: { width, height }, serviceWorkers });
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
