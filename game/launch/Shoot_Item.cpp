@@ -28,16 +28,12 @@ std::vector<fw::Vec3> Shoot_Item::Predict_Flight(fw::Vec2 impulse, float Fly_Tim
     const float h = fw::World::kFixedStep, g = fw::PhysicsWorld::kGravity;
     const float mass = rb && rb->Mass() > 0 ? rb->Mass() : 1.0f;
     const fw::Vec2 v0 = impulse / mass;
-    const float limit = 2 * Fly_Normal_velocity;
+    const float limit = VerticalLimit();
     // The frame step steers only a projectile flying forward, and only until the phase's time runs out (a phase
     // given no time is never ended by its timer).
     const bool forward = v0.x >= 0;
     const float phase = Max_Shoot_Time * Fly_Time_Percent;
     auto steered = [&](float tau) { return forward && (phase <= 0 || tau < phase); };
-    auto blend = [&](float tau) {
-        float k = Max_Shoot_Time > 0 ? fw::Clamp01(1 - Fly_Time_Percent + tau / Max_Shoot_Time) : 1.0f;
-        return v0.x + (Fly_Normal_velocity - v0.x) * k;
-    };
     // A physics step moves with the velocity the last frame step set: that one ran, on average, one frame
     // before the step ends, and its phase clock counted one frame more when it also ran in the throw's frame.
     const float frame = PlanningFrameTime(GetWorld());
@@ -49,7 +45,7 @@ std::vector<fw::Vec3> Shoot_Item::Predict_Flight(fw::Vec2 impulse, float Fly_Tim
     path.push_back({});
     for (int j = 1; int(path.size()) < count; ++j) {
         float tau = float(j) * h - lag;
-        if (forward && tau > 0) v.x = blend(tau);
+        if (forward && tau > 0) v.x = BlendedSpeed(v0.x, phase - tau);
         v.y += g * h;
         p += v * h;
         if (steered(tau)) v.y = fw::Clamp(v.y, -limit, limit);
@@ -108,9 +104,8 @@ void Shoot_Item::OnFrame() {
     v = rb ? rb->Velocity() : fw::Vec2{};
     Cur_Velocity = {v.x, v.y, 0};
     if (v.x < 0) return;
-    float k = Max_Shoot_Time > 0 ? fw::Clamp01(1 - Cur_Shoot_Time / Max_Shoot_Time) : 1.0f;
-    float vx = shoot_Normal_velocity + (Fly_Normal_velocity - shoot_Normal_velocity) * k;
-    float vy = fw::Clamp(v.y, -2 * Fly_Normal_velocity, 2 * Fly_Normal_velocity);
+    float vx = BlendedSpeed(shoot_Normal_velocity, Cur_Shoot_Time);
+    float vy = fw::Clamp(v.y, -VerticalLimit(), VerticalLimit());
     if (rb) rb->SetVelocity({vx, vy});
     if (!Shoot_State) Exit_Shoot_State();
 }

@@ -43,6 +43,13 @@ class Shoot_Item : public fw::Behaviour {
     // vertical one. Offsets from the throw point, one every `interval` seconds from the throw on. `steeredAtOnce`:
     // the throw comes before this projectile's frame step in its frame (a band's turn does; the crossbow's
     // delayed shot and the bomb thrower's animation come after it).
+    // The flight's rules, shared by the frame step and the preview: the forward speed blends from the throw's to
+    // the flight's as the phase's time runs out, and the climb is held within twice the flight speed.
+    float BlendedSpeed(float startVx, float timeLeft) const {
+        float k = Max_Shoot_Time > 0 ? fw::Clamp01(1 - timeLeft / Max_Shoot_Time) : 1.0f;
+        return startVx + (Fly_Normal_velocity - startVx) * k;
+    }
+    float VerticalLimit() const { return 2 * Fly_Normal_velocity; }
     std::vector<fw::Vec3> Predict_Flight(fw::Vec2 impulse, float Fly_Time_Percent, int count, float interval,
                                          bool steeredAtOnce) const;
 
