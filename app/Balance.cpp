@@ -150,9 +150,14 @@ std::string Pad(const std::string& s, size_t width, bool right = false) {
     return right ? fill + s : s + fill;
 }
 
-const std::vector<std::string>& Causes() {
-    static const std::vector<std::string> c = {"pillar",   "hammer",      "crusher",         "water wheel",
-                                               "top edge", "bottom edge", "projectile lost", "stuck"};
+// Every cause a run can end by, in the picture's stacking order, with its colour there.
+struct CauseLook {
+    std::string cause, colour;
+};
+const std::vector<CauseLook>& Causes() {
+    static const std::vector<CauseLook> c = {
+        {"pillar", "#8c6d46"},   {"hammer", "#c0504d"},      {"crusher", "#4f6d8f"},         {"water wheel", "#3a9a8c"},
+        {"top edge", "#e8a33c"}, {"bottom edge", "#7d5ba6"}, {"projectile lost", "#6b8e23"}, {"stuck", "#888888"}};
     return c;
 }
 
@@ -228,14 +233,6 @@ std::string TableRow(const std::string& pilot, const std::string& launcher, cons
                    std::to_string(f["skills_used"]["rampage"].get<int>()),
                17) +
            (losses.empty() ? "-" : losses);
-}
-
-std::string Colour(const std::string& cause) {
-    static const std::map<std::string, std::string> c = {
-        {"pillar", "#8c6d46"},   {"hammer", "#c0504d"},      {"crusher", "#4f6d8f"},         {"water wheel", "#3a9a8c"},
-        {"top edge", "#e8a33c"}, {"bottom edge", "#7d5ba6"}, {"projectile lost", "#6b8e23"}, {"stuck", "#888888"}};
-    auto it = c.find(cause);
-    return it == c.end() ? "#444444" : it->second;
 }
 
 std::string Escape(const std::string& s) {
@@ -314,13 +311,13 @@ std::string Picture(const std::vector<Task>& tasks, int seeds, float length) {
         double bw = plotW / bins;
         for (int b = 0; b < bins; ++b) {
             double y = y0 + panel;
-            for (const std::string& cause : Causes()) {
+            for (const auto& [cause, colour] : Causes()) {
                 auto it = counts[size_t(b)].find(cause);
                 if (it == counts[size_t(b)].end()) continue;
                 double h = panel * it->second / most;
                 y -= h;
                 svg += "<rect x=\"" + Fixed(left + b * bw + 1, 1) + "\" y=\"" + Fixed(y, 1) + "\" width=\"" +
-                       Fixed(bw - 2, 1) + "\" height=\"" + Fixed(h, 1) + "\" fill=\"" + Colour(cause) + "\"><title>" +
+                       Fixed(bw - 2, 1) + "\" height=\"" + Fixed(h, 1) + "\" fill=\"" + colour + "\"><title>" +
                        Escape(cause) + ": " + std::to_string(it->second) + " at " + std::to_string(b * bin) + "–" +
                        std::to_string((b + 1) * bin) + "</title></rect>\n";
             }
@@ -337,9 +334,9 @@ std::string Picture(const std::vector<Task>& tasks, int seeds, float length) {
     }
     // The legend.
     double ly = top + 40;
-    for (const std::string& cause : Causes()) {
+    for (const auto& [cause, colour] : Causes()) {
         svg += "<rect x=\"" + Fixed(width - right + 20, 0) + "\" y=\"" + Fixed(ly, 0) +
-               "\" width=\"14\" height=\"14\" fill=\"" + Colour(cause) + "\"/>\n";
+               "\" width=\"14\" height=\"14\" fill=\"" + colour + "\"/>\n";
         svg += "<text x=\"" + Fixed(width - right + 42, 0) + "\" y=\"" + Fixed(ly + 12, 0) + "\" fill=\"#3b2a1a\">" +
                Escape(cause) + "</text>\n";
         ly += 24;
