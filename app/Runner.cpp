@@ -201,7 +201,6 @@ bool Session::PrepareReplay(Options& o) {
             return replay.script.actions.empty() ? 0LL : replay.script.actions.back().frame + 1;
         }());
     replayScript_ = std::move(replay.script);
-    replaying_ = true;
     return true;
 }
 
@@ -254,7 +253,7 @@ int Session::Start(const Options& options, std::unique_ptr<fw::Platform> platfor
     // A recording keeps the loadout it starts from, and a replay starts from it, whatever the player chose last.
     content::Loadout loadout;
     content::ParseLoadout(o.loadout, false, loadout, error);
-    if (!o.loadout.empty() || !o.record.empty() || replaying_) content::StartWithLoadout(*world_, loadout);
+    if (!o.loadout.empty() || !o.record.empty() || Replaying()) content::StartWithLoadout(*world_, loadout);
     if (o.autoplay) content::EnableAutopilot(*world_, {o.humanPilot, seed_});
     if (!o.record.empty()) {
         fw::ReplayHeader h;
@@ -271,7 +270,7 @@ int Session::Start(const Options& options, std::unique_ptr<fw::Platform> platfor
         }
         gRecorder = recorder_.get();
     }
-    if (replaying_) {
+    if (Replaying()) {
         // The recorded positions are scaled to the screen it plays on: exactly when it has as many pixels, or
         // twice as many (a high-density screen).
         float sx = float(fw::Input::ScreenWidth()) / replayScreen_.x,
@@ -288,7 +287,7 @@ int Session::Start(const Options& options, std::unique_ptr<fw::Platform> platfor
         script_ = std::make_unique<fw::ScriptPlayer>(std::move(replayScript_));
     }
     // While a replay plays, only its own input reaches the devices.
-    fw::Input::SetFeedOpen(!replaying_);
+    fw::Input::SetFeedOpen(!Replaying());
     world_->LoadSceneNow(o.scene);
     frames_ = o.frames;
     if (fixed_ && !o.frames && o.headless)
@@ -306,7 +305,7 @@ bool Session::Step(float dt) {
     if (script_) {
         fw::Input::SetFeedOpen(true);
         script_->Feed(*world_, frame_);
-        fw::Input::SetFeedOpen(!replaying_);
+        fw::Input::SetFeedOpen(!Replaying());
     }
     fw::Input::BeginFrame();
     // What is fed while the frame runs (or, in the browser, between frames) is seen by the next one.

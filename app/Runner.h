@@ -54,17 +54,15 @@ class Session {
     fw::World& World() { return *world_; }
     fw::Platform& Platform() { return *platform_; }
     long long FrameIndex() const { return frame_; }
-    // The seed of the first run, which a --record file keeps.
-    uint64_t Seed() const { return seed_; }
 
   private:
     bool PrepareReplay(Options& o);
+    bool Replaying() const { return !options_.replay.empty(); }
     Options options_;
     std::unique_ptr<fw::Platform> platform_;
     std::unique_ptr<fw::World> world_;
     std::unique_ptr<fw::ScriptPlayer> script_;
     std::unique_ptr<fw::ReplayRecorder> recorder_;
-    bool replaying_ = false;
     fw::Script replayScript_;
     fw::Vec2 replayScreen_{};
     uint64_t seed_ = 0;

@@ -33,11 +33,10 @@ bool ParseReplay(std::string_view text, std::string_view version, const LoadoutC
         error = "line " + std::to_string(line) + ": " + what;
         return false;
     };
+    // Lines end as they do in a script, so that the script reader's line numbers are the file's.
     size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    std::string_view raw;
+    while (NextScriptLine(text, pos, raw)) {
         ++lineNo;
         std::string_view line = ScriptLineContent(raw);
         auto keep = [&](bool input) {
@@ -223,14 +222,8 @@ void ReplayRecorder::Write(const Input::FedEvent& e) {
         case K::Text: {
             // One line a word: a script's text ends at white space and "enter" is the key. Spaces, and a '#'
             // opening a word (a comment there), cannot be written down and are left out.
-            size_t i = 0;
-            std::string_view t = e.text;
-            while (i < t.size()) {
-                while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
-                while (i < t.size() && t[i] == '#') ++i;
-                size_t start = i;
-                while (i < t.size() && t[i] != ' ' && t[i] != '\t' && t[i] != '\n' && t[i] != '\r') ++i;
-                std::string_view word = t.substr(start, i - start);
+            for (std::string_view word : ScriptWords(e.text)) {
+                while (!word.empty() && word.front() == '#') word.remove_prefix(1);
                 if (word == "enter") {
                     for (size_t c = 0; c < word.size(); ++c) Line(f + "type " + std::string(word.substr(c, 1)));
                 } else if (!word.empty()) {

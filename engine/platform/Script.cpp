@@ -15,8 +15,9 @@ namespace fw {
 
 namespace {
 
+// Line ends count too: a script's lines hold none, a typed text split into words may.
 bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
 std::string_view Trim(std::string_view s) {
@@ -160,6 +161,15 @@ std::vector<std::string_view> ScriptWords(std::string_view s) {
     return out;
 }
 
+bool NextScriptLine(std::string_view text, size_t& pos, std::string_view& line) {
+    if (pos > text.size()) return false;
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    line = text.substr(pos, end - pos);
+    pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+    return true;
+}
+
 std::string_view ScriptLineContent(std::string_view line) {
     return Trim(StripComment(line));
 }
@@ -171,12 +181,8 @@ bool ParseScript(std::string_view text, Script& out, std::string& error) {
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     int lineNo = 0;
     size_t pos = 0;
-    while (pos <= text.size()) {
-        // A line ends at LF, CR LF or a lone CR (an old editor's line end).
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view raw = text.substr(pos, end - pos);
-        pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+    std::string_view raw;
+    while (NextScriptLine(text, pos, raw)) {
         ++lineNo;
         std::string_view line = Trim(StripComment(raw));
         if (line.empty()) continue;

@@ -62,6 +62,9 @@ struct Script {
 std::string_view ScriptLineContent(std::string_view line);
 // The words of a line, split at white space.
 std::vector<std::string_view> ScriptWords(std::string_view line);
+// The line of `text` that starts at `pos`, and `pos` moved past its end (LF, CR LF or a lone CR, an old editor's
+// line end); false once the text is used up. A text has one line more than it has line ends.
+bool NextScriptLine(std::string_view text, size_t& pos, std::string_view& line);
 
 // Reads a script. On the first malformed line returns false and says in `error` which line and what was
 // expected there ("line 3: expected ..."), quoting at most a short excerpt of it; `out` is then left empty.

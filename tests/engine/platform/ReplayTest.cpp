@@ -75,6 +75,23 @@ TEST(Replay, ReadsTheHeaderTheInputAndTheEnd) {
     EXPECT_FALSE(r.endFrame);
 }
 
+TEST(Replay, EveryLineEndReadsAlikeAndKeepsTheFilesLineNumbers) {
+    std::string lf = Header() + "scene Test_Game\n25 pointer-down 640 200\n47 key-down space\n3000 end\n";
+    for (const char* end : {"\r\n", "\r"}) {
+        std::string text;
+        for (char c : lf) text += c == '\n' ? std::string(end) : std::string(1, c);
+        Replay r;
+        std::string error;
+        ASSERT_TRUE(Read(text, r, error)) << error;
+        EXPECT_EQ(r.header.scene, "Test_Game");
+        ASSERT_EQ(r.script.actions.size(), 2u);
+        EXPECT_EQ(r.script.actions[1].kind, Kind::KeyDown);
+        EXPECT_EQ(r.script.actions[1].line, 8);
+        ASSERT_TRUE(r.endFrame);
+        EXPECT_EQ(*r.endFrame, 3000);
+    }
+}
+
 TEST(Replay, AFileThatCannotBePlayedIsRefusedWithItsLineNamed) {
     struct Case {
         std::string text;
@@ -136,7 +153,7 @@ TEST(Replay, TheRecorderWritesWhatIsFedFrameByFrameAndReadsBack) {
         rec.At(5);
         Input::MouseButton(0, false, {NAN, 2});  // lets go where the pointer is
         Input::KeyDown(Key::Space);
-        Input::TextTyped("7.5 enter #x");
+        Input::TextTyped("7.5 enter\n#x");
         Input::TouchDown(2, {10, 20});
         Input::TouchUp(2, {NAN, NAN});
         Input::FocusChanged(false);
