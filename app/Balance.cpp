@@ -127,10 +127,9 @@ bool RunAll(std::vector<Task>& tasks, int jobs) {
     return true;
 }
 
-// The value below which a fraction `p` of the sorted values lie, between neighbours.
-double Percentile(std::vector<double> v, double p) {
+// The value below which a fraction `p` of the values lie, between neighbours; `v` is sorted.
+double Percentile(const std::vector<double>& v, double p) {
     if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
     double at = p * double(v.size() - 1);
     size_t i = size_t(at);
     double f = at - double(i);
@@ -196,12 +195,13 @@ json Figures(const std::vector<const Task*>& runs) {
         }
     }
     double n = std::max<double>(1, double(runs.size()));
-    auto spread = [](const std::vector<double>& v) {
+    auto spread = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
         return json{{"p10", Percentile(v, 0.1)},
                     {"median", Percentile(v, 0.5)},
                     {"p90", Percentile(v, 0.9)},
-                    {"min", v.empty() ? 0 : *std::min_element(v.begin(), v.end())},
-                    {"max", v.empty() ? 0 : *std::max_element(v.begin(), v.end())}};
+                    {"min", v.empty() ? 0 : v.front()},
+                    {"max", v.empty() ? 0 : v.back()}};
     };
     json losses = json::object();
     for (auto& [cause, count] : causes) losses[cause] = count;
@@ -349,26 +349,18 @@ std::string Picture(const std::vector<Task>& tasks, int seeds, float length) {
 
 int RunBalance(const Options& o) {
     // What the command line narrows the report to: a launcher, a body, a hat, one pilot.
+    // (The command line has checked the words.)
     content::Loadout only;
-    bool launcherGiven = false, bodyGiven = false, hatGiven = false;
-    for (const std::string& w : o.loadout) {
-        content::Loadout one;
-        std::string error;
-        content::ParseLoadout({w}, false, one, error);
-        if (w == "feathered" || w == "wooden")
-            bodyGiven = true, only.skin = one.skin;
-        else if (w == "gadget-hat" || w == "straw-hat")
-            hatGiven = true, only.hat = one.hat;
-        else
-            launcherGiven = true, only.launcher = one.launcher;
-    }
+    content::LoadoutGiven given;
+    std::string error;
+    content::ParseLoadout(o.loadout, false, only, error, &given);
     std::vector<bool> pilots = o.autoplay ? std::vector<bool>{o.humanPilot} : std::vector<bool>{false, true};
     std::vector<Task> tasks;
     for (bool human : pilots)
         for (int launcher = 0; launcher < content::kLauncherCount; ++launcher) {
-            if (launcherGiven && launcher != only.launcher) continue;
+            if (given.launcher && launcher != only.launcher) continue;
             for (PlayerSkinType skin : {PlayerSkinType::S_羽身, PlayerSkinType::S_木身}) {
-                if (bodyGiven && skin != only.skin) continue;
+                if (given.skin && skin != only.skin) continue;
                 for (int seed = 1; seed <= o.balance; ++seed) {
                     Task t;
                     t.human = human;
@@ -376,7 +368,7 @@ int RunBalance(const Options& o) {
                     t.loadout.launcher = launcher;
                     t.loadout.skin = skin;
                     // Both hats, on alternate seeds.
-                    t.loadout.hat = hatGiven   ? only.hat
+                    t.loadout.hat = given.hat  ? only.hat
                                     : seed % 2 ? PlayerWeaponryType::W_机关帽
                                                : PlayerWeaponryType::W_草帽;
                     tasks.push_back(t);
@@ -406,38 +398,31 @@ int RunBalance(const Options& o) {
             if (keep(t)) v.push_back(&t);
         return v;
     };
+    // A row of the table and of `into` for the runs `keep` picks, named by `row` (the launcher and body columns
+    // show `launcher` and `body`).
+    auto addRow = [&](json& into, json row, const std::string& launcher, const std::string& body, auto keep) {
+        auto group = select(keep);
+        if (group.empty()) return;
+        json f = Figures(group);
+        table += TableRow(row["pilot"].get<std::string>(), launcher, body, f) + "\n";
+        row.update(f);
+        into.push_back(row);
+    };
     for (bool human : pilots) {
+        const std::string pilot = PilotName(human);
         for (int launcher = 0; launcher < content::kLauncherCount; ++launcher) {
-            for (PlayerSkinType skin : {PlayerSkinType::S_羽身, PlayerSkinType::S_木身}) {
-                auto group = select([&](const Task& t) {
-                    return t.human == human && t.loadout.launcher == launcher && t.loadout.skin == skin;
-                });
-                if (group.empty()) continue;
-                json f = Figures(group);
-                table += TableRow(PilotName(human), content::LauncherWord(launcher), content::SkinWord(skin), f) + "\n";
-                json row = {{"pilot", PilotName(human)},
-                            {"launcher", content::LauncherWord(launcher)},
-                            {"body", content::SkinWord(skin)}};
-                row.update(f);
-                rows.push_back(row);
-            }
-            auto group = select([&](const Task& t) { return t.human == human && t.loadout.launcher == launcher; });
-            if (group.empty()) continue;
-            json f = Figures(group);
-            table += TableRow(PilotName(human), content::LauncherWord(launcher), "both", f) + "\n";
-            json row = {{"pilot", PilotName(human)}, {"launcher", content::LauncherWord(launcher)}};
-            row.update(f);
-            launchers.push_back(row);
+            const std::string word = content::LauncherWord(launcher);
+            for (PlayerSkinType skin : {PlayerSkinType::S_羽身, PlayerSkinType::S_木身})
+                addRow(rows, {{"pilot", pilot}, {"launcher", word}, {"body", content::SkinWord(skin)}}, word,
+                       content::SkinWord(skin), [&](const Task& t) {
+                           return t.human == human && t.loadout.launcher == launcher && t.loadout.skin == skin;
+                       });
+            addRow(launchers, {{"pilot", pilot}, {"launcher", word}}, word, "both",
+                   [&](const Task& t) { return t.human == human && t.loadout.launcher == launcher; });
         }
-        for (PlayerWeaponryType hat : {PlayerWeaponryType::W_机关帽, PlayerWeaponryType::W_草帽}) {
-            auto group = select([&](const Task& t) { return t.human == human && t.loadout.hat == hat; });
-            if (group.empty()) continue;
-            json f = Figures(group);
-            table += TableRow(PilotName(human), "every", content::HatWord(hat), f) + "\n";
-            json row = {{"pilot", PilotName(human)}, {"hat", content::HatWord(hat)}};
-            row.update(f);
-            hats.push_back(row);
-        }
+        for (PlayerWeaponryType hat : {PlayerWeaponryType::W_机关帽, PlayerWeaponryType::W_草帽})
+            addRow(hats, {{"pilot", pilot}, {"hat", content::HatWord(hat)}}, "every", content::HatWord(hat),
+                   [&](const Task& t) { return t.human == human && t.loadout.hat == hat; });
     }
     std::string losses;
     for (const Task& t : tasks) {

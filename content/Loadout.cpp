@@ -19,9 +19,11 @@ const char* HatWord(PlayerWeaponryType hat) {
     return hat == PlayerWeaponryType::W_草帽 ? "straw-hat" : "gadget-hat";
 }
 
-bool ParseLoadout(const std::vector<std::string>& words, bool whole, Loadout& out, std::string& error) {
+bool ParseLoadout(const std::vector<std::string>& words, bool whole, Loadout& out, std::string& error,
+                  LoadoutGiven* given) {
     Loadout l = out;
-    bool skin = false, hat = false, launcher = false;
+    LoadoutGiven named;
+    bool &skin = named.skin, &hat = named.hat, &launcher = named.launcher;
     auto once = [&](bool& seen, const std::string& w, const char* kinds) {
         if (seen) error = "two " + std::string(kinds) + " ('" + w + "' is the second)";
         bool first = !seen;
@@ -56,6 +58,7 @@ bool ParseLoadout(const std::vector<std::string>& words, bool whole, Loadout& ou
         return false;
     }
     out = l;
+    if (given) *given = named;
     return true;
 }
 

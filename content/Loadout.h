@@ -25,9 +25,16 @@ const char* LauncherWord(int launcher);
 const char* SkinWord(PlayerSkinType skin);
 const char* HatWord(PlayerWeaponryType hat);
 
+// Which kinds a loadout's words named.
+struct LoadoutGiven {
+    bool skin = false, hat = false, launcher = false;
+};
+
 // Reads words such as "wooden", "straw-hat" and "crossbow" in any order, at most one of each kind; a kind left out
-// keeps its value in `out`. With `whole`, each kind must be there. On a mistake says why in `error`.
-bool ParseLoadout(const std::vector<std::string>& words, bool whole, Loadout& out, std::string& error);
+// keeps its value in `out`. With `whole`, each kind must be there. On a mistake says why in `error`. `given`, if
+// asked for, tells which kinds the words named.
+bool ParseLoadout(const std::vector<std::string>& words, bool whole, Loadout& out, std::string& error,
+                  LoadoutGiven* given = nullptr);
 // Body, hat and launcher, in that order.
 std::vector<std::string> LoadoutWords(const Loadout& loadout);
 

@@ -10,10 +10,13 @@ using content::ParseLoadout;
 TEST(Loadout, WordsInAnyOrderSetTheirPartAndLeaveTheRest) {
     Loadout l;
     std::string error;
-    ASSERT_TRUE(ParseLoadout({"crossbow", "wooden"}, false, l, error)) << error;
+    content::LoadoutGiven given;
+    ASSERT_TRUE(ParseLoadout({"crossbow", "wooden"}, false, l, error, &given)) << error;
     EXPECT_EQ(l.skin, PlayerSkinType::S_木身);
     EXPECT_EQ(l.hat, PlayerWeaponryType::W_机关帽);
     EXPECT_EQ(l.launcher, 1);
+    EXPECT_TRUE(given.skin && given.launcher);
+    EXPECT_FALSE(given.hat);  // left as it was, not named
     ASSERT_TRUE(ParseLoadout({"straw-hat", "bomb-thrower", "feathered"}, true, l, error)) << error;
     EXPECT_EQ(content::LoadoutWords(l), (std::vector<std::string>{"feathered", "straw-hat", "bomb-thrower"}));
 }
