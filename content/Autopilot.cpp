@@ -13,6 +13,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Random.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
 #include "game/bird/PlayerDataController.h"
@@ -487,27 +488,20 @@ void AimBySight(Sight& s, const fw::Rect& view, const fw::Collider2D* car) {
     }
 }
 
-// The human-like pilot's own errors, from its seed: the same run gives the same errors.
+// The human-like pilot's own errors, from its seed: the same run gives the same errors, and the game's own draws
+// do not move.
 class Errors {
   public:
-    explicit Errors(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    explicit Errors(uint64_t seed) : stream_(seed) {}
     // A normal deviate by Box–Muller rather than a standard library's distribution, whose numbers differ from one
     // library to the next.
     float Normal() {
-        float u1 = std::max(Uniform(), 1e-7f), u2 = Uniform();
+        float u1 = std::max(stream_.Value(), 1e-7f), u2 = stream_.Value();
         return std::sqrt(-2 * std::log(u1)) * std::cos(6.2831853f * u2);
     }
 
   private:
-    float Uniform() {
-        state_ += 0x9E3779B97F4A7C15ull;
-        uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return float(z >> 40) / float(1u << 24);
-    }
-    uint64_t state_;
+    fw::RandomStream stream_;
 };
 
 // Presses wait for the next frame: like a player's, they reach the devices between frames.

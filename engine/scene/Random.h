@@ -9,6 +9,20 @@
 
 namespace fw {
 
+// A generator of one's own (xoshiro128** seeded by splitmix64), for numbers that must not move the shared one's
+// draws: the same seed gives the same numbers everywhere.
+class RandomStream {
+  public:
+    explicit RandomStream(uint64_t seed) { Seed(seed); }
+    void Seed(uint64_t seed);
+    uint32_t NextU32();
+    // A fraction in [0, 1], both ends possible.
+    float Value();
+
+  private:
+    uint32_t s_[4];
+};
+
 class Random {
   public:
     static void Seed(uint64_t seed);

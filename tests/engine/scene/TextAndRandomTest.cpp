@@ -153,6 +153,25 @@ TEST(Random, SeededDrawsRepeatAndStayInRange) {
     EXPECT_EQ(Random::Index(0), 0);
 }
 
+TEST(Random, AStreamOfOnesOwnRepeatsItsSeedAndLeavesTheSharedDrawsAlone) {
+    Random::Seed(7);
+    std::vector<float> shared;
+    for (int i = 0; i < 20; ++i) shared.push_back(Random::Value());
+    RandomStream a(2024), b(2024);
+    Random::Seed(7);
+    for (int i = 0; i < 20; ++i) {
+        float va = a.Value();
+        EXPECT_EQ(va, b.Value());
+        EXPECT_GE(va, 0.0f);
+        EXPECT_LE(va, 1.0f);
+        EXPECT_EQ(Random::Value(), shared[size_t(i)]);
+    }
+    // The shared generator is such a stream: the same seed, the same numbers.
+    RandomStream same(7);
+    Random::Seed(7);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(same.NextU32(), Random::NextU32());
+}
+
 TEST(TypeNames, AreSimpleClassNames) {
     struct Local {};
     EXPECT_EQ(TypeName<LifeToken>(), "LifeToken");
