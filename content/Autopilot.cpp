@@ -806,7 +806,7 @@ class Autopilot : public fw::Behaviour {
             s = SeenAt(meant - kReaction);
             if (!s) return;
             float d = float(meant - s->at) + kFrame;
-            q.y = s->y + s->vy * d - 4.905f * d * d;
+            q.y = s->y + s->vy * d - 0.5f * kGravity * d * d;
             vy = s->vy - kGravity * d;
             timeLeft = item->Max_Shoot_Time;
         } else {
@@ -886,7 +886,7 @@ class Autopilot : public fw::Behaviour {
         planRise_ = Rise(bird);
         planGravity_ = g0;
         flapAt_ = -1;
-        if (plan.blockedSoon && UseSkill(g, bird, s, y0, vy0, now)) return;
+        if (plan.blockedSoon && UseSkill(bird, s, y0, vy0, now)) return;
         if (plan.flapFrame == 0) {
             Flap(now);
             planFlapAt_ = now + kFrame;
@@ -942,18 +942,18 @@ class Autopilot : public fw::Behaviour {
     }
 
     // No way is clear: carried level by the lantern, if that way is; else smashing through with the rampage.
-    bool UseSkill(Game_Manager& g, PlayerDataController& bird, const Sight& s, float y0, float vy0, double now) {
+    bool UseSkill(PlayerDataController& bird, const Sight& s, float y0, float vy0, double now) {
         if (bird.On_State_孔明灯 || bird.On_State_离人泪 || pointerHeld_) return false;
         if (bird.Had_Item_孔明灯) {
             Plan lantern = planner_.Make(s, y0, vy0, Rise(bird), kGravity * bird.Cur_Fall_Speed, kNoFirstFlap, true,
                                          bird.State_Duration_孔明灯);
-            if (!lantern.blockedSoon) return Skill(g, "Komin_light_btn", now);
+            if (!lantern.blockedSoon) return Skill("Komin_light_btn", now);
         }
-        if (bird.Had_Item_离人泪) return Skill(g, "li_ren_lei_btn", now);
+        if (bird.Had_Item_离人泪) return Skill("li_ren_lei_btn", now);
         return false;
     }
 
-    bool Skill(Game_Manager&, const std::string& button, double now) {
+    bool Skill(const std::string& button, double now) {
         if (options.human) {
             Schedule(now + kDecideFrames * kFrame, button);
             return true;
@@ -1058,7 +1058,7 @@ class Autopilot : public fw::Behaviour {
         if (plan.blockedSoon) {
             bool waiting = false;
             for (const Scheduled& sc : scheduled_) waiting = waiting || !sc.button.empty();
-            if (!waiting && UseSkill(g, bird, *s, y, v, now)) return;
+            if (!waiting && UseSkill(bird, *s, y, v, now)) return;
         }
         if (plan.flapFrame >= 0) Schedule(meant + plan.flapFrame * kFrame, "");
     }
@@ -1099,10 +1099,8 @@ class Autopilot : public fw::Behaviour {
     float planY_ = 0, planVy_ = 0, planRise_ = 0, planGravity_ = 0;
 };
 
-}  // namespace
-
-namespace {
 fw::Ref<Autopilot> gPilot;
+
 }  // namespace
 
 void EnableAutopilot(fw::World& world, const AutopilotOptions& options) {
