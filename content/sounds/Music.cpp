@@ -19,8 +19,7 @@ constexpr int R = kMusicRate;
 // wherever it recurs, which keeps start-up fast.
 class Song {
   public:
-    Song(float bpm, int bars)
-        : beat_(60.0f / bpm), length_(float(bars) * 4.0f * 60.0f / bpm), out_(length_ + 3.0f, 2, R) {}
+    explicit Song(float bpm) : beat_(60.0f / bpm), length_(LoopSeconds(bpm)), out_(length_ + 3.0f, 2, R) {}
 
     float Sec(float beat) const { return beat * beat_; }
 
@@ -294,7 +293,7 @@ std::vector<float> Triad(float root, bool minor) {
 }  // namespace
 
 Buffer NormalLoop() {
-    Song s(120, 16);
+    Song s(kNormalBpm);
     struct Chord {
         float root;  // midi, octave 4
         bool minor;
@@ -363,7 +362,7 @@ Buffer NormalLoop() {
 }
 
 Buffer BossLoop() {
-    Song s(128, 16);
+    Song s(kBossBpm);
     struct Chord {
         float root;
         bool minor;

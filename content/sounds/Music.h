@@ -8,9 +8,16 @@ namespace content::music {
 // The music is soft and its highest sounds sit below 10 kHz: this rate keeps start-up quick.
 constexpr int kMusicRate = 24000;
 
-// 16 bars at 120 beats a minute (32 s), C major.
+// Each loop is kLoopBars bars of four beats at its tempo, beats a minute.
+constexpr int kLoopBars = 16;
+constexpr float kNormalBpm = 120, kBossBpm = 128;
+constexpr float LoopSeconds(float bpm) {
+    return float(kLoopBars) * 4.0f * 60.0f / bpm;
+}
+
+// At kNormalBpm (32 s), C major.
 synth::Buffer NormalLoop();
-// 16 bars at 128 beats a minute (30 s), A minor.
+// At kBossBpm (30 s), A minor.
 synth::Buffer BossLoop();
 
 }  // namespace content::music

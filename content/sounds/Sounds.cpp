@@ -17,10 +17,6 @@ struct Bank {
     std::vector<fw::AudioClipRef> chirps;
 };
 
-// The loops' lengths: 16 bars at 120 and at 128 beats a minute.
-constexpr float kNormalLoopSeconds = 16 * 4 * 60.0f / 120.0f;
-constexpr float kBossLoopSeconds = 16 * 4 * 60.0f / 128.0f;
-
 // A clip of that shape whose samples are synthesised on first need.
 fw::AudioClipRef Later(const char* name, float seconds, int channels, int rate, synth::Buffer (*make)()) {
     return fw::AudioClip::Later(name, channels, rate, synth::FramesFor(seconds, rate),
@@ -62,10 +58,12 @@ const Bank& TheBank() {
         };
         Bank b;
         for (const Def& d : defs) b.all.push_back({d.type, d.name, Later(d.name, d.seconds, 1, synth::kRate, d.make)});
-        b.all.push_back({Audio_Type::BGM, kNormalMusic,
-                         Later(kNormalMusic, kNormalLoopSeconds, 2, music::kMusicRate, music::NormalLoop)});
         b.all.push_back(
-            {Audio_Type::BGM, kBossMusic, Later(kBossMusic, kBossLoopSeconds, 2, music::kMusicRate, music::BossLoop)});
+            {Audio_Type::BGM, kNormalMusic,
+             Later(kNormalMusic, music::LoopSeconds(music::kNormalBpm), 2, music::kMusicRate, music::NormalLoop)});
+        b.all.push_back(
+            {Audio_Type::BGM, kBossMusic,
+             Later(kBossMusic, music::LoopSeconds(music::kBossBpm), 2, music::kMusicRate, music::BossLoop)});
         b.chirps = {Later("燕叽-啁啾1", seconds::Chirp, 1, synth::kRate, [] { return Chirp(0); }),
                     Later("燕叽-啁啾2", seconds::Chirp, 1, synth::kRate, [] { return Chirp(1); })};
         return b;

@@ -83,20 +83,17 @@ AudioClipRef AudioClip::Later(std::string name, int channels, int sampleRate, si
     return c;
 }
 
-void AudioClip::Fit(std::vector<int16_t>& samples, const char* how) const {
-    size_t want = frames_ * size_t(channels_);
-    if (samples.size() == want) return;
-    Log::Error("Audio clip '" + name_ + "': " + how + " gave " + std::to_string(samples.size()) + " samples for " +
-               std::to_string(want));
-    samples.resize(want, 0);
-}
-
 void AudioClip::Make() const {
     if (Ready() || !make_) return;
     std::lock_guard<std::mutex> hold(lock_);
     if (Ready()) return;
     std::vector<int16_t> s = make_();
-    Fit(s, "its making");
+    // The shape never changes: a maker that gives the wrong count is cut or padded with silence.
+    if (size_t want = frames_ * size_t(channels_); s.size() != want) {
+        Log::Error("Audio clip '" + name_ + "': its making gave " + std::to_string(s.size()) + " samples for " +
+                   std::to_string(want));
+        s.resize(want, 0);
+    }
     pcm16_ = std::move(s);
     ready_.store(true, std::memory_order_release);
 }

@@ -65,7 +65,6 @@ class AudioClip {
 
   private:
     AudioClip() = default;
-    void Fit(std::vector<int16_t>& samples, const char* how) const;
     mutable std::mutex lock_;  // held while the samples are made or handed over
     mutable std::atomic<bool> ready_{true};
     PcmMaker make_;
