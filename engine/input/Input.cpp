@@ -46,20 +46,9 @@ bool gFeedOpen = true;
 using Fe = Input::FedEvent::Kind;
 
 // Whether a feeding call goes through; tells the observer of it.
-bool Fed(Fe kind, Vec2 position = {}, int button = 0, bool down = false, int id = 0, Key key = Key::Space,
-         std::string_view text = {}) {
+bool Fed(const Input::FedEvent& e) {
     if (!gFeedOpen) return false;
-    if (Observer()) {
-        Input::FedEvent e;
-        e.kind = kind;
-        e.key = key;
-        e.button = button;
-        e.down = down;
-        e.id = id;
-        e.position = position;
-        e.text = text;
-        Observer()(e);
-    }
+    if (Observer()) Observer()(e);
     return true;
 }
 
@@ -117,20 +106,20 @@ const char* KeyName(Key k) {
 }
 
 void Input::KeyDown(Key k) {
-    if (!Fed(Fe::KeyDown, {}, 0, false, 0, k)) return;
+    if (!Fed({.kind = Fe::KeyDown, .key = k})) return;
     if (size_t(k) < size_t(Key::Count)) Press(S().keys[size_t(k)]);
 }
 void Input::KeyUp(Key k) {
-    if (!Fed(Fe::KeyUp, {}, 0, false, 0, k)) return;
+    if (!Fed({.kind = Fe::KeyUp, .key = k})) return;
     if (size_t(k) < size_t(Key::Count)) Release(S().keys[size_t(k)]);
 }
 void Input::MouseMove(Vec2 p) {
-    if (!Fed(Fe::MouseMove, p)) return;
+    if (!Fed({.kind = Fe::MouseMove, .position = p})) return;
     // While a finger is down it is the pointer; a mouse wandering meanwhile does not move it.
     if (Finite(p) && S().primaryTouch < 0) S().mousePos = p;
 }
 void Input::MouseButton(int button, bool down, Vec2 p) {
-    if (!Fed(Fe::MouseButton, p, button, down)) return;
+    if (!Fed({.kind = Fe::MouseButton, .button = button, .down = down, .position = p})) return;
     if (button < 0 || button > 2) return;
     auto& s = S();
     if (Finite(p) && s.primaryTouch < 0) s.mousePos = p;
@@ -147,7 +136,7 @@ void Input::MouseButton(int button, bool down, Vec2 p) {
     }
 }
 void Input::TouchDown(int id, Vec2 p) {
-    if (!Fed(Fe::TouchDown, p, 0, false, id)) return;
+    if (!Fed({.kind = Fe::TouchDown, .id = id, .position = p})) return;
     auto& s = S();
     if (!Finite(p)) return;
     for (auto& t : s.touches)
@@ -161,7 +150,7 @@ void Input::TouchDown(int id, Vec2 p) {
     }
 }
 void Input::TouchMove(int id, Vec2 p) {
-    if (!Fed(Fe::TouchMove, p, 0, false, id)) return;
+    if (!Fed({.kind = Fe::TouchMove, .id = id, .position = p})) return;
     auto& s = S();
     if (!Finite(p)) return;
     for (auto& t : s.touches)
@@ -169,7 +158,7 @@ void Input::TouchMove(int id, Vec2 p) {
     if (id == s.primaryTouch) s.mousePos = p;
 }
 void Input::TouchUp(int id, Vec2 p) {
-    if (!Fed(Fe::TouchUp, p, 0, false, id)) return;
+    if (!Fed({.kind = Fe::TouchUp, .id = id, .position = p})) return;
     auto& s = S();
     std::erase_if(s.touches, [&](const TouchPoint& t) { return t.id == id; });
     if (id == s.primaryTouch) {
@@ -180,11 +169,11 @@ void Input::TouchUp(int id, Vec2 p) {
     }
 }
 void Input::TextTyped(std::string_view utf8) {
-    if (!Fed(Fe::Text, {}, 0, false, 0, Key::Space, utf8)) return;
+    if (!Fed({.kind = Fe::Text, .text = utf8})) return;
     S().typedPending += utf8;
 }
 void Input::FocusChanged(bool focused) {
-    if (!Fed(Fe::Focus, {}, 0, focused)) return;
+    if (!Fed({.kind = Fe::Focus, .down = focused})) return;
     auto& s = S();
     if (focused == s.hasFocus) return;
     s.hasFocus = focused;

@@ -64,7 +64,7 @@ class Input {
         bool down = false;  // MouseButton: pressed; Focus: focused
         int id = 0;         // touches
         Vec2 position{};
-        std::string_view text;  // Text
+        std::string_view text{};  // Text
     };
     // Called for every feeding call that gets through (one observer; an empty function removes it).
     static void SetObserver(std::function<void(const FedEvent&)> observer);
