@@ -243,6 +243,7 @@ class WebPlatform final : public Platform {
         ratio_ = dpr < kMaxPixelRatio ? dpr : kMaxPixelRatio;
         int w = int(std::lround(cssW * ratio_)), h = int(std::lround(cssH * ratio_));
         if (w < 1 || h < 1) return;  // not laid out yet
+        bool resized = w != width_ || h != height_ || cssW != cssW_ || cssH != cssH_;
         if (w != width_ || h != height_) {
             width_ = w;
             height_ = h;
@@ -251,6 +252,9 @@ class WebPlatform final : public Platform {
         cssW_ = cssW;
         cssH_ = cssH;
         Input::SetScreenSize(width_, height_);
+        // The covered edges change with the screen's shape (a phone turned) or scale: a style read only then, not
+        // every frame.
+        if (!resized) return;
         double in[4] = {0, 0, 0, 0};
         fw_safe_area(in);
         double sx = width_ / cssW_, sy = height_ / cssH_;
