@@ -37,14 +37,20 @@ int16_t ToInt16(float v) {
 
 }  // namespace
 
-AudioClipRef AudioClip::FromPcm16(std::string name, int channels, int sampleRate, std::vector<int16_t> samples) {
-    if (!CheckShape(name, channels, sampleRate, samples.size())) return nullptr;
+std::shared_ptr<AudioClip> AudioClip::Shaped(std::string name, int channels, int sampleRate, Format format,
+                                             size_t frames) {
     std::shared_ptr<AudioClip> c(new AudioClip());
     c->name_ = std::move(name);
     c->channels_ = channels;
     c->sampleRate_ = sampleRate;
-    c->format_ = Format::Pcm16;
-    c->frames_ = samples.size() / size_t(channels);
+    c->format_ = format;
+    c->frames_ = frames;
+    return c;
+}
+
+AudioClipRef AudioClip::FromPcm16(std::string name, int channels, int sampleRate, std::vector<int16_t> samples) {
+    if (!CheckShape(name, channels, sampleRate, samples.size())) return nullptr;
+    auto c = Shaped(std::move(name), channels, sampleRate, Format::Pcm16, samples.size() / size_t(channels));
     c->pcm16_ = std::move(samples);
     return c;
 }
@@ -56,12 +62,7 @@ AudioClipRef AudioClip::FromFloat(std::string name, int channels, int sampleRate
             Log::Error("Audio clip '" + name + "': sample " + std::to_string(i) + " is not a finite number");
             return nullptr;
         }
-    std::shared_ptr<AudioClip> c(new AudioClip());
-    c->name_ = std::move(name);
-    c->channels_ = channels;
-    c->sampleRate_ = sampleRate;
-    c->format_ = Format::Float;
-    c->frames_ = samples.size() / size_t(channels);
+    auto c = Shaped(std::move(name), channels, sampleRate, Format::Float, samples.size() / size_t(channels));
     c->float_ = std::move(samples);
     return c;
 }
@@ -72,12 +73,7 @@ AudioClipRef AudioClip::Later(std::string name, int channels, int sampleRate, si
         Log::Error("Audio clip '" + name + "': a clip made later needs its length");
         return nullptr;
     }
-    std::shared_ptr<AudioClip> c(new AudioClip());
-    c->name_ = std::move(name);
-    c->channels_ = channels;
-    c->sampleRate_ = sampleRate;
-    c->format_ = Format::Pcm16;
-    c->frames_ = frames;
+    auto c = Shaped(std::move(name), channels, sampleRate, Format::Pcm16, frames);
     c->make_ = std::move(make);
     c->ready_.store(false, std::memory_order_release);
     return c;

@@ -65,6 +65,9 @@ class AudioClip {
 
   private:
     AudioClip() = default;
+    // A clip of that shape with no samples yet.
+    static std::shared_ptr<AudioClip> Shaped(std::string name, int channels, int sampleRate, Format format,
+                                             size_t frames);
     mutable std::mutex lock_;  // held while the samples are made or handed over
     mutable std::atomic<bool> ready_{true};
     PcmMaker make_;

@@ -46,8 +46,9 @@ Store& S() {
     return s;
 }
 
-// The texture of that name, made anew (an unnamed one always is).
-TextureInfo& Slot(std::string_view name, TextureId& id) {
+// The texture of that name (made anew if there is none; an unnamed one always is) at a new size, with a new
+// version. Versions never repeat, even across Clear, so a backend never mistakes new pixels for ones it has.
+TextureInfo& Slot(std::string_view name, int width, int height, TextureId& id) {
     auto& s = S();
     id = name.empty() ? kWhiteTexture : TextureStore::Find(name);
     if (id == kWhiteTexture) {
@@ -55,7 +56,11 @@ TextureInfo& Slot(std::string_view name, TextureId& id) {
         s.textures.push_back(std::make_unique<TextureInfo>());
         s.textures.back()->name = std::string(name);
     }
-    return *s.textures[id];
+    TextureInfo& t = *s.textures[id];
+    t.width = width;
+    t.height = height;
+    t.version = ++s.nextVersion;
+    return t;
 }
 
 }  // namespace
@@ -86,17 +91,12 @@ TextureId TextureStore::Create(std::string_view name, int width, int height, std
                    " bytes of pixels for a size of " + std::to_string(width) + "x" + std::to_string(height));
         return kWhiteTexture;
     }
-    auto& s = S();
     TextureId id;
-    TextureInfo& t = Slot(name, id);
-    t.width = width;
-    t.height = height;
+    TextureInfo& t = Slot(name, width, height, id);
     t.rgba = std::move(rgba);
     t.smooth = smooth;
     t.mipmaps = mipmaps;
     t.painted = false;
-    // Versions never repeat, even across Clear, so a backend never mistakes new pixels for ones it has.
-    t.version = ++s.nextVersion;
     t.changes.clear();
     t.changesFrom = t.version;
     return id;
@@ -134,17 +134,13 @@ TextureId TextureStore::CreatePainted(std::string_view name, int width, int heig
                    "x" + std::to_string(height));
         return kWhiteTexture;
     }
-    auto& s = S();
     TextureId id;
-    TextureInfo& t = Slot(name, id);
-    t.width = width;
-    t.height = height;
+    TextureInfo& t = Slot(name, width, height, id);
     t.rgba.clear();
     t.rgba.shrink_to_fit();
     t.smooth = true;
     t.painted = true;
     t.paints = 0;
-    t.version = ++s.nextVersion;
     return id;
 }
 
