@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <map>
 
-#include "content/Autopilot.h"
+#include "pilot/Autopilot.h"
 #include "content/Content.h"
 #include "content/Loadout.h"
 #include "content/sounds/Sounds.h"
@@ -254,7 +254,7 @@ int Session::Start(const Options& options, std::unique_ptr<fw::Platform> platfor
     content::Loadout loadout;
     content::ParseLoadout(o.loadout, false, loadout, error);
     if (!o.loadout.empty() || !o.record.empty() || Replaying()) content::StartWithLoadout(*world_, loadout);
-    if (o.autoplay) content::EnableAutopilot(*world_, {o.humanPilot, seed_});
+    if (o.autoplay) pilot::EnableAutopilot(*world_, {o.humanPilot, seed_});
     if (!o.record.empty()) {
         fw::ReplayHeader h;
         h.version = FW_VERSION;
@@ -301,7 +301,7 @@ bool Session::Step(float dt) {
     if (!platform_->PumpEvents(*world_)) return false;
     // Cameras convert screen points with this frame's drawable size.
     render_->SetScreenSize(fw::Input::ScreenWidth(), fw::Input::ScreenHeight());
-    if (options_.autoplay) content::FeedAutopilot(*world_);
+    if (options_.autoplay) pilot::FeedAutopilot(*world_);
     if (script_) {
         fw::Input::SetFeedOpen(true);
         script_->Feed(*world_, frame_);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/Runner.h"
-#include "content/AutopilotReport.h"
+#include "pilot/AutopilotReport.h"
 #include "content/sounds/Sounds.h"
 #include "engine/platform/Platform.h"
 
@@ -36,8 +36,8 @@ std::string Recording() {
 long long Run(const app::Options& o) {
     app::Session s;
     if (s.Start(o, fw::CreateHeadlessPlatform(), true) != 0) return 0;
-    content::WatchRun(s.World());
-    while (!content::RunOver(s.World()) && s.Step(1.0f / 60.0f)) {
+    pilot::WatchRun(s.World());
+    while (!pilot::RunOver(s.World()) && s.Step(1.0f / 60.0f)) {
     }
     long long frames = s.FrameIndex();
     s.Finish();

@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 
-#include "content/Autopilot.h"
 #include "content/Content.h"
 #include "content/Obstacles.h"
 #include "content/Parts.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "content/Autopilot.h"
+#include "pilot/Autopilot.h"
 #include "content/Content.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
@@ -39,12 +39,12 @@ struct Game {
         fw::EnsureInput(world);
         fw::EnsureRender(world).SetScreenSize(1920, 1080);
         content::RegisterScenes(world, false);
-        if (piloted) content::EnableAutopilot(world);
+        if (piloted) pilot::EnableAutopilot(world);
         world.LoadSceneNow(scene);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            content::FeedAutopilot(world);  // nothing unless a test let the pilot play
+            pilot::FeedAutopilot(world);  // nothing unless a test let the pilot play
             Input::BeginFrame();
             world.Frame(kFrame);
         }

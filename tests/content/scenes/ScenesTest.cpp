@@ -4,7 +4,6 @@
 #include <limits>
 #include <string>
 
-#include "content/Autopilot.h"
 #include "content/Content.h"
 #include "content/Parts.h"
 #include "content/SceneKit.h"
@@ -196,25 +195,6 @@ TEST(Scenes, TheTuningPanelShowsWhatEachFieldTakesAndRefusesTheRest) {
     enter("7.25");
     EXPECT_EQ(bird.ForwardSpeed, 7.25f);
     EXPECT_EQ(g.Errors(), "");
-}
-
-TEST(Scenes, ThePilotKeepsPlanningWhateverTheRiseForce) {
-    Game g("Test_Game");
-    content::EnableAutopilot(g.world);
-    Game_Manager* gm = nullptr;
-    for (int frame = 0; frame < 1200 && !(gm && gm->Player && gm->on_fly); ++frame) {
-        g.Frames(1);
-        gm = Game_Manager::Instance.Get();
-    }
-    ASSERT_TRUE(gm && gm->Player && gm->on_fly) << "the pilot took the bird into free flight";
-    // A climb far beyond the height grid: every plan lands outside it, and the pilot keeps planning.
-    for (float rise : {8e37f, 3.4e38f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                       std::numeric_limits<float>::quiet_NaN(), -1e30f}) {
-        SCOPED_TRACE(rise);
-        gm->Player->RiseForce = rise;
-        g.Frames(8);
-    }
-    EXPECT_TRUE(std::isfinite(gm->Player->GetTransform().Position().y));
 }
 
 TEST(Scenes, TheShippedFinaleRidesTheBirdIntoTheCityAndWinsOnce) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "content/Autopilot.h"
+#include "pilot/Autopilot.h"
 #include "content/Content.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
@@ -68,7 +68,7 @@ std::vector<Sample> Play(const std::string& scene, const Case& c, int count, boo
                 Input::KeyUp(fw::Key::Space);
             }
         }
-        content::FeedAutopilot(world);
+        pilot::FeedAutopilot(world);
         Input::BeginFrame();
         world.Frame(dt);
     };

@@ -1,4 +1,4 @@
-#include "content/AutopilotReport.h"
+#include "pilot/AutopilotReport.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@
 
 using json = nlohmann::ordered_json;
 
-namespace content {
+namespace pilot {
 
 namespace {
 
@@ -187,4 +187,4 @@ json RunReport(const fw::World& world) {
     return r;
 }
 
-}  // namespace content
+}  // namespace pilot

@@ -13,7 +13,7 @@ namespace fw {
 class World;
 }
 
-namespace content {
+namespace pilot {
 
 struct AutopilotOptions {
     bool human = false;
@@ -27,4 +27,4 @@ void EnableAutopilot(fw::World& world, const AutopilotOptions& options = {});
 // reaches the devices between frames, where the platform's events do: call this there, before the frame begins.
 void FeedAutopilot(fw::World& world);
 
-}  // namespace content
+}  // namespace pilot

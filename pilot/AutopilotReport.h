@@ -8,7 +8,7 @@ namespace fw {
 class World;
 }
 
-namespace content {
+namespace pilot {
 
 // Starts watching the run scene (call once the world exists; the watch lives across scene loads).
 void WatchRun(fw::World& world);
@@ -18,4 +18,4 @@ bool RunOver(const fw::World& world);
 // from the throw to the end, score, smashes, items and skills.
 nlohmann::ordered_json RunReport(const fw::World& world);
 
-}  // namespace content
+}  // namespace pilot
