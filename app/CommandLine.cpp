@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "content/Loadout.h"
@@ -26,150 +27,173 @@ std::optional<float> ParseSeconds(const std::string& s) {
 
 // Frame times a test may want: from a 1000 Hz screen to a stall of a quarter second.
 constexpr float kMinFrameTime = 0.001f, kMaxFrameTime = 0.25f;
+// A window from a thumbnail to the largest drawable GL ES 2 drivers offer (and the largest screen a replay names).
+constexpr int kMinSide = 64, kMaxSide = 16384;
+// Seeds of the balance report, and runs at once.
+constexpr int kMostRuns = 100000;
 
-}  // namespace
+std::string Name(std::string_view name) {
+    return std::string(name);
+}
 
-std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
-    Options o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) {
-                error = a + " needs " + what;
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        // A file name may not be empty: an empty one would quietly turn the option off.
-        auto file = [&]() -> const std::string* {
-            auto v = value("a file name");
-            if (v && v->empty()) {
-                error = a + " needs a file name, not an empty one";
-                return nullptr;
-            }
-            return v;
-        };
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--scene") {
-            auto v = value("a scene name");
-            if (!v) return std::nullopt;
-            o.scene = *v;
-        } else if (a == "--seed") {
-            auto v = value("a number");
-            if (!v) return std::nullopt;
-            uint64_t s = 0;
-            if (!fw::ParseWhole(*v, s)) {
-                error = "--seed needs a whole number, not " + Quote(*v);
-                return std::nullopt;
-            }
-            o.seed = s;
-        } else if (a == "--frames") {
-            auto v = value("a number");
-            if (!v) return std::nullopt;
-            long long f = 0;
-            if (!fw::ParseWhole(*v, f) || f < 0 || f > fw::kMaxRunFrames) {
-                error = "--frames needs a whole number from 0 to " + std::to_string(fw::kMaxRunFrames) +
-                        " (24 hours at 60 frames a second), not " + Quote(*v);
-                return std::nullopt;
-            }
-            o.frames = f;
-        } else if (a == "--frame-time") {
-            auto v = value("seconds, such as 1/120 or 0.0125");
-            if (!v) return std::nullopt;
-            auto t = ParseSeconds(*v);
-            if (!t || !(*t >= kMinFrameTime && *t <= kMaxFrameTime)) {
-                error = "--frame-time needs seconds from 0.001 to 0.25, such as 1/120 or 0.0125, not " + Quote(*v);
-                return std::nullopt;
-            }
-            o.frameTime = *t;
-        } else if (a == "--dump-state") {
-            auto v = file();
-            if (!v) return std::nullopt;
-            o.dumpState = *v;
-        } else if (a == "--script") {
-            auto v = file();
-            if (!v) return std::nullopt;
-            o.script = *v;
-        } else if (a == "--screenshot") {
-            auto v = file();
-            if (!v) return std::nullopt;
-            o.screenshot = *v;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
-            if (i + 1 < args.size() && (args[i + 1] == "human" || args[i + 1] == "perfect"))
-                o.humanPilot = args[++i] == "human";
-        } else if (a == "--loadout") {
-            auto v = value("body, hat and launcher, such as wooden,straw-hat,crossbow");
-            if (!v) return std::nullopt;
-            std::vector<std::string> words;
-            for (size_t at = 0; at <= v->size();) {
-                size_t comma = v->find(',', at);
-                if (comma == std::string::npos) comma = v->size();
-                if (comma > at) words.push_back(v->substr(at, comma - at));
-                at = comma + 1;
-            }
-            content::Loadout check;
-            std::string why;
-            if (words.empty() || !content::ParseLoadout(words, false, check, why)) {
-                error = "--loadout: " + (words.empty() ? std::string("needs a body, hat or launcher") : why);
-                return std::nullopt;
-            }
-            o.loadout = words;
-        } else if (a == "--record") {
-            auto v = value("a file name");
-            if (!v) return std::nullopt;
-            o.record = *v;
-        } else if (a == "--replay") {
-            auto v = value("a replay file (made with --record)");
-            if (!v) return std::nullopt;
-            o.replay = *v;
-        } else if (a == "--balance" || a == "--jobs") {
-            auto v = value("a number");
-            if (!v) return std::nullopt;
-            int n = 0;
-            if (!fw::ParseWhole(*v, n) || n < 1 || n > 100000) {
-                error = a + " needs a whole number from 1 to 100000, not '" + *v + "'";
-                return std::nullopt;
-            }
-            (a == "--balance" ? o.balance : o.jobs) = n;
-        } else if (a == "--report") {
-            auto v = value("a folder");
-            if (!v) return std::nullopt;
-            o.report = *v;
-        } else if (a == "--list-sounds") {
-            o.listSounds = true;
-        } else if (a == "--play-sound") {
-            auto v = value("a sound's name (see --list-sounds)");
-            if (!v) return std::nullopt;
-            o.playSound = *v;
-        } else if (a == "--save") {
-            auto v = file();
-            if (!v) return std::nullopt;
-            o.save = *v;
-        } else if (a == "--size") {
-            auto v = value("WIDTHxHEIGHT");
-            if (!v) return std::nullopt;
-            auto x = v->find('x');
-            if (x == std::string::npos || !fw::ParseWhole(v->substr(0, x), o.width) ||
-                !fw::ParseWhole(v->substr(x + 1), o.height) || o.width < 64 || o.height < 64) {
-                error = "--size needs WIDTHxHEIGHT of at least 64x64, such as 1280x720, not " + Quote(*v);
-                return std::nullopt;
-            }
-        } else {
-            error = "unknown option " + Quote(a) + " (see --help)";
-            return std::nullopt;
-        }
+// A file name may not be empty: an empty one would quietly turn the option off.
+bool File(std::string_view name, const std::string& v, std::string& into, std::string& error) {
+    if (v.empty()) {
+        error = Name(name) + " needs a file name, not an empty one";
+        return false;
     }
+    into = v;
+    return true;
+}
+
+bool Count(std::string_view name, const std::string& v, int& into, std::string& error) {
+    int n = 0;
+    if (!fw::ParseWhole(v, n) || n < 1 || n > kMostRuns) {
+        error = Name(name) + " needs a whole number from 1 to " + std::to_string(kMostRuns) + ", not " + Quote(v);
+        return false;
+    }
+    into = n;
+    return true;
+}
+
+bool Size(std::string_view name, const std::string& v, Options& o, std::string& error) {
+    auto x = v.find('x');
+    int w = 0, h = 0;
+    if (x == std::string::npos || !fw::ParseWhole(v.substr(0, x), w) || !fw::ParseWhole(v.substr(x + 1), h) ||
+        w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide) {
+        error = Name(name) + " needs WIDTHxHEIGHT from 64x64 to 16384x16384, such as 1280x720, not " + Quote(v);
+        return false;
+    }
+    o.width = w;
+    o.height = h;
+    return true;
+}
+
+bool Loadout(std::string_view name, const std::string& v, Options& o, std::string& error) {
+    std::vector<std::string> words;
+    for (size_t at = 0; at <= v.size();) {
+        size_t comma = v.find(',', at);
+        if (comma == std::string::npos) comma = v.size();
+        if (comma > at) words.push_back(v.substr(at, comma - at));
+        at = comma + 1;
+    }
+    content::Loadout check;
+    std::string why;
+    if (words.empty() || !content::ParseLoadout(words, false, check, why)) {
+        error = Name(name) + ": " + (words.empty() ? std::string("needs a body, hat or launcher") : why);
+        return false;
+    }
+    o.loadout = words;
+    return true;
+}
+
+// The readers of the common kinds of option, by the field they set.
+template <auto Field>
+bool Switch(std::string_view, const std::string*, Options& o, std::string&) {
+    o.*Field = true;
+    return true;
+}
+template <auto Field>
+bool Text(std::string_view, const std::string* v, Options& o, std::string&) {
+    o.*Field = *v;
+    return true;
+}
+template <auto Field>
+bool FileName(std::string_view name, const std::string* v, Options& o, std::string& error) {
+    return File(name, *v, o.*Field, error);
+}
+template <auto Field>
+bool Runs(std::string_view name, const std::string* v, Options& o, std::string& error) {
+    return Count(name, *v, o.*Field, error);
+}
+
+std::vector<OptionSpec> MakeTable() {
+    static_assert(fw::kMaxRunFrames == 5'184'000, "the help below names the longest run");
+    return {
+        {"--help", "-h", "", "", "show this text", Switch<&Options::help>},
+        {"--version", "", "", "", "show the version", Switch<&Options::version>},
+        {"--headless", "", "", "", "run without a window or sound, at 1/60 s per frame", Switch<&Options::headless>},
+        {"--scene", "", "NAME", "a scene name", "start scene (default MainMenu)", Text<&Options::scene>},
+        {"--seed", "", "N", "a number", "seed the random generator (replays are exact for a seed)",
+         [](std::string_view n, const std::string* v, Options& o, std::string& e) {
+             uint64_t s = 0;
+             if (!fw::ParseWhole(*v, s)) {
+                 e = Name(n) + " needs a whole number, not " + Quote(*v);
+                 return false;
+             }
+             o.seed = s;
+             return true;
+         }},
+        {"--frames", "", "N", "a number", "stop after N frames (at most 5184000: 24 hours at 60 a second)",
+         [](std::string_view n, const std::string* v, Options& o, std::string& e) {
+             long long f = 0;
+             if (!fw::ParseWhole(*v, f) || f < 0 || f > fw::kMaxRunFrames) {
+                 e = Name(n) + " needs a whole number from 0 to " + std::to_string(fw::kMaxRunFrames) +
+                     " (24 hours at 60 frames a second), not " + Quote(*v);
+                 return false;
+             }
+             o.frames = f;
+             return true;
+         }},
+        {"--frame-time", "", "S", "seconds, such as 1/120 or 0.0125",
+         "seconds per frame headless or for --screenshot (default 1/60; 1/120, 0.01)",
+         [](std::string_view n, const std::string* v, Options& o, std::string& e) {
+             auto t = ParseSeconds(*v);
+             if (!t || !(*t >= kMinFrameTime && *t <= kMaxFrameTime)) {
+                 e = Name(n) + " needs seconds from 0.001 to 0.25, such as 1/120 or 0.0125, not " + Quote(*v);
+                 return false;
+             }
+             o.frameTime = *t;
+             return true;
+         }},
+        {"--script", "", "FILE", "a file name", "feed scripted input, frame by frame (see README)",
+         FileName<&Options::script>},
+        {"--dump-state", "", "FILE", "a file name", "write the game's state as JSON when the run stops",
+         FileName<&Options::dumpState>},
+        {"--screenshot", "", "FILE", "a file name", "write a PNG of the last of --frames N frames (desktop window)",
+         FileName<&Options::screenshot>},
+        {"--size", "", "WxH", "WIDTHxHEIGHT", "window size (default 1280x720; 64x64 to 16384x16384)",
+         [](std::string_view n, const std::string* v, Options& o, std::string& e) { return Size(n, *v, o, e); }},
+        {"--fullscreen", "", "", "", "fill the screen", Switch<&Options::fullscreen>},
+        {"--save", "", "FILE", "a file name",
+         "keep volumes, loadout, best scores and hints in FILE (the headless runner\n"
+         "keeps them only in memory otherwise)",
+         FileName<&Options::save>},
+        {"--autoplay", "", "[human]", "",
+         "a pilot plays the run (loadout, launch, flight, landing); \"human\" sees\n"
+         "only the screen, reacts after 0.2 s and taps 40 ms off on average",
+         [](std::string_view, const std::string* v, Options& o, std::string&) {
+             o.autoplay = true;
+             if (v) o.humanPilot = *v == "human";
+             return true;
+         },
+         [](const std::string& next) { return next == "human" || next == "perfect"; }},
+        {"--loadout", "", "WORDS", "body, hat and launcher, such as wooden,straw-hat,crossbow",
+         "the loadout the run starts with, such as wooden,straw-hat,crossbow",
+         [](std::string_view n, const std::string* v, Options& o, std::string& e) { return Loadout(n, *v, o, e); }},
+        {"--record", "", "FILE", "a file name", "keep the run's input, with its seed and loadout, as a replay",
+         Text<&Options::record>},
+        {"--replay", "", "FILE", "a replay file (made with --record)",
+         "play a recorded run back, frame by frame (window or --headless)", Text<&Options::replay>},
+        {"--balance", "", "N", "a number",
+         "the balance report: N seeds x every launcher x both bodies, flown by\n"
+         "the pilot and the human-like pilot on every core (--jobs N to limit),\n"
+         "written to --report DIR (default balance-report)",
+         Runs<&Options::balance>},
+        {"--jobs", "", "N", "a number", "runs at once for --balance (default: one per core)", Runs<&Options::jobs>},
+        {"--report", "", "DIR", "a folder", "where --balance writes its files (default balance-report)",
+         Text<&Options::report>},
+        {"--list-sounds", "", "", "", "list every sound: name, category, length", Switch<&Options::listSounds>},
+        {"--play-sound", "", "NAME", "a sound's name (see --list-sounds)", "play one sound through the sound device",
+         Text<&Options::playSound>},
+    };
+}
+
+// What the options say together: the pairs that contradict each other.
+bool CheckTogether(const Options& o, std::string& error) {
     if (o.frameTime && !o.headless && o.screenshot.empty()) {
         error = "--frame-time is for the headless runner and --screenshot; the window measures its frames";
-        return std::nullopt;
+        return false;
     }
     if (!o.replay.empty()) {
         // The replay says what the run started from and carries all of its input.
@@ -184,63 +208,102 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                                                  : nullptr;
         if (clash) {
             error = std::string("--replay plays a recorded run as it was; it does not go with ") + clash;
-            return std::nullopt;
+            return false;
         }
     }
     if (!o.record.empty() && !o.save.empty()) {
         error = "--record starts from nothing kept, so that its replay goes the same way; it does not go with --save";
-        return std::nullopt;
+        return false;
     }
     if (o.balance && (!o.record.empty() || !o.script.empty() || !o.screenshot.empty() || o.seed)) {
         error =
             "--balance runs its own seeds with the pilot; it takes --loadout, --autoplay [human], --jobs and "
             "--report";
-        return std::nullopt;
+        return false;
     }
     if (!o.screenshot.empty()) {
         if (o.headless) {
             error = "--screenshot needs the desktop window: the headless runner draws nothing";
-            return std::nullopt;
+            return false;
         }
         if (!o.frames || *o.frames < 1) {
             error = "--screenshot needs --frames N (N of 1 or more): the picture is of the last frame";
-            return std::nullopt;
+            return false;
         }
     }
+    return true;
+}
+
+// The option's name with what follows it, as --help and the README write it.
+std::string Usage(const OptionSpec& spec) {
+    return spec.value.empty() ? Name(spec.name) : Name(spec.name) + " " + Name(spec.value);
+}
+
+}  // namespace
+
+const std::vector<OptionSpec>& OptionTable() {
+    static const std::vector<OptionSpec> table = MakeTable();
+    return table;
+}
+
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    const auto& table = OptionTable();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto spec = std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) {
+            return a == s.name || (!s.alias.empty() && a == s.alias);
+        });
+        if (spec == table.end()) {
+            error = "unknown option " + Quote(a) + " (see --help)";
+            return std::nullopt;
+        }
+        const std::string* value = nullptr;
+        if (spec->takes) {
+            if (i + 1 < args.size() && spec->takes(args[i + 1])) value = &args[++i];
+        } else if (!spec->value.empty()) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + Name(spec->needs);
+                return std::nullopt;
+            }
+            value = &args[++i];
+        }
+        if (!spec->read(spec->name, value, o, error)) return std::nullopt;
+    }
+    if (!CheckTogether(o, error)) return std::nullopt;
     return o;
 }
 
 std::string HelpText() {
-    static_assert(fw::kMaxRunFrames == 5'184'000, "the text below names the longest run");
-    return "Usage: featherway [options]\n"
-           "\n"
-           "A side-scrolling flight game: pick a bird and a launcher, throw, then tap to flap and hold to glide.\n"
-           "\n"
-           "Options:\n"
-           "  --help                 show this text\n"
-           "  --version              show the version\n"
-           "  --headless             run without a window or sound, at 1/60 s per frame\n"
-           "  --scene NAME           start scene (default MainMenu)\n"
-           "  --seed N               seed the random generator (replays are exact for a seed)\n"
-           "  --frames N             stop after N frames (at most 5184000: 24 hours at 60 a second)\n"
-           "  --frame-time S         seconds per frame headless or for --screenshot (default 1/60; 1/120, 0.01)\n"
-           "  --script FILE          feed scripted input, frame by frame (see README)\n"
-           "  --dump-state FILE      write the game's state as JSON when the run stops\n"
-           "  --screenshot FILE      write a PNG of the last of --frames N frames (desktop window)\n"
-           "  --size WxH             window size (default 1280x720)\n"
-           "  --fullscreen           fill the screen\n"
-           "  --save FILE            keep volumes, loadout, best scores and hints in FILE (the headless runner\n"
-           "                         keeps them only in memory otherwise)\n"
-           "  --autoplay [human]     a pilot plays the run (loadout, launch, flight, landing); \"human\" sees\n"
-           "                         only the screen, reacts after 0.2 s and taps 40 ms off on average\n"
-           "  --loadout WORDS        the loadout the run starts with, such as wooden,straw-hat,crossbow\n"
-           "  --record FILE          keep the run's input, with its seed and loadout, as a replay\n"
-           "  --replay FILE          play a recorded run back, frame by frame (window or --headless)\n"
-           "  --balance N            the balance report: N seeds x every launcher x both bodies, flown by\n"
-           "                         the pilot and the human-like pilot on every core (--jobs N to limit),\n"
-           "                         written to --report DIR (default balance-report)\n"
-           "  --list-sounds          list every sound: name, category, length\n"
-           "  --play-sound NAME      play one sound through the sound device\n";
+    std::string text =
+        "Usage: featherway [options]\n"
+        "\n"
+        "A side-scrolling flight game: pick a bird and a launcher, throw, then tap to flap and hold to glide.\n"
+        "\n"
+        "Options:\n";
+    const std::string indent(25, ' ');
+    for (const OptionSpec& spec : OptionTable()) {
+        std::string head = "  " + Usage(spec);
+        head += std::string(head.size() < indent.size() ? indent.size() - head.size() : 1, ' ');
+        std::string_view help = spec.help;
+        for (bool first = true; !help.empty(); first = false) {
+            size_t end = help.find('\n');
+            text += (first ? head : indent) + Name(help.substr(0, end)) + "\n";
+            help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+        }
+    }
+    return text;
+}
+
+std::string OptionsMarkdown() {
+    std::string md = "| option | what it does |\n|---|---|\n";
+    for (const OptionSpec& spec : OptionTable()) {
+        std::string help = Name(spec.help);
+        std::replace(help.begin(), help.end(), '\n', ' ');
+        md += "| `" + Usage(spec) + "`" + (spec.alias.empty() ? "" : ", `" + Name(spec.alias) + "`") + " | " + help +
+              " |\n";
+    }
+    return md;
 }
 
 std::string VersionText() {

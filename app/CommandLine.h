@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -36,9 +37,29 @@ struct Options {
     std::string save;       // the file that keeps what a player sets (default: the user's data folder; headless: none)
 };
 
+// One option of the command line: how it is written, what it takes, what --help says of it and how it reads.
+// Adding an option is adding its row to OptionTable() (and its line to README's table, which a test compares).
+struct OptionSpec {
+    std::string_view name;   // "--seed"
+    std::string_view alias;  // another spelling ("-h"), or empty
+    std::string_view value;  // what follows it, as --help shows it ("N", "FILE", "[human]"); empty: nothing
+    std::string_view needs;  // the value, as the message for a missing one names it ("a number")
+    std::string_view help;   // one or more lines ('\n' between them)
+    // Reads `value` (null for an option that takes none, and for an optional word not given) into `o`; false with
+    // `error` set when it is out of bounds or malformed.
+    bool (*read)(std::string_view name, const std::string* value, Options& o, std::string& error);
+    // For an optional word: whether the next argument is that word. Null: the value (if any) is required.
+    bool (*takes)(const std::string& next) = nullptr;
+};
+
+// Every option, in the order --help lists them.
+const std::vector<OptionSpec>& OptionTable();
+
 // Reads the arguments (without the program name); on a mistake returns nothing and says why in `error`.
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 std::string HelpText();
+// The options as README's table shows them (Markdown).
+std::string OptionsMarkdown();
 std::string VersionText();
 
 }  // namespace app

@@ -2,10 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <set>
+
 #include "app/CommandLine.h"
 #include "app/Runner.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/World.h"
+#include "tests/support/Files.h"
 
 using app::ParseCommandLine;
 
@@ -88,7 +92,6 @@ TEST(CommandLine, MistakesAreNamed) {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{std::string(100000, '-')}, "...' (see --help)"},
         {{"--size", "12"}, "--size needs WIDTHxHEIGHT"},
-        {{"--size", "10x10"}, "at least 64x64"},
         {{"--script"}, "--script needs a file name"},
         {{"--script", ""}, "--script needs a file name, not an empty one"},
         {{"--save"}, "--save needs a file name"},
@@ -143,6 +146,115 @@ TEST(CommandLine, AReplayTakesNothingThatItSetsItself) {
         EXPECT_FALSE(ParseCommandLine(args, err)) << args[0] << " " << args[1];
         EXPECT_FALSE(err.empty());
     }
+}
+
+// Each option at the edges of what it takes: the last value it accepts and the first it refuses. Every option of
+// the table has its rows here; one added without them fails the last check.
+TEST(CommandLine, EveryOptionTakesItsBoundsAndRefusesBeyond) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* refusal;  // nullptr: accepted
+        bool (*holds)(const app::Options&) = nullptr;
+    };
+    using O = app::Options;
+    const Case cases[] = {
+        {{"--help"}, nullptr, [](const O& o) { return o.help; }},
+        {{"-h"}, nullptr, [](const O& o) { return o.help; }},
+        {{"--version"}, nullptr, [](const O& o) { return o.version; }},
+        {{"--headless"}, nullptr, [](const O& o) { return o.headless; }},
+        {{"--fullscreen"}, nullptr, [](const O& o) { return o.fullscreen; }},
+        {{"--list-sounds"}, nullptr, [](const O& o) { return o.listSounds; }},
+        {{"--scene", "Flight_Test"}, nullptr, [](const O& o) { return o.scene == "Flight_Test"; }},
+        {{"--scene"}, "--scene needs a scene name"},
+        {{"--seed", "18446744073709551615"}, nullptr, [](const O& o) { return *o.seed == 18446744073709551615u; }},
+        {{"--seed", "18446744073709551616"}, "--seed needs a whole number"},
+        {{"--seed", "-1"}, "--seed needs a whole number"},
+        {{"--frames", "0"}, nullptr, [](const O& o) { return *o.frames == 0; }},
+        {{"--frames", "5184000"}, nullptr, [](const O& o) { return *o.frames == 5184000; }},
+        {{"--frames", "5184001"}, "--frames needs a whole number from 0 to 5184000"},
+        {{"--frames", "-1"}, "--frames needs a whole number from 0 to 5184000"},
+        {{"--frame-time", "0.001", "--headless"}, nullptr, [](const O& o) { return *o.frameTime == 0.001f; }},
+        {{"--frame-time", "1/4", "--headless"}, nullptr, [](const O& o) { return *o.frameTime == 0.25f; }},
+        {{"--frame-time", "0.00099", "--headless"}, "--frame-time needs seconds from 0.001 to 0.25"},
+        {{"--frame-time", "0.2501", "--headless"}, "--frame-time needs seconds from 0.001 to 0.25"},
+        {{"--script", "a b.txt"}, nullptr, [](const O& o) { return o.script == "a b.txt"; }},
+        {{"--script", ""}, "--script needs a file name, not an empty one"},
+        {{"--dump-state", "-"}, nullptr, [](const O& o) { return o.dumpState == "-"; }},
+        {{"--dump-state"}, "--dump-state needs a file name"},
+        {{"--screenshot", "s.png", "--frames", "1"}, nullptr, [](const O& o) { return o.screenshot == "s.png"; }},
+        {{"--screenshot", "", "--frames", "1"}, "--screenshot needs a file name, not an empty one"},
+        {{"--size", "64x64"}, nullptr, [](const O& o) { return o.width == 64 && o.height == 64; }},
+        {{"--size", "16384x16384"}, nullptr, [](const O& o) { return o.width == 16384 && o.height == 16384; }},
+        {{"--size", "63x720"}, "--size needs WIDTHxHEIGHT from 64x64 to 16384x16384"},
+        {{"--size", "1280x63"}, "--size needs WIDTHxHEIGHT from 64x64 to 16384x16384"},
+        {{"--size", "16385x720"}, "--size needs WIDTHxHEIGHT from 64x64 to 16384x16384"},
+        {{"--size", "1280x16385"}, "--size needs WIDTHxHEIGHT from 64x64 to 16384x16384"},
+        {{"--size", "1280x"}, "--size needs WIDTHxHEIGHT"},
+        {{"--save", "kept.json"}, nullptr, [](const O& o) { return o.save == "kept.json"; }},
+        {{"--save", ""}, "--save needs a file name, not an empty one"},
+        {{"--autoplay"}, nullptr, [](const O& o) { return o.autoplay && !o.humanPilot; }},
+        {{"--autoplay", "human"}, nullptr, [](const O& o) { return o.autoplay && o.humanPilot; }},
+        {{"--autoplay", "perfect", "--headless"}, nullptr, [](const O& o) { return !o.humanPilot && o.headless; }},
+        {{"--autoplay", "Human"}, "unknown option 'Human'"},
+        {{"--loadout", "feathered,gadget-hat,bomb-thrower"}, nullptr, [](const O& o) { return o.loadout.size() == 3; }},
+        {{"--loadout", ",,"}, "--loadout: needs a body, hat or launcher"},
+        {{"--loadout", "wooden,catapult"}, "--loadout: "},
+        {{"--record", "run.txt"}, nullptr, [](const O& o) { return o.record == "run.txt"; }},
+        {{"--record"}, "--record needs a file name"},
+        {{"--replay", "run.txt"}, nullptr, [](const O& o) { return o.replay == "run.txt"; }},
+        {{"--replay"}, "--replay needs a replay file"},
+        {{"--balance", "1"}, nullptr, [](const O& o) { return o.balance == 1; }},
+        {{"--balance", "100000"}, nullptr, [](const O& o) { return o.balance == 100000; }},
+        {{"--balance", "100001"}, "--balance needs a whole number from 1 to 100000"},
+        {{"--balance", "0"}, "--balance needs a whole number from 1 to 100000"},
+        {{"--jobs", "100000"}, nullptr, [](const O& o) { return o.jobs == 100000; }},
+        {{"--jobs", "100001"}, "--jobs needs a whole number from 1 to 100000"},
+        {{"--jobs", "0"}, "--jobs needs a whole number from 1 to 100000"},
+        {{"--report", "out"}, nullptr, [](const O& o) { return o.report == "out"; }},
+        {{"--report"}, "--report needs a folder"},
+        {{"--play-sound", "coin"}, nullptr, [](const O& o) { return o.playSound == "coin"; }},
+        {{"--play-sound"}, "--play-sound needs a sound's name"},
+        // Options that do not go together.
+        {{"--replay", "r.txt", "--save", "kept.json"}, "it does not go with --save"},
+        {{"--replay", "r.txt", "--frame-time", "1/60", "--headless"}, "it does not go with --frame-time"},
+        {{"--record", "r.txt", "--save", "kept.json"}, "it does not go with --save"},
+        {{"--balance", "3", "--script", "s.txt"}, "--balance runs its own seeds"},
+    };
+    std::set<std::string> covered;
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        std::string err;
+        auto o = ParseCommandLine(c.args, err);
+        if (c.refusal) {
+            EXPECT_FALSE(o);
+            EXPECT_NE(err.find(c.refusal), std::string::npos) << err;
+        } else {
+            ASSERT_TRUE(o) << err;
+            EXPECT_TRUE(c.holds(*o));
+        }
+        covered.insert(c.args[0]);
+    }
+    for (const app::OptionSpec& spec : app::OptionTable())
+        EXPECT_TRUE(covered.count(std::string(spec.name))) << spec.name << " has no row here";
+}
+
+TEST(CommandLine, HelpAndReadmeListEveryOptionOfTheTable) {
+    std::string help = app::HelpText();
+    for (const app::OptionSpec& spec : app::OptionTable()) {
+        std::string line = "  " + std::string(spec.name);
+        EXPECT_NE(help.find(line + " "), std::string::npos) << spec.name;
+    }
+    const char* root = std::getenv("FW_SOURCE_DIR");
+    ASSERT_TRUE(root);
+    std::string readme = testfiles::ReadAll(std::string(root) + "/README.md");
+    const std::string open = "<!-- options -->\n", close = "<!-- /options -->";
+    size_t from = readme.find(open), to = readme.find(close);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << "README.md marks its table";
+    EXPECT_EQ(readme.substr(from + open.size(), to - from - open.size()), app::OptionsMarkdown())
+        << "README.md's table of options differs from the command line's; put this between its marks:\n"
+        << app::OptionsMarkdown();
 }
 
 TEST(Dump, CarriesSceneFrameTimeAndLog) {
