@@ -88,9 +88,12 @@ test('the canvas fills the page at a pixel ratio capped at 2 and shows the scene
   assert.equal(state.scene, 'MainMenu');
   assert.deepEqual(state.pointer.screen, [1280, 720]);
 
-  await page.waitForTimeout(700);  // the loading cover fades out
-  const cover = await page.evaluate(() => getComputedStyle(document.getElementById('loading')).opacity);
-  assert.equal(cover, '0');
+  // The loading cover fades out: its fade ends at nothing left of it, however long a busy machine takes.
+  await page.waitForFunction(() => {
+    const cover = document.getElementById('loading');
+    return cover.classList.contains('done') && cover.getAnimations().length === 0 &&
+      getComputedStyle(cover).opacity === '0';
+  }, null, { timeout: 30000 });
   const png = await page.screenshot();
   await writeFile(shotPath, png);
   const picture = decodePng(png);
