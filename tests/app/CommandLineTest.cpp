@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <set>
 
 #include "app/CommandLine.h"
@@ -246,9 +245,7 @@ TEST(CommandLine, HelpAndReadmeListEveryOptionOfTheTable) {
         std::string line = "  " + std::string(spec.name);
         EXPECT_NE(help.find(line + " "), std::string::npos) << spec.name;
     }
-    const char* root = std::getenv("FW_SOURCE_DIR");
-    ASSERT_TRUE(root);
-    std::string readme = testfiles::ReadAll(std::string(root) + "/README.md");
+    std::string readme = testfiles::ReadAll(FW_SOURCE_ROOT "/README.md");
     const std::string open = "<!-- options -->\n", close = "<!-- /options -->";
     size_t from = readme.find(open), to = readme.find(close);
     ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << "README.md marks its table";
