@@ -158,10 +158,19 @@ void RegisterDumpSections() {
                            {"triangles_after", s.report.triangles_after},
                            {"empty_pieces", s.report.empty_pieces}};
         }
+        // What the generator has placed so far, in order, gone or not: a seed's course, whatever the flight did.
+        auto placed = [](const std::vector<Placed_Record>& list) {
+            json out = json::array();
+            for (const Placed_Record& p : list) out.push_back(json{{"kind", p.kind}, {"x", p.at.x}, {"y", p.at.y}});
+            return out;
+        };
+        ObstacleManager* course = ObstacleManager::Instance.Get();
         return json{{"obstacles", w.FindComponents<ObstacleController>().size()},
                     {"coins", w.FindComponents<CoinController>().size()},
                     {"items", w.FindComponents<ItemController>().size()},
-                    {"last_shatter", shatter}};
+                    {"last_shatter", shatter},
+                    {"placed", course ? placed(course->Placed) : json::array()},
+                    {"pickups_placed", course ? placed(course->Placed_Pickups) : json::array()}};
     });
     StateDump::Register("background", [](const fw::World&) -> json {
         auto* bg = BackGrpund_Manager::Instance.Get();

@@ -2,7 +2,7 @@
 // same run frame by frame.
 //
 //   featherway-replay 1                  the format, first
-//   version 0.1.0                        the program that recorded it; another version refuses it
+//   version 0.2.0                        the program that recorded it; another version refuses it
 //   seed 48213907                        the random generator's seed
 //   loadout feathered gadget-hat slingshot   the game's words for the loadout the run starts with
 //   scene MainMenu                       the start scene (optional, MainMenu)
@@ -47,7 +47,7 @@ struct Replay {
 using LoadoutCheck = std::function<std::optional<std::string>(const std::vector<std::string>& words)>;
 
 // Reads a replay recorded by `version`. On the first thing wrong returns false with one line in `error` that names
-// the line ("line 2: recorded by featherway 0.0.9, this is 0.1.0"); `out` is then left as it was.
+// the line ("line 2: recorded by featherway 0.0.9, this is 0.2.0"); `out` is then left as it was.
 bool ParseReplay(std::string_view text, std::string_view version, const LoadoutCheck& checkLoadout, Replay& out,
                  std::string& error);
 

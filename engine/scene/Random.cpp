@@ -49,6 +49,31 @@ float RandomStream::Value() {
     return float(NextU32() >> 8) / float((1u << 24) - 1);
 }
 
+float RandomStream::Range(float a, float b) {
+    return a + (b - a) * Value();
+}
+
+int RandomStream::Index(int n) {
+    if (n <= 0) return 0;
+    return int((uint64_t(NextU32()) * uint64_t(n)) >> 32);
+}
+
+int RandomStream::IntInclusive(int lo, int hi) {
+    if (hi < lo) return lo;
+    return lo + Index(hi - lo + 1);
+}
+
+Vec2 RandomStream::InsideUnitCircle() {
+    for (;;) {
+        float x = Range(-1, 1), y = Range(-1, 1);
+        if (x * x + y * y <= 1.0f) return {x, y};
+    }
+}
+
+RandomStream& Random::Shared() {
+    return Gen();
+}
+
 void Random::Seed(uint64_t seed) {
     Gen().Seed(seed);
     gLastSeed = seed;
@@ -63,30 +88,20 @@ std::optional<uint64_t> Random::LastSeed() {
 uint32_t Random::NextU32() {
     return Gen().NextU32();
 }
-
 float Random::Value() {
     return Gen().Value();
 }
-
 float Random::Range(float a, float b) {
-    return a + (b - a) * Value();
+    return Gen().Range(a, b);
 }
-
 int Random::Index(int n) {
-    if (n <= 0) return 0;
-    return int((uint64_t(Gen().NextU32()) * uint64_t(n)) >> 32);
+    return Gen().Index(n);
 }
-
 int Random::IntInclusive(int lo, int hi) {
-    if (hi < lo) return lo;
-    return lo + Index(hi - lo + 1);
+    return Gen().IntInclusive(lo, hi);
 }
-
 Vec2 Random::InsideUnitCircle() {
-    for (;;) {
-        float x = Range(-1, 1), y = Range(-1, 1);
-        if (x * x + y * y <= 1.0f) return {x, y};
-    }
+    return Gen().InsideUnitCircle();
 }
 
 }  // namespace fw

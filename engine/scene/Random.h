@@ -18,6 +18,14 @@ class RandomStream {
     uint32_t NextU32();
     // A fraction in [0, 1], both ends possible.
     float Value();
+    // A float in [a, b], both ends possible.
+    float Range(float a, float b);
+    // An integer in [0, n); 0 when n <= 0.
+    int Index(int n);
+    // An integer in [lo, hi] inclusive.
+    int IntInclusive(int lo, int hi);
+    // A point inside the unit circle (uniform over its area).
+    Vec2 InsideUnitCircle();
 
   private:
     uint32_t s_[4];
@@ -41,6 +49,8 @@ class Random {
     // A point inside the unit circle (uniform over its area).
     static Vec2 InsideUnitCircle();
     static uint32_t NextU32();
+    // The shared generator itself, for code that takes any stream.
+    static RandomStream& Shared();
 };
 
 }  // namespace fw

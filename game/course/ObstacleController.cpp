@@ -14,6 +14,12 @@
 void ObstacleController::OnFirstFrame() {
     Game_Manager* gm = Game_Manager::Instance.Get();
     if (gm && gm->Player) player = &gm->Player->GetTransform();
+    if (!drawn_) Place_On_Course(fw::Random::Shared());
+}
+
+void ObstacleController::Place_On_Course(fw::RandomStream& course) {
+    drawn_ = true;
+    Take_Course_Draws(course);
 }
 
 void ObstacleController::OnFrame() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/physics/Collider2D.h"
+#include "engine/scene/Random.h"
 #include "engine/scene/World.h"
 
 class Boom_Action;
@@ -20,8 +21,11 @@ class ObstacleController : public fw::Behaviour {
     fw::Ref<fw::Collider2D> colide;
     fw::Ref<fw::Transform> model;
 
-    // The start step: takes the bird's transform. Overrides run this first.
+    // The start step: takes the bird's transform, and an obstacle that the generator did not place makes its
+    // own draws from the shared generator. Overrides run this first.
     void OnFirstFrame() override;
+    // Called by the generator as it places the obstacle: what of it is left to chance comes from the course.
+    void Place_On_Course(fw::RandomStream& course);
     // Smashed by a body at world position `point`: no further contacts, the picture shatters, a sound plays.
     virtual void Hit_Obstacle(fw::Vec3 point);
     // Stretches the obstacle to `height`, standing on its own origin and growing along its local +y.
@@ -32,6 +36,12 @@ class ObstacleController : public fw::Behaviour {
     virtual const char* Kind() const { return "pillar"; }
 
   protected:
+    // What the kind leaves to chance (a swing's speed, where the jaws meet, which side a wheel turns on).
+    virtual void Take_Course_Draws(fw::RandomStream& /*course*/) {}
+
     // True once this object has been handed to destruction (by recycling or otherwise).
     bool Recycled() const { return Owner().PendingDestroy(); }
+
+  private:
+    bool drawn_ = false;
 };

@@ -7,7 +7,6 @@
 #include "game/course/ObstacleController.h"
 #include "game/run/Game_Manager.h"
 
-using fw::Random;
 using fw::Vec2;
 using fw::Vec3;
 
@@ -22,12 +21,23 @@ constexpr float kFullHeightBottom = -7;
 constexpr float kFullHeightSize = 14;
 constexpr int kPlacementAttempts = 10;
 constexpr float kLookAhead = 30;
+// Keeps the course's draws apart from the shared generator's, which starts from the same seed.
+constexpr uint64_t kCourseStream = 0xC0115E5EEDull;
 
 ObstacleController* BehaviourOf(const fw::Ref<fw::SceneObject>& prefab) {
     return prefab ? prefab->GetComponent<ObstacleController>() : nullptr;
 }
 
 }  // namespace
+
+void ObstacleManager::OnManagerCreate() {
+    std::optional<uint64_t> seed = fw::Random::LastSeed();
+    Seed_Course(seed ? *seed : fw::Random::NextU32());
+}
+
+void ObstacleManager::Seed_Course(uint64_t run_seed) {
+    course_.Seed(run_seed ^ kCourseStream);
+}
 
 void ObstacleManager::Inite_Obastacle(fw::Transform* target) {
     _player = target;
@@ -54,8 +64,8 @@ void ObstacleManager::OnFrame() {
 }
 
 void ObstacleManager::GenerateNextSegment() {
-    float candidateLower = _a + Random::Range(-_offsetRange, _offsetRange);
-    float candidateUpper = _b + Random::Range(-_offsetRange, _offsetRange);
+    float candidateLower = _a + course_.Range(-_offsetRange, _offsetRange);
+    float candidateUpper = _b + course_.Range(-_offsetRange, _offsetRange);
     float lower = fw::Clamp(candidateLower, _bottomY, _topY);
     float upper = fw::Clamp(candidateUpper, _bottomY, _topY);
     // Too narrow, or crossed: open to the smallest width around the middle.
@@ -83,18 +93,21 @@ void ObstacleManager::GenerateNextSegment() {
 
 void ObstacleManager::SpawnCoin(float xPos, float lowerY, float upperY) {
     if (!_coinPrefab) return;
-    if (Random::Value() < _coinSpawnChance) {
-        float y = Random::Range(lowerY, upperY);
+    if (course_.Value() < _coinSpawnChance) {
+        float y = course_.Range(lowerY, upperY);
         GetWorld().Instantiate(*_coinPrefab, Vec3{xPos, y, 0}, fw::Quat::Identity());
+        Placed_Pickups.push_back({"coin", {xPos, y}});
     }
 }
 
 void ObstacleManager::SpawnItem(float xPos, float lowerY, float upperY) {
     if (_itemPrefabs.empty()) return;
-    if (Random::Value() < itemSpawnChance) {
-        float y = Random::Range(lowerY, upperY);
-        const fw::Ref<fw::SceneObject>& prefab = _itemPrefabs[size_t(Random::Index(int(_itemPrefabs.size())))];
-        if (prefab) GetWorld().Instantiate(*prefab, Vec3{xPos, y, 0}, fw::Quat::Identity());
+    if (course_.Value() < itemSpawnChance) {
+        float y = course_.Range(lowerY, upperY);
+        const fw::Ref<fw::SceneObject>& prefab = _itemPrefabs[size_t(course_.Index(int(_itemPrefabs.size())))];
+        if (!prefab) return;
+        GetWorld().Instantiate(*prefab, Vec3{xPos, y, 0}, fw::Quat::Identity());
+        Placed_Pickups.push_back({prefab->Name(), {xPos, y}});
     }
 }
 
@@ -130,13 +143,15 @@ std::vector<float> ObstacleManager::ObstacleWeights(float progress) const {
 
 void ObstacleManager::TrySpawnObstacleInRegion(float xPos, float regionMinY, float regionMaxY, float fixedY,
                                                bool flip) {
-    if (Random::Value() > obstacleSpawnChance) return;
+    if (course_.Value() > obstacleSpawnChance) return;
     float regionHeight = regionMaxY - regionMinY;
     if (regionHeight <= 0) return;
 
-    float followedX = _player ? _player->Position().x : 0.0f;
-    std::vector<float> weights = ObstacleWeights(followedX / totalDistance);
-    float r = Random::Value();
+    // The stage goes by the course, not by the followed body: a body racing ahead (a rampage, a long throw) must
+    // not change what stands where. This is where the body stands when the segment falls due in steady flight.
+    float dueAt = xPos - _segmentLength - kLookAhead;
+    std::vector<float> weights = ObstacleWeights(dueAt / totalDistance);
+    float r = course_.Value();
     size_t chosen = 0;
     float sum = 0;
     for (size_t i = 0; i < weights.size(); ++i) {
@@ -157,14 +172,14 @@ void ObstacleManager::TrySpawnObstacleInRegion(float xPos, float regionMinY, flo
     float x = 0, y = 0;
     fw::Rect footprint;
     for (int attempt = 0; attempt < kPlacementAttempts && !placed; ++attempt) {
-        float dx = Random::Range(-obstacleXOffset, obstacleXOffset);
+        float dx = course_.Range(-obstacleXOffset, obstacleXOffset);
         float h = std::min(natural->Height, regionHeight);
         if (h <= 0) return;
         if (std::fabs(fixedY) > 0.01f) {
             y = fixedY;
         } else {
             if (regionMinY >= regionMaxY - h) return;
-            y = Random::Range(regionMinY, regionMaxY - h);
+            y = course_.Range(regionMinY, regionMaxY - h);
         }
         x = xPos + dx;
         footprint = fullHeight ? fw::Rect{x - natural->Width / 2, kFullHeightBottom, natural->Width, kFullHeightSize}
@@ -174,13 +189,15 @@ void ObstacleManager::TrySpawnObstacleInRegion(float xPos, float regionMinY, flo
     }
     if (!placed) return;
 
-    if (fullHeight) {
-        GetWorld().Instantiate(*prefab, Vec3{x, 0, 0}, fw::Quat::Identity());
-    } else {
-        fw::SceneObject& obstacle = GetWorld().Instantiate(*prefab, Vec3{x, y, 0}, rotation);
-        if (auto* behaviour = obstacle.GetComponent<ObstacleController>()) behaviour->Set_Obstacle_Height(regionHeight);
+    Vec3 at = fullHeight ? Vec3{x, 0, 0} : Vec3{x, y, 0};
+    fw::SceneObject& obstacle = GetWorld().Instantiate(*prefab, at, fullHeight ? fw::Quat::Identity() : rotation);
+    ObstacleController* behaviour = obstacle.GetComponent<ObstacleController>();
+    if (behaviour) {
+        behaviour->Place_On_Course(course_);
+        if (!fullHeight) behaviour->Set_Obstacle_Height(regionHeight);
     }
     spawnedObstacles.push_back(footprint);
+    Placed.push_back({behaviour ? behaviour->Kind() : natural->Kind(), at.XY()});
 }
 
 fw::LineRenderer* ObstacleManager::DebugLine(fw::Ref<fw::LineRenderer>& line, const char* name, fw::Color color) {

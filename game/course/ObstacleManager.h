@@ -7,11 +7,20 @@
 #include <vector>
 
 #include "engine/render/LineRenderer.h"
+#include "engine/scene/Random.h"
 #include "engine/scene/World.h"
 #include "game/core/SigleManger.h"
 #include "game/slicing/Boom_Action.h"
 
 class ObstacleController;
+
+// Something the generator put on the course: the obstacle's kind (or "coin", or the item template's name) and
+// where it was created.
+struct Placed_Record {
+    std::string kind;
+    fw::Vec2 at;
+    bool operator==(const Placed_Record&) const = default;
+};
 
 // The last shatter of the course: which kind of obstacle, and what it made of the picture.
 struct Shatter_Record {
@@ -60,6 +69,9 @@ class ObstacleManager : public SigleManger_Mono<ObstacleManager> {
     float obstacle3Weight_late = 0.25f;
 
     std::optional<Shatter_Record> Last_Shatter;
+    // Everything placed so far, in order: obstacles, and coins and skill items.
+    std::vector<Placed_Record> Placed;
+    std::vector<Placed_Record> Placed_Pickups;
 
     // Shows the corridor's edges (lower red, upper green) as two lines on child objects.
     bool debugDraw = false;
@@ -67,12 +79,19 @@ class ObstacleManager : public SigleManger_Mono<ObstacleManager> {
     // Takes the target, lays the first five segments, then reads the course length from the run manager.
     void Inite_Obastacle(fw::Transform* target);
     void Set_Player_Target(fw::Transform* target);
+    // The course is drawn from a stream of its own, made from the run's seed, so that what the player does (and
+    // every smash, skill or spark drawn meanwhile) never changes where anything stands. Seeded on creation from
+    // the shared generator's seed; call before the first segment to lay another seed's course.
+    void Seed_Course(uint64_t run_seed);
 
     void OnFrame() override;
 
     // The weight of each obstacle template at a given progress (followed x / totalDistance), as the template
     // roll uses them.
     std::vector<float> ObstacleWeights(float progress) const;
+
+  protected:
+    void OnManagerCreate() override;
 
   private:
     void GenerateNextSegment();
@@ -83,6 +102,7 @@ class ObstacleManager : public SigleManger_Mono<ObstacleManager> {
     void UpdateDebugLines();
     fw::LineRenderer* DebugLine(fw::Ref<fw::LineRenderer>& line, const char* name, fw::Color color);
 
+    fw::RandomStream course_{0};
     fw::Ref<fw::LineRenderer> lowerLine_;
     fw::Ref<fw::LineRenderer> upperLine_;
     bool linesDirty_ = true;

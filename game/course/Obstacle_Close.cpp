@@ -2,7 +2,6 @@
 
 #include "engine/physics/RigidBody2D.h"
 #include "engine/scene/Log.h"
-#include "engine/scene/Random.h"
 #include "engine/tween/Tween.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/bird/PlayerDataController.h"
@@ -13,8 +12,12 @@ void Obstacle_Close::OnFirstFrame() {
     Close_time = aim_time * 0.3f;
     Game_Manager* gm = Game_Manager::Instance.Get();
     float speed = gm && gm->Player ? gm->Player->ForwardSpeed : 0.0f;
-    Enbale_distance = fw::Random::Range(8, 12) + (Close_time + 3) * speed;
-    height = fw::Random::Range(-5, 5);
+    Enbale_distance = enable_lead_ + (Close_time + 3) * speed;
+}
+
+void Obstacle_Close::Take_Course_Draws(fw::RandomStream& course) {
+    enable_lead_ = course.Range(8, 12);
+    height = course.Range(-5, 5);
 }
 
 void Obstacle_Close::OnFrame() {

@@ -37,11 +37,15 @@ class Obstacle_Close : public ObstacleController {
 
     float Countdown() const { return Cur_time; }
 
+  protected:
+    void Take_Course_Draws(fw::RandomStream& course) override;
+
   private:
     void Close_Half(const fw::Ref<fw::Transform>& head, const fw::Ref<fw::Transform>& rod, float rodScale);
     void Break_Half(const fw::Ref<fw::Transform>& head, const fw::Ref<fw::Transform>& rod);
 
     float Cur_time = 0;
+    float enable_lead_ = 10;  // the drawn part of Enbale_distance
 };
 
 // One half of the crusher, carrying the tagged collider of its piston.

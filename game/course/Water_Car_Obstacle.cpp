@@ -4,7 +4,6 @@
 
 #include "engine/physics/RigidBody2D.h"
 #include "engine/scene/Log.h"
-#include "engine/scene/Random.h"
 
 void Water_Car_Obstacle::Set_Obstacle_Height(float H) {
     if (!std::isfinite(H)) {
@@ -34,7 +33,10 @@ void Water_Car_Obstacle::Set_Obstacle_Height(float H) {
         }
         if (root) root->SetLocalPosition({0, top, 0});
     }
-    if (fw::Random::Index(2) == 0 && Secend_Water_Car) {
+}
+
+void Water_Car_Obstacle::Take_Course_Draws(fw::RandomStream& course) {
+    if (course.Index(2) == 0 && Secend_Water_Car) {
         fw::Vec3 p = Secend_Water_Car->LocalPosition();
         Secend_Water_Car->SetLocalPosition({-p.x, p.y, 0});
     }

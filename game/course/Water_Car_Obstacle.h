@@ -23,6 +23,9 @@ class Water_Car_Obstacle : public ObstacleController {
 
     float WheelSize() const { return Water_rool_size; }
 
+  protected:
+    void Take_Course_Draws(fw::RandomStream& course) override;
+
   private:
     float Water_rool_size = 1.9f;
 };

@@ -1,12 +1,14 @@
 #include "game/course/hummer_rotate.h"
 
-#include "engine/scene/Random.h"
 #include "engine/tween/Tween.h"
 #include "game/slicing/Boom_Action.h"
 
 void hummer_rotate::OnFirstFrame() {
     ObstacleController::OnFirstFrame();
-    Rotate_speed = fw::Random::Range(2, 4);
+}
+
+void hummer_rotate::Take_Course_Draws(fw::RandomStream& course) {
+    Rotate_speed = course.Range(2, 4);
     CD = Rotate_speed + 0.5f;
 }
 

@@ -8,7 +8,7 @@ class hummer_rotate : public ObstacleController {
     FW_COMPONENT(hummer_rotate)
     hummer_rotate() = default;
 
-    float Rotate_speed = 0;  // seconds per swing, drawn before the first frame
+    float Rotate_speed = 0;  // seconds per swing, drawn as the hammer is placed
     float curCD = 0;
     fw::Ref<fw::Transform> modle;
     fw::AnimationCurve curver;
@@ -24,6 +24,9 @@ class hummer_rotate : public ObstacleController {
 
     float Cycle() const { return CD; }
     bool NextSwingBackward() const { return is_right; }
+
+  protected:
+    void Take_Course_Draws(fw::RandomStream& course) override;
 
   private:
     float CD = 0.5f;

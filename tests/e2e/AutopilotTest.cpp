@@ -3,6 +3,7 @@
 
 #include "Headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/wait.h>
 #include <fstream>
@@ -21,15 +22,17 @@ nlohmann::json Dump(const std::string& path) {
 struct Flight {
     const char* loadout;
     int seed;
+    const char* pilot = "--autoplay";
 };
 
 // Flies each run headless to its end panel, all at once.
 std::vector<nlohmann::json> Fly(const std::vector<Flight>& flights) {
     std::string script = "(";
     std::vector<std::string> dumps;
-    for (const Flight& f : flights) {
-        dumps.push_back(e2e::Temp(std::string("pilot_") + f.loadout + std::to_string(f.seed) + ".json"));
-        script += e2e::Featherway() + " --headless --scene Test_Game --autoplay --frames 6800 --seed " +
+    for (size_t i = 0; i < flights.size(); ++i) {
+        const Flight& f = flights[i];
+        dumps.push_back(e2e::Temp("pilot_" + std::to_string(i) + "_" + f.loadout + std::to_string(f.seed) + ".json"));
+        script += e2e::Featherway() + " --headless --scene Test_Game " + f.pilot + " --frames 6800 --seed " +
                   std::to_string(f.seed) + " --loadout " + f.loadout + " --dump-state " + dumps.back() +
                   " 2>/dev/null & ";
     }
@@ -65,6 +68,24 @@ TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
     ExpectWins({{"bomb-thrower", 7}, {"bomb-thrower,wooden", 86}, {"bomb-thrower,straw-hat", 190}});
 }
 
+TEST(Course, OneSeedIsOneCourseHoweverItIsFlown) {
+    // Three ways through seed 40: the pilot, the human-like pilot's late and uneven taps, and the bomb thrower's
+    // eight smashes with another body. What is placed must agree as far as each run got.
+    auto dumps = Fly({{"slingshot", 40}, {"slingshot", 40, "--autoplay human"}, {"bomb-thrower,wooden", 40}});
+    ASSERT_EQ(dumps[0]["end_panel"]["variant"], "win");
+    for (const char* list : {"placed", "pickups_placed"}) {
+        const nlohmann::json& whole = dumps[0]["course"][list];
+        ASSERT_GT(whole.size(), 30u) << list;
+        EXPECT_GT(whole.back()["x"].get<double>(), dumps[0]["run"]["max_length"].get<double>() - 50) << list;
+        for (size_t i = 1; i < dumps.size(); ++i) {
+            const nlohmann::json& other = dumps[i]["course"][list];
+            ASSERT_GT(other.size(), 10u) << list << " run " << i;
+            size_t common = std::min(whole.size(), other.size());
+            for (size_t k = 0; k < common; ++k) ASSERT_EQ(whole[k], other[k]) << list << " run " << i << " #" << k;
+        }
+    }
+}
+
 TEST(Replay, ARecordedRunPlaysBackToTheSameDump) {
     // The human-like pilot, with its own late reactions and uneven taps, from the main menu on.
     std::string rec = e2e::Temp("run.replay"), a = e2e::Temp("recorded.json"), b = e2e::Temp("replayed.json");
@@ -96,7 +117,7 @@ TEST(Replay, AFileFromAnotherVersionOrMalformedIsRefusedWithOneLine) {
         std::string text;
         const char* says;
     };
-    const std::string head = "featherway-replay 1\nversion 0.1.0\nseed 4\n";
+    const std::string head = "featherway-replay 1\nversion 0.2.0\nseed 4\n";
     const Case cases[] = {
         {"featherway-replay 1\nversion 0.0.1\nseed 4\nloadout feathered gadget-hat slingshot\n",
          "line 2: recorded by featherway 0.0.1"},

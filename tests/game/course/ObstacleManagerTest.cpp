@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/Random.h"
 #include "game/course/ObstacleController.h"
 #include "game/course/ObstacleManager.h"
+#include "game/course/hummer_rotate.h"
 #include "tests/game/course/CourseFixture.h"
 
 using namespace fw;
@@ -151,8 +153,8 @@ TEST(ObstacleManager, WithOneOrTwoTemplatesTheFirstIsAlwaysChosen) {
         g.Templates(templates, 3, 0.5f);
         g.manager->obstacleSpawnChance = 1;
         g.manager->obstacle2Weight_late = g.manager->obstacle3Weight_late = 0;
-        g.body->SetPosition({5000, 0, 0});  // late stage, where a rest of 1 / 0 would be shared
-        for (int i = 0; i < 30; ++i) w.Frame(kDt);
+        g.manager->_x = 5000;  // late stage, where a rest of 1 / 0 would be shared
+        g.Segments(30);
         auto n = g.CountByName();
         EXPECT_GT(n["T0"], 10) << templates;
         EXPECT_EQ(n.size(), 1u) << templates;
@@ -291,24 +293,81 @@ TEST(ObstacleManager, StartLaysFiveSegmentsAndThenReadsTheCourseLength) {
     ObstacleManager& m = *g.manager;
     m.obstacleSpawnChance = 1;
     m.obstacleXOffset = 0.01f;
-    m.obstacle2Weight_mid = 1;   // progress 1200 / 3000 while starting
-    m.obstacle3Weight_late = 1;  // progress 1200 / 500 afterwards
-    g.body->SetPosition({1200, 0, 0});
+    m.obstacle2Weight_mid = 1;   // due at 1210 to 1250 of 3000 while starting
+    m.obstacle3Weight_late = 1;  // due at 1250 and on of 500 afterwards
+    m._x = 1240;
+    g.body->SetPosition({1240, 0, 0});
     m.Inite_Obastacle(g.body);
     ASSERT_EQ(m.lowerPoints.size(), 5u);
-    EXPECT_FLOAT_EQ(m.lowerPoints.front().x, 10);
-    EXPECT_FLOAT_EQ(m.lowerPoints.back().x, 50);
+    EXPECT_FLOAT_EQ(m.lowerPoints.front().x, 1250);
+    EXPECT_FLOAT_EQ(m.lowerPoints.back().x, 1290);
     EXPECT_FLOAT_EQ(m.totalDistance, 500);
     auto n = g.CountByName();
     EXPECT_EQ(n.size(), 1u);
     EXPECT_EQ(n["T2"], 5);
 
+    g.body->SetPosition({1400, 0, 0});
     w.Frame(kDt);
     w.Frame(kDt);
     EXPECT_EQ(m.lowerPoints.size(), 7u);  // one segment a frame, however far behind
     n = g.CountByName();
     EXPECT_EQ(n["T2"], 5);
     EXPECT_GE(n["T3"], 2);
+}
+
+TEST(ObstacleManager, ASeedLaysOneCourseWhateverTheFlightAndTheOtherDraws) {
+    // Two runs of one seed: one flies steadily; the other races far ahead (as a rampage does) while smashes,
+    // sparks and skills keep drawing from the shared generator.
+    struct Course {
+        std::vector<Placed_Record> obstacles, pickups;
+        std::vector<Vec2> lower;
+        std::vector<float> swings;
+    };
+    auto lay = [](bool racing) {
+        Random::Seed(5003);
+        World w;
+        Generator g(w);
+        ObstacleManager& m = *g.manager;
+        m._maxSegments = 1000;
+        m.totalDistance = 1500;
+        g.Templates(1, 4.5f, 1.1f);
+        SceneObject& hammer = w.CreateTemplate("Hammer");
+        hammer.AddComponent<hummer_rotate>().Width = 1.6f;
+        m.obstaclePrefabs.push_back(&hammer);
+        g.Templates(2, 14, 1.4f);
+        SceneObject& coin = w.CreateTemplate("Coin");
+        SceneObject& lantern = w.CreateTemplate("Lantern");
+        SceneObject& tear = w.CreateTemplate("Tear");
+        m._coinPrefab = &coin;
+        m._itemPrefabs = {&lantern, &tear};
+        for (int i = 0; i < 160; ++i) {
+            g.body->SetPosition({racing ? m._x + 700.0f : m._x - 29.95f, 0, 0});
+            if (racing) {
+                for (int k = 0; k < 1 + i % 3; ++k) Random::Value();
+            }
+            w.Frame(kDt);
+        }
+        Course c{m.Placed, m.Placed_Pickups, m.lowerPoints, {}};
+        for (hummer_rotate* h : w.FindComponents<hummer_rotate>()) c.swings.push_back(h->Rotate_speed);
+        return c;
+    };
+    Course steady = lay(false), racing = lay(true);
+    ASSERT_EQ(steady.lower.size(), 160u);
+    EXPECT_EQ(steady.lower, racing.lower);
+    ASSERT_GT(steady.obstacles.size(), 100u);
+    EXPECT_EQ(steady.obstacles, racing.obstacles);
+    ASSERT_GT(steady.pickups.size(), 80u);
+    EXPECT_EQ(steady.pickups, racing.pickups);
+    ASSERT_GT(steady.swings.size(), 10u);
+    EXPECT_EQ(steady.swings, racing.swings);
+    // The later stages were laid too (the full-height obstacle stands at 0), and the seed is what made the course.
+    EXPECT_TRUE(std::any_of(steady.obstacles.begin(), steady.obstacles.end(),
+                            [](const Placed_Record& p) { return p.at.y == 0 && p.kind == "pillar"; }));
+    Random::Seed(5004);
+    World w;
+    Generator g(w);
+    g.Segments(3);
+    EXPECT_NE(g.manager->lowerPoints[2], steady.lower[2]);
 }
 
 TEST(ObstacleManager, GeneratesOnlyWithinTheLookAhead) {

@@ -287,9 +287,6 @@ TEST(Obstacle, WaterWheelHeightLiftsTheWheelsOverAPillar) {
         World w;
         Wheel wh(w);
         Water_Car_Obstacle& o = *wh.wheel;
-        Random::Seed(77);
-        bool mirrored = Random::Index(2) == 0;
-        Random::Seed(77);
         o.Set_Obstacle_Height(c.h);
         Transform& pillar = o.Pillr->GetTransform();
         if (c.pillarScale == 0) {
@@ -302,7 +299,26 @@ TEST(Obstacle, WaterWheelHeightLiftsTheWheelsOverAPillar) {
         ExpectVec(o.root->LocalPosition(), {0, c.top, 0}, "wheels");
         EXPECT_NEAR(o.colide->Offset().y, c.top, 1e-5f);
         EXPECT_FLOAT_EQ(o.Height, 1);  // the wheel keeps its template height
-        ExpectVec(o.Secend_Water_Car->LocalPosition(), {mirrored ? -0.6f : 0.6f, 0.2f, 0}, "second wheel");
+        ExpectVec(o.Secend_Water_Car->LocalPosition(), {0.6f, 0.2f, 0}, "second wheel");
+    }
+}
+
+TEST(Obstacle, WaterWheelTakesItsSideFromTheCourse) {
+    // Placed by the generator, the wheel's side is the course's draw, taken once; placed by hand, the shared
+    // generator's at its first frame.
+    for (uint64_t seed : {77u, 78u, 79u, 80u}) {
+        World w;
+        Wheel placed(w), loose(w);
+        RandomStream course(seed), expect(seed);
+        placed.wheel->Place_On_Course(course);
+        float side = expect.Index(2) == 0 ? -0.6f : 0.6f;
+        EXPECT_FLOAT_EQ(placed.wheel->Secend_Water_Car->LocalPosition().x, side) << seed;
+        Random::Seed(seed);
+        bool mirrored = Random::Index(2) == 0;
+        Random::Seed(seed);
+        w.Frame(1.0f / 60);
+        EXPECT_FLOAT_EQ(loose.wheel->Secend_Water_Car->LocalPosition().x, mirrored ? -0.6f : 0.6f) << seed;
+        EXPECT_FLOAT_EQ(placed.wheel->Secend_Water_Car->LocalPosition().x, side) << seed;
     }
 }
 
