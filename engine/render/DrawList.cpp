@@ -57,6 +57,12 @@ DrawList::Command& DrawList::CommandFor(TextureId texture, size_t vertexCount) {
                                         last.clip.width == clip_.width && last.clip.height == clip_.height));
         bool fits = vertices_.size() + vertexCount - last.baseVertex <= kMaxBatchVertices;
         if (last.texture == texture && sameClip && fits) return last;
+        // Another texture or clip keeps the vertex range while the indices still reach: the backend points its
+        // vertex attributes once per range, not once per command.
+        if (fits) {
+            commands_.push_back({texture, uint32_t(indices_.size()), 0, last.baseVertex, clipping_, clip_});
+            return commands_.back();
+        }
     }
     commands_.push_back({texture, uint32_t(indices_.size()), 0, uint32_t(vertices_.size()), clipping_, clip_});
     return commands_.back();

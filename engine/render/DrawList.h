@@ -36,7 +36,8 @@ struct ViewMatrix {
 class DrawList {
   public:
     // One draw call: indexCount indices from firstIndex, relative to baseVertex (GL ES 2 has 16-bit indices only,
-    // so a batch that outgrows them starts a new command).
+    // so a batch that outgrows them starts a new command, and the next range of vertices). Commands share their
+    // range's baseVertex while their indices reach.
     struct Command {
         TextureId texture;
         uint32_t firstIndex;

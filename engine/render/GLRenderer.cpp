@@ -1,13 +1,18 @@
-// The GL ES 2 / WebGL 1 backend: one shader (position, texture coordinate, colour), one dynamic vertex buffer and
-// one index buffer, textures uploaded from the store with premultiplied alpha (so filtered edges never darken).
+// The GL ES 2 / WebGL 1 backend: one shader (position, texture coordinate, colour), one vertex buffer and one index
+// buffer that each frame fills once for all its lists, textures uploaded from the store with premultiplied alpha
+// (so filtered edges never darken).
 #if defined(__EMSCRIPTEN__)
 #include <GLES2/gl2.h>
+#include <emscripten/emscripten.h>
 #else
 #include <SDL_opengles2.h>
 #endif
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
@@ -48,6 +53,62 @@ void main() {
 )";
 
 constexpr GLuint kPos = 0, kUV = 1, kColor = 2;
+
+#if defined(__EMSCRIPTEN__)
+// WebGL 1 takes an upload only as a view of the module's memory: the library's glBufferSubData makes a new view for
+// every call, garbage the page collects later in a pause. A view is kept per slot and made again only when the
+// range it covers moves (or the memory grew), which the power-of-two sizes below make rare.
+// clang-format off
+EM_JS(void, fw_gl_upload, (int slot, int target, const void* data, int bytes), {
+    var views = Module.fwUploadViews || (Module.fwUploadViews = []);
+    var v = views[slot];
+    if (!v || v.buffer !== HEAPU8.buffer || v.byteOffset !== data || v.byteLength !== bytes)
+        views[slot] = v = new Uint8Array(HEAPU8.buffer, data, bytes);
+    GLctx.bufferSubData(target, 0, v);
+});
+// clang-format on
+#endif
+
+// A frame's vertices (or indices) of every list, one after another, uploaded into one buffer. Sizes go by powers
+// of two, so the buffer's store and the upload's range stay the same from one frame to the next.
+template <class T>
+class StagedBuffer {
+  public:
+    GLuint name = 0;
+
+    void Clear() { items_.clear(); }
+    // Where the next list's items start.
+    size_t Append(const std::vector<T>& items) {
+        size_t at = items_.size();
+        items_.insert(items_.end(), items.begin(), items.end());
+        return at;
+    }
+    void Upload(GLenum target, [[maybe_unused]] int slot) {
+        size_t count = std::bit_ceil(std::max<size_t>(items_.size(), 256));
+        if (items_.capacity() < count) items_.reserve(count);
+        glBindBuffer(target, name);
+        if (count > capacity_) {
+            capacity_ = count;
+            glBufferData(target, GLsizeiptr(count * sizeof(T)), nullptr, GL_DYNAMIC_DRAW);
+        }
+        if (items_.empty()) return;
+#if defined(__EMSCRIPTEN__)
+        // The whole power-of-two range, within the staging vector's own storage: the view stays the same.
+        fw_gl_upload(slot, int(target), items_.data(), int(count * sizeof(T)));
+#else
+        glBufferSubData(target, 0, GLsizeiptr(items_.size() * sizeof(T)), items_.data());
+#endif
+    }
+    // The context is gone (or going): the next upload makes a new store.
+    void Forget() {
+        name = 0;
+        capacity_ = 0;
+    }
+
+  private:
+    std::vector<T> items_;
+    size_t capacity_ = 0;  // items the GL store holds
+};
 
 bool PowerOfTwo(int v) {
     return v > 0 && (v & (v - 1)) == 0;
@@ -97,17 +158,26 @@ class GLRenderer final : public Renderer {
         glClearColor(c.r, c.g, c.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(program_);
-        glUniform1i(locTex_, 0);
         glActiveTexture(GL_TEXTURE0);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        // Every list of the frame in one upload of vertices and one of indices.
+        vertices_.Clear();
+        indices_.Clear();
+        lists_.clear();
+        auto stage = [&](const DrawList& l) {
+            if (l.Vertices().empty() || l.Indices().empty() || l.Commands().empty()) return;
+            lists_.push_back({&l, vertices_.Append(l.Vertices()), indices_.Append(l.Indices())});
+        };
+        if (frame_.hasCamera) stage(frame_.world);
+        for (size_t i = 0; i < frame_.layerCount; ++i) stage(frame_.layers[i]);
+        vertices_.Upload(GL_ARRAY_BUFFER, 0);
+        indices_.Upload(GL_ELEMENT_ARRAY_BUFFER, 1);
         glEnableVertexAttribArray(kPos);
         glEnableVertexAttribArray(kUV);
         glEnableVertexAttribArray(kColor);
-        if (frame_.hasCamera) Submit(frame_.world);
-        for (size_t i = 0; i < frame_.layerCount; ++i) Submit(frame_.layers[i]);
+        pointedAt_ = ~size_t(0);
+        for (const Staged& l : lists_) Submit(l);
         glDisable(GL_SCISSOR_TEST);
     }
 
@@ -168,8 +238,8 @@ class GLRenderer final : public Renderer {
         vs_ = vs;
         fs_ = fs;
         linked_ = false;
-        glGenBuffers(1, &vbo_);
-        glGenBuffers(1, &ibo_);
+        glGenBuffers(1, &vertices_.name);
+        glGenBuffers(1, &indices_.name);
         return true;
     }
 
@@ -195,7 +265,10 @@ class GLRenderer final : public Renderer {
             return false;
         }
         locView_ = glGetUniformLocation(program_, "u_view");
-        locTex_ = glGetUniformLocation(program_, "u_tex");
+        GLint locTex = glGetUniformLocation(program_, "u_tex");
+        glUseProgram(program_);
+        glUniform1i(locTex, 0);
+        viewSet_ = false;
         linked_ = true;
         return true;
     }
@@ -205,14 +278,16 @@ class GLRenderer final : public Renderer {
         if (deleteObjects) {
             for (auto& t : textures_)
                 if (t.id) glDeleteTextures(1, &t.id);
-            if (vbo_) glDeleteBuffers(1, &vbo_);
-            if (ibo_) glDeleteBuffers(1, &ibo_);
+            if (vertices_.name) glDeleteBuffers(1, &vertices_.name);
+            if (indices_.name) glDeleteBuffers(1, &indices_.name);
             if (vs_) glDeleteShader(vs_);
             if (fs_) glDeleteShader(fs_);
             if (program_) glDeleteProgram(program_);
         }
         textures_.clear();
-        vbo_ = ibo_ = program_ = vs_ = fs_ = 0;
+        vertices_.Forget();
+        indices_.Forget();
+        program_ = vs_ = fs_ = 0;
         linked_ = false;
     }
 
@@ -320,22 +395,31 @@ class GLRenderer final : public Renderer {
         if (premultiplied_.size() > kKeptScratch) std::vector<uint8_t>().swap(premultiplied_);
     }
 
-    void Submit(const DrawList& list) {
-        const auto& verts = list.Vertices();
-        const auto& idx = list.Indices();
-        if (verts.empty() || idx.empty() || list.Commands().empty()) return;
-        // A fresh buffer store for every list: the driver never waits for draws that still read the last one.
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex2D)), verts.data(), GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STREAM_DRAW);
-        glUniformMatrix4fv(locView_, 1, GL_FALSE, list.view.m);
+    // A list of this frame, where its vertices and indices start in the frame's buffers.
+    struct Staged {
+        const DrawList* list;
+        size_t firstVertex, firstIndex;
+    };
 
-        uint32_t boundBase = ~0u;
+    void SetView(const ViewMatrix& view) {
+        // The UI's view rarely changes, the world's once per frame at most.
+        if (viewSet_ && std::memcmp(view.m, view_.m, sizeof view.m) == 0) return;
+        view_ = view;
+        viewSet_ = true;
+        glUniformMatrix4fv(locView_, 1, GL_FALSE, view.m);
+    }
+
+    void Submit(const Staged& staged) {
+        const DrawList& list = *staged.list;
+        SetView(list.view);
         bool scissor = false;
         for (const auto& cmd : list.Commands()) {
             if (cmd.indexCount == 0) continue;
-            if (cmd.baseVertex != boundBase) {
-                boundBase = cmd.baseVertex;
-                const char* base = reinterpret_cast<const char*>(size_t(boundBase) * sizeof(Vertex2D));
+            // The attributes point at a range of vertices, which the list's commands share while they can.
+            size_t first = staged.firstVertex + cmd.baseVertex;
+            if (first != pointedAt_) {
+                pointedAt_ = first;
+                const char* base = reinterpret_cast<const char*>(first * sizeof(Vertex2D));
                 glVertexAttribPointer(kPos, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), base + offsetof(Vertex2D, x));
                 glVertexAttribPointer(kUV, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), base + offsetof(Vertex2D, u));
                 glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
@@ -350,8 +434,9 @@ class GLRenderer final : public Renderer {
                 scissor = false;
             }
             Bind(cmd.texture);
-            glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(size_t(cmd.firstIndex) * sizeof(uint16_t)));
+            glDrawElements(
+                GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_SHORT,
+                reinterpret_cast<const void*>((staged.firstIndex + size_t(cmd.firstIndex)) * sizeof(uint16_t)));
         }
         if (scissor) glDisable(GL_SCISSOR_TEST);
     }
@@ -370,9 +455,15 @@ class GLRenderer final : public Renderer {
     std::vector<GLTexture> textures_;
     std::vector<uint8_t> premultiplied_;
     static constexpr size_t kKeptScratch = 256 * 1024;
-    GLuint program_ = 0, vbo_ = 0, ibo_ = 0, vs_ = 0, fs_ = 0;
+    StagedBuffer<Vertex2D> vertices_;
+    StagedBuffer<uint16_t> indices_;
+    std::vector<Staged> lists_;
+    size_t pointedAt_ = ~size_t(0);  // the first vertex the attributes point at
+    ViewMatrix view_;
+    bool viewSet_ = false;
+    GLuint program_ = 0, vs_ = 0, fs_ = 0;
     bool linked_ = false;
-    GLint locView_ = -1, locTex_ = -1;
+    GLint locView_ = -1;
     int width_ = 0, height_ = 0;
 };
 

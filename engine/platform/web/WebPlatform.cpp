@@ -31,6 +31,36 @@ EM_JS(void, fw_canvas_rect, (double* out), {
     HEAPF64[out >> 3] = r.left;
     HEAPF64[(out >> 3) + 1] = r.top;
 });
+// The canvas's CSS size, written into the module's memory at `out` (width, height) whenever it changes: a
+// ResizeObserver tells the page after layout, so the frame reads its own memory and never asks for a layout.
+// Without one the size is polled (fw_canvas_poll) once a frame.
+EM_JS(int, fw_canvas_watch, (double* out), {
+    var c = document.getElementById('canvas');
+    if (!c) return 0;
+    var write = function(w, h) { HEAPF64[out >> 3] = w; HEAPF64[(out >> 3) + 1] = h; };
+    var r = c.getBoundingClientRect();
+    write(r.width, r.height);
+    if (typeof ResizeObserver != 'function') {
+        Module.fwCanvasPoll = function() { var r = c.getBoundingClientRect(); write(r.width, r.height); };
+        return 0;
+    }
+    Module.fwCanvasObserver = new ResizeObserver(function(entries) {
+        var e = entries[entries.length - 1];
+        var box = e.borderBoxSize && e.borderBoxSize[0];
+        if (box) write(box.inlineSize, box.blockSize); else write(e.contentRect.width, e.contentRect.height);
+    });
+    Module.fwCanvasObserver.observe(c);
+    return 1;
+});
+// The memory it wrote into is going away.
+EM_JS(void, fw_canvas_unwatch, (), {
+    if (Module.fwCanvasObserver) Module.fwCanvasObserver.disconnect();
+    Module.fwCanvasObserver = null;
+    Module.fwCanvasPoll = null;
+});
+EM_JS(void, fw_canvas_poll, (), {
+    if (Module.fwCanvasPoll) Module.fwCanvasPoll();
+});
 // The screen's covered edges in CSS pixels (left, right, top, bottom), from an element of the page whose padding
 // is env(safe-area-inset-*); zeros on a page without one.
 EM_JS(void, fw_safe_area, (double* out), {
@@ -137,6 +167,7 @@ class WebPlatform final : public Platform {
   public:
     ~WebPlatform() override {
         if (gPlatform == this) gPlatform = nullptr;
+        fw_canvas_unwatch();
         renderer_.reset();
         if (context_) emscripten_webgl_destroy_context(context_);
     }
@@ -150,6 +181,7 @@ class WebPlatform final : public Platform {
         }
         gPlatform = this;
         Device::SetBackend(std::make_unique<WebDevice>());
+        observed_ = fw_canvas_watch(cssSize_) != 0;
         UpdateSize();
         RegisterEvents();
         return true;
@@ -236,8 +268,8 @@ class WebPlatform final : public Platform {
     }
 
     void UpdateSize() {
-        double cssW = 0, cssH = 0;
-        emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+        if (!observed_) fw_canvas_poll();
+        double cssW = cssSize_[0], cssH = cssSize_[1];
         double dpr = emscripten_get_device_pixel_ratio();
         if (!(dpr > 0)) dpr = 1;
         ratio_ = dpr < kMaxPixelRatio ? dpr : kMaxPixelRatio;
@@ -395,6 +427,8 @@ class WebPlatform final : public Platform {
     std::unique_ptr<Renderer> renderer_;
     int width_ = 0, height_ = 0;
     double cssW_ = 0, cssH_ = 0, ratio_ = 1;
+    double cssSize_[2] = {0, 0};  // the page writes the canvas's CSS size here (fw_canvas_watch)
+    bool observed_ = false;
     FramePacer pacer_;
     double displayAt_ = 0;  // seconds: when the current animation frame came
     bool lost_ = false;

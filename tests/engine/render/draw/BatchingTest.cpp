@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Fixtures.h"
 #include "engine/render/Renderer.h"
 
@@ -112,6 +114,31 @@ TEST(Batching, ALongBatchSplitsBefore16BitIndicesRunOut) {
             EXPECT_LT(cmd.baseVertex + l.Indices()[cmd.firstIndex + i], l.Vertices().size());
     const Vertex2D& last = l.Vertices()[second.baseVertex + l.Indices()[second.firstIndex + second.indexCount - 1]];
     EXPECT_EQ(last.x, float(quads - 1));
+}
+
+TEST(Batching, CommandsOfOtherTexturesAndClipsShareAVertexRangeWhileItsIndicesReach) {
+    DrawList l;
+    const size_t quads = 17000;  // 68,000 vertices; a texture change every 700 quads, a clip for some of them
+    for (size_t i = 0; i < quads; ++i) {
+        if (i % 2100 == 1400) l.SetClip({0.25f, 0, 1280, 720});
+        if (i % 2100 == 0) l.NoClip();
+        Vec2 c[4] = {{float(i), 0}, {float(i) + 1, 0}, {float(i) + 1, 1}, {float(i), 1}};
+        Vec2 uv[4] = {};
+        l.AddQuad(TextureId(3 + (i / 700) % 2), c, uv, Color::White());
+    }
+    // 25 textures' batches; the one that runs past the first 65,536 vertices goes on in a second range.
+    ASSERT_EQ(l.Commands().size(), 26u);
+    std::set<uint32_t> ranges;
+    for (const auto& cmd : l.Commands()) ranges.insert(cmd.baseVertex);
+    EXPECT_EQ(ranges, (std::set<uint32_t>{0, uint32_t(DrawList::kMaxBatchVertices)}));
+    // Every command draws the quads it was given, whatever range it shares.
+    for (const auto& cmd : l.Commands())
+        for (uint32_t i = 0; i < cmd.indexCount; ++i) {
+            size_t quad = (cmd.firstIndex + i) / 6;
+            const Vertex2D& v = l.Vertices()[cmd.baseVertex + l.Indices()[cmd.firstIndex + i]];
+            ASSERT_GE(v.x, float(quad));
+            ASSERT_LE(v.x, float(quad) + 1);
+        }
 }
 
 TEST(Batching, ScreenLayersDrawAfterTheWorldByLayerOrderInPixels) {

@@ -83,6 +83,17 @@ void ExpectColour(Rgb got, Rgb want, const char* what) {
     EXPECT_NEAR(got.b, want.b, 8) << what;
 }
 
+// A screen layer drawn over the world in drawable pixels: an orange block over the top right.
+class Overlay final : public System, public ScreenLayer {
+  public:
+    void DrawLayer(DrawList& list, int w, int h) override {
+        float x0 = 0.8f * float(w), x1 = 0.95f * float(w), y0 = 0.75f * float(h), y1 = 0.9f * float(h);
+        Vec2 c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        Vec2 uv[4] = {};
+        list.AddQuad(kWhiteTexture, c, uv, Color::Hex(0xff8800));
+    }
+};
+
 }  // namespace
 
 TEST_F(GLScene, DrawsSpritesALineATrailAndAMeshWhereTheyBelong) {
@@ -128,6 +139,7 @@ TEST_F(GLScene, DrawsSpritesALineATrailAndAMeshWhereTheyBelong) {
     quad.SetTriangles({0, 1, 2, 0, 2, 3});
     piece.AddComponent<MeshFilter>(quad);
     piece.AddComponent<MeshRenderer>().SetColor(Color::Hex(0x00ffff));
+    w.AddSystem<Overlay>();
 
     auto renderer = CreateGLRenderer();
     std::string error;
@@ -152,10 +164,12 @@ TEST_F(GLScene, DrawsSpritesALineATrailAndAMeshWhereTheyBelong) {
     ExpectColour(At(px, kW, kH, 0, -1.6f), {0x33, 0x66, 0x99}, "beside the line");
     ExpectColour(At(px, kW, kH, 0, -2.2f), {255, 255, 0}, "trail");
     ExpectColour(At(px, kW, kH, 3.75f, 0), {0, 255, 255}, "mesh");
+    ExpectColour(At(px, kW, kH, 3.75f, 2), {255, 0x88, 0}, "the screen layer over the world");
 
     // A resized drawable keeps the view's height: everything scales with it.
     shoot(kW / 2, kH / 2, px);
     ExpectColour(At(px, kW / 2, kH / 2, -3.5f, 1.5f, 10), {255, 0, 0}, "sprite on a half-size drawable");
+    ExpectColour(At(px, kW / 2, kH / 2, 3.75f, 2, 10), {255, 0x88, 0}, "the layer on a half-size drawable");
 
     // After a lost context everything is made again and draws the same.
     renderer->ContextRestored();
