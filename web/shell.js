@@ -13,7 +13,7 @@
   // The page's helper (worker.js) gets a drawing context of its own at once: getting the GPU ready for the first
   // one can take a phone (and a software renderer) a long moment, which the game's own then need not wait for on
   // this thread. The helper later makes the sounds.
-  var helper = null, helperDone = false;
+  var helper = null;
   var gpuReady = new Promise(function (resolve) {
     try {
       helper = new Worker('worker.js');
@@ -129,11 +129,6 @@
     if (typeof Module._fw_web_hold === 'function') Module._fw_web_hold(held);
     if (held && !was) {
       audioContexts.forEach(function (c) { if (c.state === 'running') c.suspend().catch(function () {}); });
-      // The helper is done but keeps its memory; ending it holds this thread a moment, which nobody sees now.
-      if ((held & HIDDEN) && helperDone && helper) {
-        helper.terminate();
-        helper = null;
-      }
     } else if (!held) {
       resumeAudio();
     }
@@ -262,7 +257,7 @@
       if (m.failed) console.warn('sound: ' + m.failed);
       if (m.done !== undefined) {
         window.featherway.helperMemory = m.memory || 0;
-        helperDone = true;
+        helper = null;  // it ends itself once the sounds are made
       }
       if (!m.pcm) return;
       var at = Module._fw_sound_space(m.index);

@@ -2,8 +2,8 @@
 // (and a software renderer) can take a long moment to get ready for the first one, and the page waits for this
 // one instead of blocking on its own. Then it makes the game's sounds with the game's own module: the page posts
 // the compiled module (no second download, no second compile) and the script to run it with; each clip's 16-bit
-// samples come back, in the order the game wants them, as they are made. Then it stays, idle, until the page
-// is hidden: ending a worker makes the page's own thread wait while it is taken down.
+// samples come back, in the order the game wants them, as they are made. Then it ends itself, from its own
+// thread, so its memory (a whole module's) goes and the page's thread never waits for it to be taken down.
 'use strict';
 
 // A context and a linked program get the GPU's drawing and its shader compiler going.
@@ -43,6 +43,7 @@ function makeSounds(module, script) {
         self.postMessage({ index: i, pcm: pcm }, [pcm.buffer]);
       }
       self.postMessage({ done: count, memory: M.HEAPU8.length });
+      self.close();
     },
     print: function () {},
     printErr: function (text) { console.warn('sound worker: ' + text); },

@@ -119,8 +119,9 @@ test('the game downloads compressed in under 450 KB, its art as vector sources d
   await page.waitForFunction((n) => window.featherway.painted() === n, count, { timeout: 30000 });
   for (const file of ['featherway.wasm', 'featherway.js', 'art/sources.json'])
     assert.ok(served.some((s) => s.path === file && s.encoding), `${file} was not sent compressed`);
-  // The sounds were made by the worker and handed over.
+  // The sounds were made by the worker and handed over, and then the worker ended, its memory with it.
   await page.waitForFunction(() => window.featherway.sounds >= 25, null, { timeout: 30000 });
+  await Promise.all(page.workers().map((w) => new Promise((ended) => w.once('close', ended))));
   const total = served.reduce((n, s) => n + s.bytes, 0);
   assert.ok(total < downloadBudget, `the page downloaded ${total} bytes: ${JSON.stringify(served)}`);
   // The bar moved through the downloads and the drawing of the pictures, never backwards, to the end.

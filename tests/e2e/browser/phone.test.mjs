@@ -151,9 +151,10 @@ test('the manifest is valid and its icons load', async () => {
 
 test('after one visit the service worker controls the page, and offline the game reaches the menu, starts a run and throws', async () => {
   const page = await phone({ serviceWorkers: 'allow' });
+  const from = host.served.length;
   await start(page);
   await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 60000 });
-  // One cache, named by the build's content, with every file of the build in it.
+  // One cache, named by the build's content, with every file a start needs in it, the page once as the root.
   const kept = await page.evaluate(async () => {
     const keys = await caches.keys();
     const files = await (await caches.open(keys[0])).keys();
@@ -163,7 +164,19 @@ test('after one visit the service worker controls the page, and offline the game
   assert.match(kept.keys[0], /^featherway-[0-9a-f]{16}$/);
   const sizes = await readFile(join(site, 'download-sizes.txt'), 'utf8');
   const built = sizes.split('\n').slice(1).map((l) => l.split(' ')[0]).filter((f) => f && f !== 'total' && f !== 'icons' && f !== 'sw.js');
-  for (const file of built) assert.ok(kept.files.includes('/' + file), `${file} is not kept for offline play`);
+  const icons = built.filter((f) => f.startsWith('icons/') && f !== 'icons/favicon.png');
+  for (const file of built.filter((f) => !icons.includes(f)))
+    assert.ok(kept.files.includes(file === 'index.html' ? '/' : '/' + file), `${file} is not kept for offline play`);
+  // Each body came once; the home-screen icons not at all until the browser asks for one (to install), which
+  // then keeps it.
+  const bodies = host.served.slice(from).filter((f) => f.status === 200).map((f) => f.path || 'index.html');
+  assert.deepEqual(bodies.filter((f, i) => bodies.indexOf(f) !== i), [], `fetched twice: ${bodies.join(', ')}`);
+  assert.deepEqual(bodies.filter((f) => icons.includes(f)), []);
+  assert.ok(await page.evaluate(() => fetch('icons/icon-192.png').then((r) => r.ok)));
+  await page.waitForFunction(async () => {
+    const cache = await caches.open((await caches.keys())[0]);
+    return !!(await cache.match('icons/icon-192.png'));
+  }, null, { timeout: 30000 });
 
   await page.context().setOffline(true);
   host.offline = true;
