@@ -190,6 +190,7 @@ const UIFont::Glyph* UIFont::GetGlyph(uint32_t cp, int px) {
     int adv, lsb, x0, y0, x1, y1;
     stbtt_GetGlyphHMetrics(&m.info, index, &adv, &lsb);
     stbtt_GetGlyphBitmapBox(&m.info, index, s, s, &x0, &y0, &x1, &y1);
+    ++rasterised_;
     Glyph g;
     g.advance = adv * s;
     g.xoff = float(x0);

@@ -36,6 +36,8 @@ class UIFont {
     Metrics MetricsAt(float pixelSize) const;
     // Rasterises on first use; null when no font is loaded. Pixel sizes are whole pixels from 1 to 256.
     const Glyph* GetGlyph(uint32_t codepoint, int pixelSize);
+    // How many glyphs have been rasterised since the font loaded.
+    unsigned long long Rasterised() const { return rasterised_; }
 
     // The atlas texture, made again if the texture store forgot it.
     TextureId Atlas();
@@ -64,6 +66,7 @@ class UIFont {
     std::string source_;
     int atlasW_ = 0, atlasH_ = 0;
     unsigned generation_ = 1;
+    unsigned long long rasterised_ = 0;
     void ResetAtlas(int w, int h);
     bool Pack(int w, int h, int& x, int& y);
 };

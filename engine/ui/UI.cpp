@@ -96,7 +96,10 @@ void UISystem::AddCanvas(Canvas& c) {
 }
 
 void UISystem::WarmGlyphs(Vec2 screen, float dpi) {
-    if (warmedScreen_ != screen || warmedDpi_ != dpi) warmed_.clear();
+    if (warmedScreen_ != screen || warmedDpi_ != dpi) {
+        warmed_.clear();
+        warming_.clear();
+    }
     warmedScreen_ = screen;
     warmedDpi_ = dpi;
     std::erase_if(warmed_, [](const Ref<Canvas>& r) { return !r; });
@@ -106,7 +109,16 @@ void UISystem::WarmGlyphs(Vec2 screen, float dpi) {
             continue;
         warmed_.push_back(r);
         float ppc = Canvas::ScaleFor(r->referenceResolution, screen.x, screen.y) * dpi;
-        for (Text* t : r->Owner().GetComponentsInChildren<Text>(true)) t->WarmGlyphs(ppc);
+        for (Text* t : r->Owner().GetComponentsInChildren<Text>(true)) warming_.emplace_back(Ref<Text>(t), ppc);
+    }
+    // Whole labels, until this frame's share of new glyphs is used (what the labels on screen need is rasterised
+    // anyway when they are laid out).
+    UIFont& font = UIFont::Default();
+    const unsigned long long from = font.Rasterised();
+    while (!warming_.empty() && font.Rasterised() - from < kWarmGlyphsPerFrame) {
+        auto [text, ppc] = warming_.front();
+        warming_.pop_front();
+        if (text) text->WarmGlyphs(ppc);
     }
 }
 
@@ -501,6 +513,7 @@ void UISystem::SceneUnloading() {
     nodeWidgets_.clear();
     nodesFrame_ = ~0ull;
     nodesDrawn_ = false;
+    warming_.clear();
 }
 
 void UISystem::DrawLayer(DrawList& list, int widthPx, int heightPx) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -90,6 +91,9 @@ class UISystem final : public System, public ScreenLayer {
     // without touching the pointer device (game input does not see it).
     void QueueTap(Vec2 screen);
 
+    // Whether every label seen so far has its glyphs ready at this screen's scale.
+    bool GlyphsWarm() const { return warming_.empty(); }
+
     // Screen size used for layout and hit tests (fw::Input's, in pointer coordinates).
     static Vec2 ScreenSize();
 
@@ -123,9 +127,12 @@ class UISystem final : public System, public ScreenLayer {
     void Typing(float unscaledDt);
     void TickWidgets(float unscaledDt);
     // Rasterises the glyphs every label of each canvas not seen yet (shown or hidden) will need at this screen's
-    // scale; all of them again when the scale changes.
+    // scale; all of them again when the scale changes. A few labels' worth a frame, so that the first frames
+    // (the first of all above all) rasterise little more than what they show.
     void WarmGlyphs(Vec2 screen, float dpi);
+    static constexpr unsigned kWarmGlyphsPerFrame = 24;
     std::vector<Ref<Canvas>> warmed_;
+    std::deque<std::pair<Ref<Text>, float>> warming_;  // labels still to warm, at their screen pixels per unit
     Vec2 warmedScreen_;
     float warmedDpi_ = 0;
 

@@ -197,10 +197,21 @@ TEST(UIText, TheGlyphsOfHiddenScreensAndOfNumbersAreReadyBeforePlay) {
     ribbon.SetText("新纪录！");
     ribbon.Owner().SetActive(false);
     panel.SetActive(false);
+    UIFont& font = UIFont::Default();
+    const unsigned long long before = font.Rasterised();
     Frame(w);
     DrawList list;
     EnsureUI(w).DrawLayer(list, 1920, 1080);
-    UIFont& font = UIFont::Default();
+    // The first frame pays for a share of them; the frames after it for the rest.
+    const unsigned long long first = font.Rasterised() - before;
+    int frames = 1;
+    for (; !EnsureUI(w).GlyphsWarm() && frames < 60; ++frames) {
+        Frame(w);
+        EnsureUI(w).DrawLayer(list, 1920, 1080);
+    }
+    ASSERT_TRUE(EnsureUI(w).GlyphsWarm());
+    EXPECT_GT(frames, 1);
+    EXPECT_LT(first, font.Rasterised() - before);
     TextureId atlas = font.Atlas();
     uint32_t version = TextureStore::Info(atlas)->version;
     unsigned generation = font.Generation();
