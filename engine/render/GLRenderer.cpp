@@ -66,6 +66,15 @@ EM_JS(void, fw_gl_upload, (int slot, int target, const void* data, int bytes), {
         views[slot] = v = new Uint8Array(HEAPU8.buffer, data, bytes);
     GLctx.bufferSubData(target, 0, v);
 });
+// The view matrix from the renderer's own copy, through a view kept on it (the library's glUniformMatrix4fv copies
+// the sixteen numbers one by one into a scratch array, boxing each).
+EM_JS(void, fw_gl_view, (int location, const float* m), {
+    var u = Module.fwView, p = GLctx.currentProgram;
+    if (!u || u.program !== p || u.matrix.buffer !== HEAPF32.buffer || u.matrix.byteOffset !== m)
+        u = Module.fwView = { program: p, location: webglGetUniformLocation(location),
+                              matrix: new Float32Array(HEAPF32.buffer, m, 16) };
+    GLctx.uniformMatrix4fv(u.location, false, u.matrix);
+});
 // clang-format on
 #endif
 
@@ -406,7 +415,11 @@ class GLRenderer final : public Renderer {
         if (viewSet_ && std::memcmp(view.m, view_.m, sizeof view.m) == 0) return;
         view_ = view;
         viewSet_ = true;
-        glUniformMatrix4fv(locView_, 1, GL_FALSE, view.m);
+#if defined(__EMSCRIPTEN__)
+        fw_gl_view(locView_, view_.m);
+#else
+        glUniformMatrix4fv(locView_, 1, GL_FALSE, view_.m);
+#endif
     }
 
     void Submit(const Staged& staged) {
