@@ -254,7 +254,10 @@ TEST(Scenes, TheEndPanelOpensWithEveryGlyphReady) {
         g.Frames(2);
         fw::UISystem& ui = fw::EnsureUI(g.world);
         fw::DrawList list;
+        // The labels not on screen have their glyphs made a few a frame.
         ui.DrawLayer(list, 844 * 3, 390 * 3);
+        for (int draw = 0; draw < 100 && !ui.GlyphsWarm(); ++draw) ui.DrawLayer(list, 844 * 3, 390 * 3);
+        ASSERT_TRUE(ui.GlyphsWarm());
         fw::UIFont& font = fw::UIFont::Default();
         font.Flush();
         uint32_t version = fw::TextureStore::Info(font.Atlas())->version;
