@@ -42,14 +42,15 @@ list(APPEND start_files worker.js manifest.webmanifest)
 set(site_files ${start_files} ${icons})
 
 # The cache is named by the content of every file, so any change makes a new one. The worker fills it with what
-# a start needs (the page once, as the site's root); the icons only when the browser asks for them, to install.
+# a start needs (the page once, as the site's root, and the tab's icon); the home-screen icons only when the
+# browser asks for them, to install.
 set(digests "")
 set(listed "'./'")
 set(icons_listed "")
 foreach(name IN LISTS site_files)
   file(SHA256 "${SITE}/${name}" d)
   string(APPEND digests "${name} ${d}\n")
-  if(name IN_LIST icons)
+  if(name IN_LIST icons AND NOT name STREQUAL "icons/favicon.png")
     if(icons_listed)
       string(APPEND icons_listed ", ")
     endif()

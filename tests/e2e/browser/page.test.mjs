@@ -121,7 +121,10 @@ test('the game downloads compressed in under 450 KB, its art as vector sources d
     assert.ok(served.some((s) => s.path === file && s.encoding), `${file} was not sent compressed`);
   // The sounds were made by the worker and handed over, and then the worker ended, its memory with it.
   await page.waitForFunction(() => window.featherway.sounds >= 25, null, { timeout: 30000 });
-  await Promise.all(page.workers().map((w) => new Promise((ended) => w.once('close', ended))));
+  let timer;
+  const ended = Promise.all(page.workers().map((w) => new Promise((closed) => w.once('close', closed))));
+  const late = new Promise((_, fail) => { timer = setTimeout(() => fail(new Error('the sound worker is still alive')), 30000); });
+  await Promise.race([ended, late]).finally(() => clearTimeout(timer));
   const total = served.reduce((n, s) => n + s.bytes, 0);
   assert.ok(total < downloadBudget, `the page downloaded ${total} bytes: ${JSON.stringify(served)}`);
   // The bar moved through the downloads and the drawing of the pictures, never backwards, to the end.
