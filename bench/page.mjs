@@ -14,8 +14,9 @@
 //
 // Several --dir are measured side by side, their loads interleaved (A, B, A, B, ...), so a busy machine slows each
 // alike: keep a copy of one build (cp -r build/web/app /tmp/fw-before) and compare it with the next. "wall" is time
-// as the slowed phone sees it; "CPU" is the thread's own time, which the slowing does not stretch. A benchmark,
-// not a test: it fails only when a page does not start.
+// as the slowed phone sees it; "CPU" is the thread's own time, which the slowing stretches too (it keeps the thread
+// busy), but which time spent waiting for other threads and processes leaves out. A benchmark, not a test: it fails
+// only when a page does not start.
 import { writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
