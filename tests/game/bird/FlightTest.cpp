@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
 #include "tests/game/run/RunFixture.h"
@@ -170,6 +171,35 @@ TEST(Flight, EachNewTapFlapsEvenWhileStillClimbing) {
     }
     EXPECT_EQ(f.Flaps(), 3);
     EXPECT_GT(f.bird.rb->Velocity().y, 0);
+    // The quickest taps a thumb makes, five frames (0.083 s) apart, each flap: the gap between flaps is 0.08 s.
+    const float frame = 1.0f / 60.0f;
+    for (int tap = 0; tap < 4; ++tap) {
+        Input::KeyDown(Key::Space);
+        gt::Frames(w, 1, frame);
+        Input::KeyUp(Key::Space);
+        gt::Frames(w, 4, frame);
+    }
+    EXPECT_EQ(f.Flaps(), 7);
+}
+
+TEST(Flight, ATuningEditDuringAGlideLeavesItsGravityUntilItEnds) {
+    fw::World w;
+    Flight f(w, 0.3f, 1.0f);
+    Input::KeyDown(Key::Space);
+    gt::Frames(w, 1);
+    f.RunWhile("PlayerRiseState");
+    ASSERT_EQ(f.bird.State(), "PlayerGlideState");
+    EXPECT_FLOAT_EQ(f.bird.rb->GravityScale(), 1.5f);
+    f.Data().FallSpeed = 12.5f;  // the tuning panel's fall speed
+    f.Data().Apply_Tuning();
+    gt::Frames(w, 2);
+    ASSERT_EQ(f.bird.State(), "PlayerGlideState");
+    EXPECT_FLOAT_EQ(f.bird.rb->GravityScale(), 1.5f);
+    EXPECT_FLOAT_EQ(f.Data().Cur_Fall_Speed, 1.5f);
+    Input::KeyUp(Key::Space);
+    f.RunWhile("PlayerGlideState");
+    EXPECT_EQ(f.bird.State(), "PlayerFallState");
+    EXPECT_FLOAT_EQ(f.bird.rb->GravityScale(), 12.5f * 0.3f);  // the new fall speed, once the glide is over
 }
 
 TEST(Flight, ATapPressedAndLetGoWithinOneFrameFlapsOnce) {
@@ -243,10 +273,53 @@ TEST(Flight, ATapOnAHudButtonDoesNotFlapButSpaceUnderARestingPointerDoes) {
     EXPECT_EQ(f.Flaps(), 0);
     EXPECT_EQ(f.bird.State(), "PlayerFallState");
 
+    // Held on the button past the glide's hold time: the press is the button's, so no glide either.
+    Input::MouseButton(0, true, centre);
+    gt::Frames(w, 24);  // 0.4 s
+    EXPECT_FALSE(f.Data().IsGlide);
+    EXPECT_FALSE(f.Data().IsRise);
+    Input::MouseButton(0, false, centre);
+    gt::Frames(w, 1);
+    EXPECT_EQ(f.Flaps(), 0);
+
     // The pointer rests on the button while the space bar is pressed.
     Input::KeyDown(Key::Space);
     gt::Frames(w, 1);
     EXPECT_EQ(f.bird.State(), "PlayerRiseState");
+    EXPECT_EQ(f.Flaps(), 1);
+}
+
+TEST(Flight, ASpaceTypedIntoATextFieldIsTheFieldsNotAFlap) {
+    fw::World w;
+    Flight f(w);
+    auto& canvas = w.Create("Canvas").AddComponent<fw::Canvas>();
+    fw::EnsureUI(w);
+    fw::SceneObject& fieldObj = w.Create("forwardSpeedInput", &canvas.GetTransform());
+    fieldObj.AddComponent<fw::UIRect>().Place({0.2f, 0.8f}, {300, 60});
+    fieldObj.AddComponent<fw::Image>().raycastTarget = true;
+    auto& field = fieldObj.AddComponent<fw::InputField>();
+    gt::Frames(w, 1);
+    // A tap on the field begins the edit (and is the field's, not a flap).
+    Vec2 at;
+    std::string error;
+    ASSERT_TRUE(fw::UI::ScreenCentre(w, "forwardSpeedInput", at, error)) << error;
+    Input::MouseButton(0, true, at);
+    gt::Frames(w, 1);
+    Input::MouseButton(0, false, at);
+    gt::Frames(w, 1);
+    ASSERT_TRUE(field.IsFocused());
+    Input::KeyDown(Key::Space);
+    Input::TextTyped(" ");
+    gt::Frames(w, 24);  // held past the glide's hold time too
+    Input::KeyUp(Key::Space);
+    gt::Frames(w, 1);
+    EXPECT_EQ(field.GetText(), " ");
+    EXPECT_EQ(f.Flaps(), 0);
+    EXPECT_FALSE(f.Data().IsGlide);
+    EXPECT_EQ(f.bird.State(), "PlayerFallState");
+    field.EndEdit();
+    Input::KeyDown(Key::Space);
+    gt::Frames(w, 1);
     EXPECT_EQ(f.Flaps(), 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRect.h"
 #include "game/course/CoinController.h"
@@ -157,6 +158,39 @@ TEST(Projectile, ATapOnAHudButtonIsNotATapOnTheGame) {
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(t.HandedOver());
     fw::Input::MouseButton(0, true, {300, 300});
+    gt::Frames(w, 1);
+    EXPECT_TRUE(t.HandedOver());
+}
+
+TEST(Projectile, ASpaceTypedIntoATextFieldDoesNotHandOver) {
+    fw::World w;
+    Throw t(w, 0.5f);
+    fw::Input::SetScreenSize(1920, 1080);
+    auto& canvas = w.Create("Canvas").AddComponent<fw::Canvas>();
+    fw::EnsureUI(w);
+    fw::SceneObject& fieldObj = w.Create("riseForceInput", &canvas.GetTransform());
+    fieldObj.AddComponent<fw::UIRect>().Place({0.2f, 0.8f}, {300, 60});
+    fieldObj.AddComponent<fw::Image>().raycastTarget = true;
+    auto& field = fieldObj.AddComponent<fw::InputField>();
+    gt::Frames(w, 10);  // past the first tenth of a second
+    fw::Vec2 at;
+    std::string error;
+    ASSERT_TRUE(fw::UI::ScreenCentre(w, "riseForceInput", at, error)) << error;
+    fw::Input::MouseButton(0, true, at);
+    gt::Frames(w, 1);
+    fw::Input::MouseButton(0, false, at);
+    gt::Frames(w, 1);
+    ASSERT_TRUE(field.IsFocused());
+    ASSERT_FALSE(t.HandedOver());
+    fw::Input::KeyDown(fw::Key::Space);
+    fw::Input::TextTyped(" ");
+    gt::Frames(w, 1);
+    fw::Input::KeyUp(fw::Key::Space);
+    gt::Frames(w, 1);
+    EXPECT_EQ(field.GetText(), " ");
+    EXPECT_FALSE(t.HandedOver());
+    field.EndEdit();
+    fw::Input::KeyDown(fw::Key::Space);
     gt::Frames(w, 1);
     EXPECT_TRUE(t.HandedOver());
 }
