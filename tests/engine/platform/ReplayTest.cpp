@@ -112,6 +112,9 @@ TEST(Replay, AFileThatCannotBePlayedIsRefusedWithItsLineNamed) {
         {"featherway-replay 1\nversion 0.1.0\nseed 5\nloadout slingshot\n", "line 4: a loadout is three words"},
         {"featherway-replay 1\nversion 0.1.0\nseed -5\n", "line 3: expected 'seed <whole number>'"},
         {h + "screen 20 20\n", "line 6: expected 'screen <width> <height>'"},
+        {h + "screen 16385 720\n", "line 6: expected 'screen <width> <height>' in pixels, 64 to 16384"},
+        {h + "screen 1280 16385\n", "line 6: expected 'screen <width> <height>' in pixels, 64 to 16384"},
+        {h + "screen 63 720\n", "line 6: expected 'screen <width> <height>' in pixels, 64 to 16384"},
         {h + "0 key-down space\nseed 4\n", "line 7: the header's 'seed' line comes after the input"},
         {h + "0 key-down space\n100 end\n101 key-up space\n", "line 8: input after the end line (line 7)"},
     };
@@ -123,6 +126,13 @@ TEST(Replay, AFileThatCannotBePlayedIsRefusedWithItsLineNamed) {
         EXPECT_NE(error.find(c.says), std::string::npos) << "said: " << error << "\nexpected: " << c.says;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;  // one line
         EXPECT_EQ(r.header.seed, 1u);                             // nothing taken from a refused file
+    }
+    // The largest and smallest screens are taken.
+    for (const char* screen : {"screen 16384 16384\n", "screen 64 64\n"}) {
+        Replay r;
+        std::string error;
+        EXPECT_TRUE(Read(h + screen, r, error)) << error;
+        EXPECT_EQ(r.header.screenWidth, screen[7] == '1' ? 16384 : 64);
     }
 }
 

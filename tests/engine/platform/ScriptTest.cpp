@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/platform/Script.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/World.h"
+#include "tests/support/Files.h"
 
 using namespace fw;
 using Kind = ScriptAction::Kind;
@@ -48,6 +50,63 @@ TEST(Script, ReadsEveryFormWithCommentsAndBlankLines) {
     EXPECT_EQ(a[8].text, "Button_返回游戏");
     EXPECT_EQ(a[9].text, "no#3 here");
     EXPECT_EQ(a[10].text, "enter");
+}
+
+TEST(Script, LinesOfOneFrameKeepTheirOrderInAScriptOfAnyLength) {
+    // A minute of taps as a recorder writes them: each frame's press, move and release in that order, the frames
+    // out of order in two halves. Sorting by frame must keep each frame's own lines in order, or releases come
+    // before their presses and taps are lost.
+    std::string text;
+    for (int half = 1; half >= 0; --half)
+        for (int tap = half; tap < 60; tap += 2) {
+            std::string f = std::to_string(31 * tap + 7);
+            text += f + " key-down space\n" + f + " pointer-move 640 360\n" + f + " key-up space\n" + f +
+                    " pointer-down 640 360\n";
+        }
+    Script s;
+    std::string err;
+    ASSERT_TRUE(ParseScript(text, s, err)) << err;
+    ASSERT_EQ(s.actions.size(), 240u);
+    int presses = 0;
+    for (size_t i = 0; i < s.actions.size(); ++i) {
+        const ScriptAction& a = s.actions[i];
+        if (i > 0) {
+            ASSERT_LE(s.actions[i - 1].frame, a.frame);
+            if (s.actions[i - 1].frame == a.frame) ASSERT_LT(s.actions[i - 1].line, a.line) << "frame " << a.frame;
+        }
+        // A press counts when its release follows it in the same frame.
+        if (a.kind == Kind::KeyDown && i + 2 < s.actions.size() && s.actions[i + 2].kind == Kind::KeyUp &&
+            s.actions[i + 2].frame == a.frame)
+            ++presses;
+    }
+    EXPECT_EQ(presses, 60);
+}
+
+TEST(Script, AFileOfSixteenMegabytesIsReadAndOneByteMoreIsRefused) {
+    std::string dir = testfiles::Scratch("fw_script", "bound");
+    std::string line = "0 key-down space\n";
+    std::string text;
+    while (text.size() + line.size() <= kMaxScriptBytes) text += line;
+    text += std::string(kMaxScriptBytes - text.size(), '#');  // a comment fills it to the byte
+    ASSERT_EQ(text.size(), size_t(16) << 20);
+    for (size_t extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        std::string path = dir + "/script.txt";
+        {
+            std::ofstream f(path, std::ios::binary);
+            f << text << std::string(extra, '#');
+        }
+        std::string read, err;
+        bool ok = ReadScriptFile(path, read, err);
+        if (extra == 0) {
+            EXPECT_TRUE(ok) << err;
+            EXPECT_EQ(read.size(), text.size());
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(read.empty());
+            EXPECT_NE(err.find("it is larger than 16 MB"), std::string::npos) << err;
+        }
+    }
 }
 
 TEST(Script, AMalformedLineIsNamedByNumberAndWhatWasExpected) {
