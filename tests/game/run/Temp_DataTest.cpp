@@ -106,6 +106,14 @@ TEST(Temp_Data, ABadSavedCopyGivesOneWarningTheDefaultsForWhatIsBadAndIsKeptBesi
          }),
          ": sfx_volum is not a finite number (NaN); best_score[0] is not a finite number (1e999); best_score[2] is "
          "not a finite number (-Infinity); those take their defaults"},
+        {"beyond a float",
+         R"({"version": 1, "skin": 1, "weapon": 1, "shooter_id": 2, "bgm_volum": 0.3, "sfx_volum": 0.6,
+             "best_score": [1e300, 45.5, 3.4e38], "hint_seen": true, "reduced_motion": true})",
+         Good([](Saved_Values& v) {
+             v.best_score = {0, 45.5f, 0};
+         }),
+         ": best_score[0] is 1e+300, not 0 or more; best_score[2] is 3.4e+38, not 0 or more; those take their "
+         "defaults"},
         {"future version",
          R"({"version": 4, "skin": 1, "weapon": 1, "shooter_id": 2, "bgm_volum": 0.3, "sfx_volum": 0.6,
              "best_score": [120, 45.5, 0], "hint_seen": true, "reduced_motion": true, "wind": "strong"})",
