@@ -326,7 +326,7 @@ TEST(ObstacleTemplates, ASmashCutsThePiecesScoresOnceAndThrowsThemAFrameLater) {
         Course c;
         content::RegisterDumpSections();
         c.world.Create("ObstacleManager").AddComponent<ObstacleManager>();
-        fw::SceneObject& o = c.Place(k.kind, 6);
+        fw::SceneObject& o = c.Place(k.kind, 10);  // as tall as the generator makes them
         c.Frames(2);
         auto partOf = [&](const char* path) -> fw::SceneObject& {
             return path[0] ? o.GetTransform().Find(path)->Owner() : o;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/physics/RigidBody2D.h"
 #include "engine/scene/Log.h"
@@ -122,6 +124,81 @@ TEST(Boom, PieceCoveringTheCutsEndsStaysWhole) {
     s.boom->Hit_Action({0, 0, 0});
     EXPECT_EQ(s.Pieces().size(), 1u);
     EXPECT_EQ(LogCount("不完整切割"), 3);
+}
+
+// The directions (degrees, 0 to 180) of the lines the cuts left: the pieces' outline edges that are not the
+// square's own. Pieces move apart after each cut, but their edges keep their direction.
+std::vector<float> CutLines(const std::vector<SliceObject*>& pieces) {
+    std::vector<float> lines;
+    using Point = std::pair<long, long>;
+    // An edge by its ends' positions to a thousandth, either way round.
+    auto key = [](Vec3 p, Vec3 q) {
+        Point a{std::lround(p.x * 1000), std::lround(p.y * 1000)}, b{std::lround(q.x * 1000), std::lround(q.y * 1000)};
+        return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+    };
+    for (SliceObject* piece : pieces) {
+        const Mesh& m = piece->GetComponent<MeshFilter>()->GetMesh();
+        const auto& v = m.Vertices();
+        const auto& tri = m.Triangles();
+        // The outline: edges that only one triangle of the piece has (split triangles share no vertices).
+        std::map<std::pair<Point, Point>, int> uses;
+        std::vector<std::pair<Vec3, Vec3>> edges;
+        for (size_t i = 0; i + 2 < tri.size(); i += 3)
+            for (size_t e = 0; e < 3; ++e) {
+                Vec3 p = v[size_t(tri[i + e])], q = v[size_t(tri[i + (e + 1) % 3])];
+                if (uses[key(p, q)]++ == 0) edges.push_back({p, q});
+            }
+        for (auto& [p, q] : edges) {
+            Vec3 d = q - p;
+            if (uses[key(p, q)] != 1 || d.Length() < 0.05f) continue;
+            float a = std::fmod(std::atan2(d.y, d.x) * kRad2Deg + 360, 180.0f);
+            if (std::fabs(a) < 0.5f || std::fabs(a - 90) < 0.5f || std::fabs(a - 180) < 0.5f) continue;
+            if (std::none_of(lines.begin(), lines.end(), [&](float l) {
+                    float gap = std::fabs(l - a);
+                    return std::min(gap, 180 - gap) < 0.5f;
+                }))
+                lines.push_back(a);
+        }
+    }
+    return lines;
+}
+
+TEST(Boom, EachCutTurnsFromTheLastBySixtyToAHundredAndTwentyDegrees) {
+    // Each cut turns 60° to 120° from the one before, so of the three lines, the first and second and the second
+    // and third lie at least 60° apart: two of the three pairs.
+    int seen = 0;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        Random::Seed(seed);
+        World w;
+        Shatter s(w);
+        s.boom->Hit_Action({8, 1, 0});
+        std::vector<float> lines = CutLines(s.Pieces());
+        if (lines.size() != 3) continue;  // a cut along a square's edge, or one line twice
+        ++seen;
+        int apart = 0;
+        for (size_t a = 0; a < 3; ++a)
+            for (size_t b = a + 1; b < 3; ++b) {
+                float gap = std::fabs(lines[a] - lines[b]);
+                apart += std::min(gap, 180 - gap) > 59.5f;
+            }
+        EXPECT_GE(apart, 2) << lines[0] << " " << lines[1] << " " << lines[2];
+    }
+    EXPECT_GE(seen, 20);
+}
+
+TEST(Boom, ACutReachesSevenUnitsEachWayFromTheCentre) {
+    // A picture 9.8 across, its corners 6.93 from the centre: every cut crosses it whole, however it turns.
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        Random::Seed(seed);
+        Log::Clear();
+        World w;
+        Shatter s(w, 4.9f);
+        s.boom->Hit_Action({8, 1, 0});
+        EXPECT_EQ(LogCount("不完整切割"), 0);
+        EXPECT_GE(s.Pieces().size(), 4u);
+    }
 }
 
 TEST(Boom, WithoutPiecesStillScores) {
