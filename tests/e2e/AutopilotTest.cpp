@@ -13,65 +13,122 @@
 
 namespace {
 
-nlohmann::json Dump(const std::string& path) {
-    nlohmann::json j = nlohmann::json::parse(e2e::ReadAll(path), nullptr, false);
-    std::remove(path.c_str());
-    return j.is_discarded() ? nlohmann::json() : j;
-}
-
 struct Flight {
     const char* loadout;
     int seed;
-    const char* pilot = "--autoplay";
+    const char* pilot = "";  // "human" for the human-like pilot
+    long long frames = 6800;
+    // The run's pinned state dump (FNV-1a 64 of its bytes, in hex), or null.
+    const char* pinned = nullptr;
+    // A sound the run must make: where no way is clear, the pilot uses a skill (the rampage's rush of air).
+    const char* sound = nullptr;
 };
 
-// Flies each run headless to its end panel, all at once.
-std::vector<nlohmann::json> Fly(const std::vector<Flight>& flights) {
+std::string Command(const Flight& f) {
+    return std::string("--headless --scene Test_Game --autoplay") + (*f.pilot ? " " : "") + f.pilot + " --seed " +
+           std::to_string(f.seed) + " --loadout " + f.loadout + " --frames " + std::to_string(f.frames);
+}
+
+// A run's dump to the byte: a seeded physics world's fingerprint.
+std::string Fingerprint(const std::string& text) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+// Flies each run headless, all at once; each run's dump as text.
+std::vector<std::string> Fly(const std::vector<Flight>& flights) {
     std::string script = "(";
     std::vector<std::string> dumps;
     for (size_t i = 0; i < flights.size(); ++i) {
         const Flight& f = flights[i];
         dumps.push_back(e2e::Temp("pilot_" + std::to_string(i) + "_" + f.loadout + std::to_string(f.seed) + ".json"));
-        script += e2e::Featherway() + " --headless --scene Test_Game " + f.pilot + " --frames 6800 --seed " +
-                  std::to_string(f.seed) + " --loadout " + f.loadout + " --dump-state " + dumps.back() +
-                  " 2>/dev/null & ";
+        script += e2e::Featherway() + " " + Command(f) + " --dump-state " + dumps.back() + " 2>/dev/null & ";
     }
     script += "wait)";
     std::system(script.c_str());
-    std::vector<nlohmann::json> out;
-    for (const std::string& d : dumps) out.push_back(Dump(d));
+    std::vector<std::string> out;
+    for (const std::string& d : dumps) {
+        out.push_back(e2e::ReadAll(d));
+        std::remove(d.c_str());
+    }
     return out;
+}
+
+// A pinned run leaves the same dump to the byte; a change that alters play shows here, and a change meant to
+// alter play pins the new fingerprint.
+void ExpectPinned(const Flight& f, const std::string& dump) {
+    if (!f.pinned) return;
+    std::string now = Fingerprint(dump);
+    if (now == f.pinned) return;
+    std::string kept = e2e::Temp(std::string("pinned_") + f.pilot + f.loadout + ".json");
+    e2e::Write(kept, dump);
+    ADD_FAILURE() << "the pinned run `featherway " << Command(f) << "` left another state dump: fingerprint " << now
+                  << ", pinned " << f.pinned << " (its dump is kept in " << kept
+                  << ").\nIf the change means to alter play, pin \"" << now
+                  << "\" for this run in tests/e2e/AutopilotTest.cpp and say why in the commit message; if not, "
+                     "compare the dump with main's (the same command with --dump-state FILE on each build).";
 }
 
 void ExpectWins(const std::vector<Flight>& flights) {
     auto dumps = Fly(flights);
     for (size_t i = 0; i < flights.size(); ++i) {
-        const nlohmann::json& d = dumps[i];
-        ASSERT_TRUE(d.contains("end_panel")) << flights[i].loadout << " seed " << flights[i].seed;
-        EXPECT_EQ(d["end_panel"]["variant"], "win") << flights[i].loadout << " seed " << flights[i].seed;
+        SCOPED_TRACE(Command(flights[i]));
+        nlohmann::json d = nlohmann::json::parse(dumps[i], nullptr, false);
+        ASSERT_TRUE(!d.is_discarded() && d.contains("end_panel"));
+        EXPECT_EQ(d["end_panel"]["variant"], "win");
         EXPECT_EQ(d["end_panel"]["seed_text"], "种子 " + std::to_string(flights[i].seed));
         EXPECT_EQ(d["run"]["phase"], "end");
+        ExpectPinned(flights[i], dumps[i]);
+        if (const char* sound = flights[i].sound) {
+            bool made = false;
+            for (const auto& s : d["sounds"]) made = made || s["name"] == sound;
+            EXPECT_TRUE(made) << "no " << sound;
+        }
     }
 }
 
 }  // namespace
 
+// One run of each launcher is pinned.
 TEST(Autopilot, WinsFixedSeedsWithTheSlingshot) {
-    ExpectWins({{"slingshot", 3}, {"slingshot,wooden,straw-hat", 11}, {"slingshot,gadget-hat", 40}});
+    ExpectWins({{"slingshot", 3, "", 6800, "545cc16d6cbb06e0"},
+                {"slingshot,wooden,straw-hat", 11},
+                {"slingshot,gadget-hat", 40}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheCrossbow) {
-    ExpectWins({{"crossbow", 5}, {"crossbow,wooden", 26}, {"crossbow,straw-hat", 151}});
+    ExpectWins({{"crossbow", 5, "", 6800, "9b7be3afa653d577"}, {"crossbow,wooden", 26}, {"crossbow,straw-hat", 151}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
-    ExpectWins({{"bomb-thrower", 7}, {"bomb-thrower,wooden", 86}, {"bomb-thrower,straw-hat", 190}});
+    ExpectWins({{"bomb-thrower", 7, "", 6800, "1946899b57fb54f1"},
+                {"bomb-thrower,wooden", 86},
+                {"bomb-thrower,straw-hat", 190},
+                {"bomb-thrower,wooden,straw-hat", 4, "", 6800, nullptr, "通用-破风声"}});
+}
+
+// The human-like pilot's first minute with each launcher, pinned too: its late looks and uneven taps included.
+TEST(Autopilot, TheHumanLikePilotFliesItsPinnedRuns) {
+    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "3529d735eac13777"},
+                                         {"crossbow", 3, "human", 3600, "28695104df98125e"},
+                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "bd43a24ea295cbc5"}};
+    auto dumps = Fly(flights);
+    for (size_t i = 0; i < flights.size(); ++i) {
+        SCOPED_TRACE(Command(flights[i]));
+        ASSERT_FALSE(dumps[i].empty());
+        ExpectPinned(flights[i], dumps[i]);
+    }
 }
 
 TEST(Course, OneSeedIsOneCourseHoweverItIsFlown) {
     // Three ways through seed 40: the pilot, the human-like pilot's late and uneven taps, and the bomb thrower's
     // eight smashes with another body. What is placed must agree as far as each run got.
-    auto dumps = Fly({{"slingshot", 40}, {"slingshot", 40, "--autoplay human"}, {"bomb-thrower,wooden", 40}});
+    std::vector<nlohmann::json> dumps;
+    for (const std::string& text : Fly({{"slingshot", 40}, {"slingshot", 40, "human"}, {"bomb-thrower,wooden", 40}}))
+        dumps.push_back(nlohmann::json::parse(text, nullptr, false));
     ASSERT_EQ(dumps[0]["end_panel"]["variant"], "win");
     for (const char* list : {"placed", "pickups_placed"}) {
         const nlohmann::json& whole = dumps[0]["course"][list];
