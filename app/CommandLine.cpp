@@ -186,6 +186,15 @@ std::vector<OptionSpec> MakeTable() {
         {"--list-sounds", "", "", "", "list every sound: name, category, length", Switch<&Options::listSounds>},
         {"--play-sound", "", "NAME", "a sound's name (see --list-sounds)", "play one sound through the sound device",
          Text<&Options::playSound>},
+        {"--export-sounds", "", "DIR", "a folder", "write every sound into DIR as a WAV file named after it",
+         [](std::string_view n, const std::string* v, Options& o, std::string& e) {
+             if (!v->empty()) {
+                 o.exportSounds = *v;
+                 return true;
+             }
+             e = Name(n) + " needs a folder, not an empty name";
+             return false;
+         }},
     };
 }
 

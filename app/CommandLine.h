@@ -34,6 +34,7 @@ struct Options {
     int height = 720;
     bool listSounds = false;
     std::string playSound;  // a clip to play through the sound device, then exit
+    std::string exportSounds;  // a folder to write every clip into as WAV files, then exit
     std::string save;       // the file that keeps what a player sets (default: the user's data folder; headless: none)
 };
 

@@ -1,6 +1,8 @@
 #include "app/Sounds.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -16,6 +18,40 @@ namespace {
 
 std::string Length(const fw::AudioClip& clip) {
     return fw::FormatFloat(clip.Length()) + " s";
+}
+
+// A clip's name as a file name: whatever could leave the folder or upset a shell becomes "_".
+std::string FileName(const std::string& name) {
+    std::string out;
+    for (unsigned char ch : name) out += ch < 0x20 || ch == '/' || ch == '\\' || ch == 0x7f ? '_' : char(ch);
+    if (out.empty() || out == "." || out == "..") out = "_" + out;
+    return out + ".wav";
+}
+
+void Put(std::ostream& f, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) f.put(char((v >> (8 * i)) & 0xff));
+}
+
+// A canonical 16-bit PCM WAV file.
+bool WriteWav(const std::filesystem::path& path, const fw::AudioClip& clip) {
+    std::vector<int16_t> pcm = clip.ToPcm16();
+    std::ofstream f(path, std::ios::binary);
+    uint32_t bytes = uint32_t(pcm.size() * 2), channels = uint32_t(clip.Channels()), rate = uint32_t(clip.SampleRate());
+    f.write("RIFF", 4);
+    Put(f, 36 + bytes, 4);
+    f.write("WAVEfmt ", 8);
+    Put(f, 16, 4);
+    Put(f, 1, 2);  // integer PCM
+    Put(f, channels, 2);
+    Put(f, rate, 4);
+    Put(f, rate * channels * 2, 4);
+    Put(f, channels * 2, 2);
+    Put(f, 16, 2);
+    f.write("data", 4);
+    Put(f, bytes, 4);
+    for (int16_t v : pcm) Put(f, uint16_t(v), 2);
+    f.close();
+    return bool(f);
 }
 
 }  // namespace
@@ -61,6 +97,20 @@ int PlaySound(const std::string& name, std::ostream& out) {
         auto now = clock::now();
         world.Frame(std::chrono::duration<float>(now - last).count());
         last = now;
+    }
+    return 0;
+}
+
+int ExportSounds(const std::string& dir, std::ostream& out) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    for (const fw::AudioClipRef& clip : content::ClipsToMake()) {
+        std::filesystem::path path = std::filesystem::path(dir) / FileName(clip->Name());
+        if (!WriteWav(path, *clip)) {
+            std::cerr << "featherway: could not write '" << fw::Excerpt(path.string()) << "'\n";
+            return 1;
+        }
+        out << path.string() << '\t' << Length(*clip) << '\n';
     }
     return 0;
 }

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->listSounds) return app::ListSounds(std::cout);
+    if (!options->exportSounds.empty()) return app::ExportSounds(options->exportSounds, std::cout);
     if (options->balance) return app::RunBalance(*options);
     if (!options->playSound.empty()) return app::PlaySound(options->playSound, std::cout);
     return options->headless ? app::RunHeadless(*options) : app::RunDesktop(*options);
