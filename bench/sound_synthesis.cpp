@@ -10,13 +10,12 @@ void BM_AllEffects(benchmark::State& state) {
     using namespace content::effects;
     for (auto _ : state) {
         size_t frames = 0;
-        for (auto make :
-             {ButtonClick,    SlingshotStretch,  SlingshotRelease, CrossbowTurn, CrossbowShot,    BombThrowerShot,
-              WoodBreak,      StoneBreak,        CoasterRunning,   BirdHitsWall, BirdLandsInNest, BirdFallsAfterCrash,
-              WoodenWingBeat, FeatheredWingBeat, LanternTaken,     RampageTaken, CoinTaken,       WindRush,
-              PistonCrush,    WinCall,           FailBeep})
+        for (auto make : {ButtonClick, SlingshotStretch, SlingshotRelease, CrossbowTurn, CrossbowShot, BombThrowerShot,
+                          WoodBreak, StoneBreak, CoasterRunning, BirdHitsWall, BirdLandsInNest, BirdFallsAfterCrash,
+                          LanternTaken, RampageTaken, CoinTaken, WindRush, PistonCrush, WinCall, FailBeep})
             frames += make().Frames();
         frames += Chirp(0).Frames() + Chirp(1).Frames();
+        for (int k = 0; k < kWingBeatTakes; ++k) frames += WoodenWingBeat(k).Frames() + FeatheredWingBeat(k).Frames();
         benchmark::DoNotOptimize(frames);
     }
 }

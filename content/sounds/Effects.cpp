@@ -16,10 +16,11 @@ Buffer Render(float seconds, F&& f) {
     return b;
 }
 
-// Short fades at both ends and a set peak: every effect starts and ends at zero and never clips.
-Buffer Finish(Buffer b, float peakDb, float fadeOut = 0.02f) {
-    Normalize(b, peakDb);
-    Fade(b, 0.002f, fadeOut);
+// No drift and fades at both ends (5 ms at least): every effect starts and ends at zero, without a step. Its
+// loudness is set afterwards, by its kind (Levels.h).
+Buffer Finish(Buffer b, float fadeOut = 0.02f) {
+    RemoveDc(b);
+    Fade(b, 0.005f, std::max(0.005f, fadeOut));
     return b;
 }
 
@@ -73,7 +74,7 @@ Buffer ButtonClick() {
                              v += 0.3f * hp.HighPass(n.White(), 3000, kRate) * Decay(t, 0.003f);
                              return v;
                          }),
-                  -5.0f, 0.03f);
+                  0.03f);
 }
 
 Buffer SlingshotStretch() {
@@ -90,15 +91,15 @@ Buffer SlingshotStretch() {
                              // The rubber creaks in uneven grains as it stretches.
                              float creak = 0.55f + 0.45f * std::fabs(grain.LowPass(n.White(), 30, kRate)) * 6.0f;
                              creak = std::min(creak, 1.0f);
-                             float rub = friction.BandPass(n.White(), 2000, 3.0f, kRate) * 0.25f;
+                             float rub = friction.BandPass(n.White(), 2000, 3.0f, kRate) * 0.6f;
                              return (body * creak + rub) * Rise(t, 0.08f) * Gate(t, 0.001f, len, 0.15f);
                          }),
-                  -6.0f, 0.05f);
+                  0.05f);
 }
 
 Buffer SlingshotRelease() {
-    Phasor band, band2;
-    Svf whoosh;
+    Phasor band, band2, ring;
+    Svf whoosh, slap;
     OnePole snap;
     Noise n(31);
     return Finish(Render(seconds::SlingshotRelease,
@@ -109,26 +110,26 @@ Buffer SlingshotRelease() {
                              float w = whoosh.BandPass(n.White(), Sweep(t, 0, 3000, 0.35f, 500), 1.5f, kRate);
                              v += 1.2f * w * AttackDecay(t, 0.005f, 0.12f);
                              v += 0.6f * snap.HighPass(n.White(), 2000, kRate) * Decay(t, 0.004f);
+                             // The band slaps the frame: a bright crack, and the rubber's high ring.
+                             v += 3.5f * slap.BandPass(n.White(), 1800, 2.0f, kRate) * AttackDecay(t, 0.001f, 0.03f);
+                             v += 0.3f * Sine(ring.Next(1260 * wobble, kRate)) * AttackDecay(t, 0.002f, 0.09f);
                              return v;
                          }),
-                  -4.0f, 0.1f);
+                  0.1f);
 }
 
 Buffer CrossbowTurn() {
     Noise n(41);
     std::vector<Knock> ks;
-    for (int i = 0; i < 4; ++i) ks.push_back({0.005f + 0.075f * float(i), 1800.0f - 60.0f * float(i), 8, 0.012f, 1});
+    for (int i = 0; i < 4; ++i) ks.push_back({0.005f + 0.075f * float(i), 1800.0f - 60.0f * float(i), 8, 0.02f, 1});
     Knocks knocks(std::move(ks));
     Phasor wood;
-    return Finish(Render(seconds::CrossbowTurn,
-                         [&](float t) {
-                             float v = knocks.Next(t, n.White());
-                             float lt = std::fmod(t - 0.005f + 0.075f, 0.075f);
-                             if (t > 0.005f && t < 0.3f)
-                                 v += 0.5f * Sine(wood.Next(650, kRate)) * AttackDecay(lt, 0.0005f, 0.012f);
-                             return v;
-                         }),
-                  -7.0f);
+    return Finish(Render(seconds::CrossbowTurn, [&](float t) {
+        float v = knocks.Next(t, n.White());
+        float lt = std::fmod(t - 0.005f + 0.075f, 0.075f);
+        if (t > 0.005f && t < 0.3f) v += 0.5f * Sine(wood.Next(650, kRate)) * AttackDecay(lt, 0.0005f, 0.012f);
+        return v;
+    }));
 }
 
 Buffer CrossbowShot() {
@@ -145,16 +146,16 @@ Buffer CrossbowShot() {
                    v += 0.45f * Triangle(twang.Next(220 * wob, kRate)) * AttackDecay(t, 0.001f, 0.2f);
                    float bt = t - 0.03f;
                    float cut = bt < 0.15f ? Sweep(bt, 0, 1500, 0.15f, 4000) : Sweep(bt, 0.15f, 4000, 0.6f, 1200);
-                   v += 1.4f * bolt.BandPass(n.White(), cut, 1.2f, kRate) * AttackDecay(bt, 0.02f, 0.15f);
+                   v += 2.0f * bolt.BandPass(n.White(), cut, 1.2f, kRate) * AttackDecay(bt, 0.02f, 0.15f);
                    return v;
                }),
-        -3.0f, 0.1f);
+        0.1f);
 }
 
 Buffer BombThrowerShot() {
-    Phasor creak, boom, pop;
+    Phasor creak, boom, pop, whistle;
     OnePole puff;
-    Svf flight, creakTone;
+    Svf flight, creakTone, knock;
     Noise n(61);
     return Finish(
         Render(seconds::BombThrowerShot,
@@ -169,9 +170,13 @@ Buffer BombThrowerShot() {
                    float ft = t - 0.12f;
                    v += 0.9f * flight.BandPass(n.White(), Sweep(ft, 0, 800, 0.55f, 300), 2.0f, kRate) *
                         AttackDecay(ft, 0.05f, 0.2f);
+                   // The arm knocks on its wooden stop, and the bomb whistles away, falling in pitch.
+                   v += 3.0f * knock.BandPass(n.White(), 1400, 3.0f, kRate) * AttackDecay(bt, 0.001f, 0.035f);
+                   v += 0.25f * Sine(whistle.Next(Sweep(ft, 0, 2600, 0.6f, 1300), kRate)) *
+                        AttackDecay(ft, 0.04f, 0.25f);
                    return v;
                }),
-        -3.0f, 0.1f);
+        0.1f);
 }
 
 Buffer WoodBreak() {
@@ -193,7 +198,7 @@ Buffer WoodBreak() {
                              v += knocks.Next(t, n.White());
                              return v;
                          }),
-                  -3.0f, 0.1f);
+                  0.1f);
 }
 
 Buffer StoneBreak() {
@@ -210,12 +215,12 @@ Buffer StoneBreak() {
     return Finish(
         Render(seconds::StoneBreak,
                [&](float t) {
-                   float v = 2.5f * rumble.LowPass(n.White(), 300, 0.7f, kRate) * AttackDecay(t, 0.005f, 0.2f);
+                   float v = 1.0f * rumble.LowPass(n.White(), 300, 0.7f, kRate) * AttackDecay(t, 0.005f, 0.2f);
                    v += 0.9f * Sine(thud.Next(Sweep(t, 0, 80, 0.12f, 50), kRate)) * AttackDecay(t, 0.002f, 0.1f);
                    v += knocks.Next(t, n.White());
                    return v;
                }),
-        -3.0f, 0.15f);
+        0.15f);
 }
 
 Buffer CoasterRunning() {
@@ -224,9 +229,9 @@ Buffer CoasterRunning() {
     std::vector<Knock> ks;
     // Track joints pass ever faster as the car picks up speed: clack-clack pairs.
     for (float at = 0.1f, gap = 0.32f; at < len - 0.2f; at += gap, gap = std::max(0.18f, gap * 0.93f)) {
-        ks.push_back({at, 1200, 4, 0.01f, 0.8f});
-        ks.push_back({at + 0.06f, 1150, 4, 0.01f, 0.6f});
-        ks.push_back({at + 0.002f, 2400, 12, 0.02f, 0.25f});
+        ks.push_back({at, 1200, 4, 0.01f, 1.0f});
+        ks.push_back({at + 0.06f, 1150, 4, 0.01f, 0.8f});
+        ks.push_back({at + 0.002f, 2400, 12, 0.02f, 0.5f});
     }
     Knocks knocks(std::move(ks));
     Noise n(92);
@@ -235,7 +240,7 @@ Buffer CoasterRunning() {
     return Finish(Render(len,
                          [&](float t) {
                              float white = n.White();
-                             float v = 3.0f * low.LowPass(white, 150, 0.7f, kRate);
+                             float v = 1.6f * low.LowPass(white, 150, 0.7f, kRate);
                              v += 0.8f * mid.LowPass(white, 600, 0.7f, kRate) * (0.7f + 0.3f * Sine(6 * t));
                              float wob = 1.0f + 0.01f * Sine(3 * t);
                              v += 0.25f * Triangle(hum.Next(55 * wob, kRate)) +
@@ -243,7 +248,7 @@ Buffer CoasterRunning() {
                              v += knocks.Next(t, n.White());
                              return v * Rise(t, 0.25f) * Gate(t, 0.001f, len, 0.5f);
                          }),
-                  -4.0f, 0.05f);
+                  0.05f);
 }
 
 Buffer BirdHitsWall() {
@@ -254,13 +259,13 @@ Buffer BirdHitsWall() {
                          [&](float t) {
                              float v =
                                  Sine(thud.Next(Sweep(t, 0, 140, 0.06f, 70), kRate)) * AttackDecay(t, 0.001f, 0.06f);
-                             v += 0.8f * soft.LowPass(n.White(), 800, kRate) * Decay(t, 0.025f) * 2.0f;
+                             v += 0.8f * soft.LowPass(n.White(), 1500, kRate) * Decay(t, 0.025f) * 2.0f;
                              float st = t - 0.03f;
                              float f = Sweep(st, 0, 2600, 0.08f, 1500) * (1.0f + 0.03f * Sine(35 * st));
-                             v += 0.5f * Sine(squawk.Next(f, kRate)) * AttackDecay(st, 0.005f, 0.05f);
+                             v += 0.9f * Sine(squawk.Next(f, kRate)) * AttackDecay(st, 0.005f, 0.05f);
                              return v;
                          }),
-                  -3.0f, 0.05f);
+                  0.05f);
 }
 
 Buffer BirdLandsInNest() {
@@ -287,7 +292,7 @@ Buffer BirdLandsInNest() {
                              }
                              return v;
                          }),
-                  -5.0f, 0.08f);
+                  0.08f);
 }
 
 Buffer BirdFallsAfterCrash() {
@@ -301,44 +306,73 @@ Buffer BirdFallsAfterCrash() {
                              float v = Sine(p) + 0.15f * Sine(2 * p);
                              return v * Rise(t, 0.02f) * Gate(t, 0.001f, len, 0.25f);
                          }),
-                  -6.0f, 0.05f);
+                  0.05f);
 }
 
-Buffer WoodenWingBeat() {
+// Each take moves pitch, timing and grain a little: the same wing, never the same beat twice in a row.
+namespace {
+struct TakeShape {
+    float pitch, pace;
+    uint32_t seed;
+};
+TakeShape ShapeOf(int take) {
+    static const TakeShape shapes[kWingBeatTakes] = {
+        {1.0f, 1.0f, 1}, {1.06f, 0.92f, 2}, {0.95f, 1.08f, 3}, {1.03f, 1.04f, 4}};
+    return shapes[((take % kWingBeatTakes) + kWingBeatTakes) % kWingBeatTakes];
+}
+}  // namespace
+
+Buffer WoodenWingBeat(int take) {
+    const TakeShape k = ShapeOf(take);
     Phasor a1, a2, b1, b2;
-    Svf hollowA, hollowB, flap;
-    Noise n(121);
+    Svf hollowA, hollowB, clack, flap;
+    Noise n(121 + 17 * k.seed);
+    const float second = 0.032f * k.pace;  // the second wing's knock, close behind the first
     return Finish(Render(seconds::WoodenWingBeat,
                          [&](float t) {
-                             // Two hollow knocks of wooden wings, with a faint flap of air between.
+                             // Two hollow knocks of wooden wings, a dry clack on the first, and a breath of air.
                              float white = n.White();
-                             float v = (Sine(a1.Next(520, kRate)) + 0.4f * Sine(a2.Next(790, kRate))) *
-                                       AttackDecay(t, 0.0008f, 0.025f);
-                             v += 2.0f * hollowA.BandPass(white * Decay(t, 0.002f), 520, 10, kRate);
-                             float bt = t - 0.07f;
-                             v += 0.8f * (Sine(b1.Next(440, kRate)) + 0.4f * Sine(b2.Next(668, kRate))) *
-                                  AttackDecay(bt, 0.0008f, 0.03f);
-                             v += 1.6f * hollowB.BandPass(bt >= 0 ? white * Decay(bt, 0.002f) : 0.0f, 440, 10, kRate);
-                             v += 0.3f * flap.BandPass(white, 700, 1, kRate) * AttackDecay(t - 0.02f, 0.01f, 0.04f);
+                             float f = 520 * k.pitch, g = 440 * k.pitch;
+                             float v = (Sine(a1.Next(f, kRate)) + 0.4f * Sine(a2.Next(f * 1.52f, kRate))) *
+                                       AttackDecay(t, 0.0015f, 0.016f * k.pace);
+                             v += 2.0f * hollowA.BandPass(white * AttackDecay(t, 0.001f, 0.002f), f, 10, kRate);
+                             v += 1.6f *
+                                  clack.BandPass(white * AttackDecay(t, 0.0008f, 0.003f), 1700 * k.pitch, 4, kRate);
+                             float bt = t - second;
+                             v += 0.55f * (Sine(b1.Next(g, kRate)) + 0.4f * Sine(b2.Next(g * 1.52f, kRate))) *
+                                  AttackDecay(bt, 0.0015f, 0.014f * k.pace);
+                             v += 1.1f * hollowB.BandPass(white * AttackDecay(bt, 0.001f, 0.002f), g, 10, kRate);
+                             v += 0.25f * flap.BandPass(white, 900, 1, kRate) * AttackDecay(t - 0.008f, 0.006f, 0.015f);
                              return v;
                          }),
-                  -5.0f, 0.03f);
+                  0.03f);
 }
 
-Buffer FeatheredWingBeat() {
-    Svf air, flutter;
-    Noise n(131);
+Buffer FeatheredWingBeat(int take) {
+    const TakeShape k = ShapeOf(take);
+    Svf air, body, flutter, soft, softer;
+    Phasor thrum, pulse;
+    Noise n(131 + 29 * k.seed);
     return Finish(Render(seconds::FeatheredWingBeat,
                          [&](float t) {
-                             // A soft whoosh as the feathers push the air, and a smaller flutter after.
+                             // The feathers bite the air at once: a bright "fwup" that falls in pitch, a soft
+                             // push of air under it, and a quick flutter as the feathers close.
                              float white = n.White();
-                             float cut = t < 0.05f ? Sweep(t, 0, 500, 0.05f, 1400) : Sweep(t, 0.05f, 1400, 0.2f, 600);
-                             float v = air.BandPass(white, cut, 0.8f, kRate) * AttackDecay(t, 0.045f, 0.06f);
-                             v += 0.45f * flutter.BandPass(white, 1100, 1.0f, kRate) *
-                                  AttackDecay(t - 0.09f, 0.02f, 0.04f);
+                             float cut = Sweep(t, 0, 2300 * k.pitch, 0.05f * k.pace, 1100 * k.pitch);
+                             float env = AttackDecay(t, 0.004f, 0.016f * k.pace);
+                             float flutterRate = 95.0f * k.pitch;
+                             float grain = 0.75f + 0.25f * Sine(pulse.Next(flutterRate, kRate));
+                             float v = 1.6f * air.BandPass(white, cut, 1.4f, kRate) * env * grain;
+                             v += 0.5f * body.BandPass(white, 1500 * k.pitch, 3.0f, kRate) * env;
+                             v += 0.5f * flutter.BandPass(white, 1700 * k.pitch, 2.0f, kRate) *
+                                  AttackDecay(t - 0.028f * k.pace, 0.004f, 0.01f);
+                             // Feathers, not a hiss: the air's highest part is taken off.
+                             v = softer.LowPass(soft.LowPass(v, 2600, 0.7f, kRate), 2600, 0.7f, kRate);
+                             v += 0.35f * Sine(thrum.Next(Sweep(t, 0, 320, 0.03f, 190), kRate)) *
+                                  AttackDecay(t, 0.003f, 0.012f);
                              return v;
                          }),
-                  -3.0f, 0.04f);
+                  0.03f);
 }
 
 Buffer LanternTaken() {
@@ -359,7 +393,7 @@ Buffer LanternTaken() {
         return v;
     });
     AddReverb(b, 0.5f, 0.6f, 0.5f);
-    return Finish(std::move(b), -6.0f, 0.2f);
+    return Finish(std::move(b), 0.2f);
 }
 
 Buffer RampageTaken() {
@@ -380,7 +414,7 @@ Buffer RampageTaken() {
         return v;
     });
     AddEcho(b, 0.09f, 0.3f, 0.3f);
-    return Finish(std::move(b), -4.0f, 0.05f);
+    return Finish(std::move(b), 0.05f);
 }
 
 Buffer CoinTaken() {
@@ -402,7 +436,7 @@ Buffer CoinTaken() {
                              }
                              return soft.LowPass(v, 5000, kRate);
                          }),
-                  -7.0f, 0.05f);
+                  0.05f);
 }
 
 Buffer WindRush() {
@@ -418,7 +452,7 @@ Buffer WindRush() {
                              v += 1.5f * low.LowPass(white, 200, 0.7f, kRate);
                              return v * Rise(t, 0.25f) * Gate(t, 0.001f, len, 0.4f);
                          }),
-                  -6.0f, 0.03f);
+                  0.03f);
 }
 
 Buffer PistonCrush() {
@@ -427,7 +461,7 @@ Buffer PistonCrush() {
     Noise n(161);
     const float hz[4] = {220, 563, 1047, 1678};
     const float tau[4] = {0.25f, 0.15f, 0.1f, 0.06f};
-    const float amp[4] = {0.5f, 0.35f, 0.25f, 0.15f};
+    const float amp[4] = {0.3f, 0.35f, 0.4f, 0.35f};
     return Finish(
         Render(seconds::PistonCrush,
                [&](float t) {
@@ -439,12 +473,12 @@ Buffer PistonCrush() {
                    if (ct >= 0) {
                        for (int i = 0; i < 4; ++i)
                            v += amp[i] * Sine(partials[i].Next(hz[i], kRate)) * AttackDecay(ct, 0.0008f, tau[i]);
-                       v += 1.0f * Sine(thud.Next(Sweep(ct, 0, 90, 0.12f, 45), kRate)) * AttackDecay(ct, 0.001f, 0.12f);
+                       v += 0.6f * Sine(thud.Next(Sweep(ct, 0, 90, 0.12f, 45), kRate)) * AttackDecay(ct, 0.001f, 0.12f);
                        v += 0.8f * crunch.LowPass(white, 2000, kRate) * Decay(ct, 0.04f) * 2.0f;
                    }
                    return v;
                }),
-        -3.0f, 0.1f);
+        0.1f);
 }
 
 Buffer WinCall() {
@@ -473,29 +507,32 @@ Buffer WinCall() {
         return v;
     });
     AddReverb(b, 0.35f, 0.5f, 0.5f);
-    return Finish(std::move(b), -6.0f, 0.05f);
+    return Finish(std::move(b), 0.05f);
 }
 
 Buffer FailBeep() {
-    Phasor di, bu, bu2;
+    Phasor di, bu, bu2, reed;
     OnePole soft;
-    return Finish(Render(seconds::FailBeep,
-                         [&](float t) {
-                             float v = 0;
-                             if (t < 0.12f) {
-                                 float p = di.Next(880, kRate);
-                                 v += soft.LowPass(Pulse(p, 880.0f / kRate), 2500, kRate) * 0.6f *
-                                      Gate(t, 0.004f, 0.12f, 0.02f);
-                             }
-                             float bt = t - 0.2f;
-                             if (bt >= 0) {
-                                 float f = Sweep(bt, 0.05f, 330, 0.45f, 196);
-                                 float p = bu.Next(f, kRate);
-                                 v += (Sine(p) + 0.3f * Triangle(bu2.Next(f, kRate))) * Gate(bt, 0.01f, 0.58f, 0.25f);
-                             }
-                             return v;
-                         }),
-                  -10.0f, 0.04f);
+    Svf nasal;
+    return Finish(
+        Render(seconds::FailBeep,
+               [&](float t) {
+                   float v = 0;
+                   if (t < 0.12f) {
+                       float p = di.Next(880, kRate);
+                       v += soft.LowPass(Pulse(p, 880.0f / kRate), 2500, kRate) * 0.6f * Gate(t, 0.004f, 0.12f, 0.02f);
+                   }
+                   float bt = t - 0.2f;
+                   if (bt >= 0) {
+                       float f = Sweep(bt, 0.05f, 330, 0.45f, 196);
+                       float p = bu.Next(f, kRate);
+                       float body = Sine(p) + 0.3f * Triangle(bu2.Next(f, kRate));
+                       body += 1.8f * nasal.BandPass(Pulse(reed.Next(f, kRate), f / kRate, 0.2f), 1500, 1.5f, kRate);
+                       v += body * Gate(bt, 0.01f, 0.58f, 0.25f);
+                   }
+                   return v;
+               }),
+        0.04f);
 }
 
 Buffer NewBest() {
@@ -525,7 +562,7 @@ Buffer NewBest() {
         return v;
     });
     AddReverb(b, 0.3f, 0.5f, 0.5f);
-    return Finish(std::move(b), -7.0f, 0.08f);
+    return Finish(std::move(b), 0.08f);
 }
 
 Buffer Chirp(int variant) {
@@ -543,7 +580,7 @@ Buffer Chirp(int variant) {
                              }
                              return v;
                          }),
-                  -7.0f, 0.03f);
+                  0.03f);
 }
 
 }  // namespace content::effects

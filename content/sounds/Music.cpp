@@ -63,8 +63,9 @@ class Song {
     }
 
     // The loop: the tail that rings past the end, the reverb's and the DC filter's included, is laid over the
-    // start, so the end runs on into the start as it would into a repeat. Nothing fades at the loop point.
-    Buffer Finish(float reverb, float peakDb) {
+    // start, so the end runs on into the start as it would into a repeat. Nothing fades at the loop point. Its
+    // loudness is set afterwards, as the music's (Levels.h).
+    Buffer Finish(float reverb) {
         AddReverb(out_, reverb, 0.65f, 0.45f);
         RemoveDc(out_);
         size_t n = size_t(std::lround(length_ * float(R)));
@@ -72,7 +73,6 @@ class Song {
         for (size_t i = 0; i < n * 2; ++i) loop.data[i] = out_.data[i];
         for (size_t i = n * 2; i < out_.data.size() && i - n * 2 < loop.data.size(); ++i)
             loop.data[i - n * 2] += out_.data[i];
-        Normalize(loop, peakDb);
         return loop;
     }
 
@@ -358,7 +358,7 @@ Buffer NormalLoop() {
             Marimba(s, s.Sec(b0 + 3.5f), triad[0] + 36, 0.1f, 0.6f);
         }
     }
-    return s.Finish(0.22f, -9.0f);
+    return s.Finish(0.22f);
 }
 
 Buffer BossLoop() {
@@ -416,7 +416,7 @@ Buffer BossLoop() {
             Tom(s, s.Sec(b0 + 3.5f), 43, 0.5f);
         }
     }
-    return s.Finish(0.18f, -9.0f);
+    return s.Finish(0.18f);
 }
 
 }  // namespace content::music

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "content/sounds/Effects.h"
+#include "content/sounds/Levels.h"
 #include "content/sounds/Music.h"
 #include "engine/audio/AudioSource.h"
 #include "game/audio/Audio_Manager.h"
@@ -15,12 +16,33 @@ namespace {
 struct Bank {
     std::vector<SoundEntry> all;
     std::vector<fw::AudioClipRef> chirps;
+    std::vector<fw::AudioClipRef> takes;  // the wing beats' other takes
 };
 
-// A clip of that shape whose samples are synthesised on first need.
-fw::AudioClipRef Later(const char* name, float seconds, int channels, int rate, synth::Buffer (*make)()) {
-    return fw::AudioClip::Later(name, channels, rate, synth::FramesFor(seconds, rate),
-                                [make] { return synth::ToPcm16(make()); });
+// A clip of that shape whose samples are synthesised on first need, at its kind's loudness.
+template <class Make>
+fw::AudioClipRef Later(const std::string& name, float seconds, int channels, int rate, levels::Kind kind, Make make,
+                       std::vector<fw::AudioClipRef> takes = {}) {
+    return fw::AudioClip::Later(
+        name, channels, rate, synth::FramesFor(seconds, rate),
+        [make, kind] {
+            synth::Buffer b = make();
+            levels::Apply(b, kind);
+            return synth::ToPcm16(b);
+        },
+        std::move(takes));
+}
+
+// A wing beat and its other takes ("NAME 2", "NAME 3", ...), which it plays in turn.
+fw::AudioClipRef WithTakes(const std::string& name, float seconds, synth::Buffer (*make)(int),
+                           std::vector<fw::AudioClipRef>& all) {
+    std::vector<fw::AudioClipRef> takes;
+    for (int k = 1; k < effects::kWingBeatTakes; ++k)
+        takes.push_back(Later(name + " " + std::to_string(k + 1), seconds, 1, synth::kRate, levels::Kind::Motion,
+                              [make, k] { return make(k); }));
+    all.insert(all.end(), takes.begin(), takes.end());
+    return Later(
+        name, seconds, 1, synth::kRate, levels::Kind::Motion, [make] { return make(0); }, std::move(takes));
 }
 
 const Bank& TheBank() {
@@ -31,41 +53,53 @@ const Bank& TheBank() {
             const char* name;
             synth::Buffer (*make)();
             float seconds;
+            levels::Kind kind;
+            synth::Buffer (*makeTake)(int) = nullptr;  // for a sound made in takes
         };
         const Def defs[] = {
-            {Audio_Type::UI, "UI-按钮通用", ButtonClick, seconds::ButtonClick},
-            {Audio_Type::场景, "弹弓-瞄准拉伸", SlingshotStretch, seconds::SlingshotStretch},
-            {Audio_Type::场景, "弹弓-发射", SlingshotRelease, seconds::SlingshotRelease},
-            {Audio_Type::场景, "弩床-角度调整", CrossbowTurn, seconds::CrossbowTurn},
-            {Audio_Type::场景, "弩床-发射", CrossbowShot, seconds::CrossbowShot},
-            {Audio_Type::场景, "投弹器-发射", BombThrowerShot, seconds::BombThrowerShot},
-            {Audio_Type::场景, "障碍物-碎裂1", WoodBreak, seconds::WoodBreak},
-            {Audio_Type::场景, "障碍物-碎裂2", StoneBreak, seconds::StoneBreak},
-            {Audio_Type::场景, "云霄飞车-行驶", CoasterRunning, seconds::CoasterRunning},
-            {Audio_Type::角色, "燕叽-撞墙", BirdHitsWall, seconds::BirdHitsWall},
-            {Audio_Type::角色, "燕叽-降落巢中", BirdLandsInNest, seconds::BirdLandsInNest},
-            {Audio_Type::角色, "燕叽-撞击后坠落", BirdFallsAfterCrash, seconds::BirdFallsAfterCrash},
-            {Audio_Type::角色, "燕叽-拍打翅膀（木）", WoodenWingBeat, seconds::WoodenWingBeat},
-            {Audio_Type::角色, "燕叽-拍打翅膀（羽）", FeatheredWingBeat, seconds::FeatheredWingBeat},
-            {Audio_Type::其它, "孔明灯", LanternTaken, seconds::LanternTaken},
-            {Audio_Type::其它, "离人泪", RampageTaken, seconds::RampageTaken},
-            {Audio_Type::其它, "康陶", CoinTaken, seconds::CoinTaken},
-            {Audio_Type::其它, "通用-破风声", WindRush, seconds::WindRush},
-            {Audio_Type::其它, "活塞挤压", PistonCrush, seconds::PistonCrush},
-            {Audio_Type::其它, "游戏胜利-叽", WinCall, seconds::WinCall},
-            {Audio_Type::其它, "游戏失败-滴卟", FailBeep, seconds::FailBeep},
-            {Audio_Type::其它, "新纪录", NewBest, seconds::NewBest},
+            {Audio_Type::UI, "UI-按钮通用", ButtonClick, seconds::ButtonClick, levels::Kind::Ui},
+            {Audio_Type::场景, "弹弓-瞄准拉伸", SlingshotStretch, seconds::SlingshotStretch, levels::Kind::Motion},
+            {Audio_Type::场景, "弹弓-发射", SlingshotRelease, seconds::SlingshotRelease, levels::Kind::Impact},
+            {Audio_Type::场景, "弩床-角度调整", CrossbowTurn, seconds::CrossbowTurn, levels::Kind::Motion},
+            {Audio_Type::场景, "弩床-发射", CrossbowShot, seconds::CrossbowShot, levels::Kind::Impact},
+            {Audio_Type::场景, "投弹器-发射", BombThrowerShot, seconds::BombThrowerShot, levels::Kind::Impact},
+            {Audio_Type::场景, "障碍物-碎裂1", WoodBreak, seconds::WoodBreak, levels::Kind::Impact},
+            {Audio_Type::场景, "障碍物-碎裂2", StoneBreak, seconds::StoneBreak, levels::Kind::Impact},
+            {Audio_Type::场景, "云霄飞车-行驶", CoasterRunning, seconds::CoasterRunning, levels::Kind::Motion},
+            {Audio_Type::角色, "燕叽-撞墙", BirdHitsWall, seconds::BirdHitsWall, levels::Kind::Impact},
+            {Audio_Type::角色, "燕叽-降落巢中", BirdLandsInNest, seconds::BirdLandsInNest, levels::Kind::Impact},
+            {Audio_Type::角色, "燕叽-撞击后坠落", BirdFallsAfterCrash, seconds::BirdFallsAfterCrash,
+             levels::Kind::Reward},
+            {Audio_Type::角色, "燕叽-拍打翅膀（木）", nullptr, seconds::WoodenWingBeat, levels::Kind::Motion,
+             WoodenWingBeat},
+            {Audio_Type::角色, "燕叽-拍打翅膀（羽）", nullptr, seconds::FeatheredWingBeat, levels::Kind::Motion,
+             FeatheredWingBeat},
+            {Audio_Type::其它, "孔明灯", LanternTaken, seconds::LanternTaken, levels::Kind::Reward},
+            {Audio_Type::其它, "离人泪", RampageTaken, seconds::RampageTaken, levels::Kind::Reward},
+            {Audio_Type::其它, "康陶", CoinTaken, seconds::CoinTaken, levels::Kind::Reward},
+            {Audio_Type::其它, "通用-破风声", WindRush, seconds::WindRush, levels::Kind::Motion},
+            {Audio_Type::其它, "活塞挤压", PistonCrush, seconds::PistonCrush, levels::Kind::Impact},
+            {Audio_Type::其它, "游戏胜利-叽", WinCall, seconds::WinCall, levels::Kind::Win},
+            {Audio_Type::其它, "游戏失败-滴卟", FailBeep, seconds::FailBeep, levels::Kind::Reward},
+            {Audio_Type::其它, "新纪录", NewBest, seconds::NewBest, levels::Kind::Win},
         };
         Bank b;
-        for (const Def& d : defs) b.all.push_back({d.type, d.name, Later(d.name, d.seconds, 1, synth::kRate, d.make)});
-        b.all.push_back(
-            {Audio_Type::BGM, kNormalMusic,
-             Later(kNormalMusic, music::LoopSeconds(music::kNormalBpm), 2, music::kMusicRate, music::NormalLoop)});
-        b.all.push_back(
-            {Audio_Type::BGM, kBossMusic,
-             Later(kBossMusic, music::LoopSeconds(music::kBossBpm), 2, music::kMusicRate, music::BossLoop)});
-        b.chirps = {Later("燕叽-啁啾1", seconds::Chirp, 1, synth::kRate, [] { return Chirp(0); }),
-                    Later("燕叽-啁啾2", seconds::Chirp, 1, synth::kRate, [] { return Chirp(1); })};
+        for (const Def& d : defs)
+            b.all.push_back({d.type, d.name,
+                             d.makeTake ? WithTakes(d.name, d.seconds, d.makeTake, b.takes)
+                                        : Later(d.name, d.seconds, 1, synth::kRate, d.kind, d.make),
+                             d.kind});
+        b.all.push_back({Audio_Type::BGM, kNormalMusic,
+                         Later(kNormalMusic, music::LoopSeconds(music::kNormalBpm), 2, music::kMusicRate,
+                               levels::Kind::Music, music::NormalLoop),
+                         levels::Kind::Music});
+        b.all.push_back({Audio_Type::BGM, kBossMusic,
+                         Later(kBossMusic, music::LoopSeconds(music::kBossBpm), 2, music::kMusicRate,
+                               levels::Kind::Music, music::BossLoop),
+                         levels::Kind::Music});
+        b.chirps = {
+            Later("燕叽-啁啾1", seconds::Chirp, 1, synth::kRate, levels::Kind::Motion, [] { return Chirp(0); }),
+            Later("燕叽-啁啾2", seconds::Chirp, 1, synth::kRate, levels::Kind::Motion, [] { return Chirp(1); })};
         return b;
     }();
     return bank;
@@ -113,6 +147,7 @@ std::vector<fw::AudioClipRef> ClipsToMake() {
     std::vector<fw::AudioClipRef> out = {NormalMusic(), FindSound("UI-按钮通用")};
     for (const SoundEntry& e : AllSounds())
         if (e.clip != out[0] && e.clip != out[1] && e.name != kBossMusic) out.push_back(e.clip);
+    for (const auto& c : TheBank().takes) out.push_back(c);
     for (const auto& c : TheBank().chirps) out.push_back(c);
     out.push_back(BossMusic());
     return out;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/sounds/Levels.h"
 #include "engine/audio/AudioClip.h"
 #include "game/audio/Audio_Data_Table.h"
 
@@ -23,6 +24,7 @@ struct SoundEntry {
     Audio_Type type;
     std::string name;
     fw::AudioClipRef clip;
+    levels::Kind kind;  // how loud it is made
 };
 
 // The table's clips and the two music loops, in the order they are listed.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "content/sounds/Loudness.h"
+
 namespace content::synth {
 
 Buffer::Buffer(float seconds, int ch, int r) : rate(r), channels(ch), data(FramesFor(seconds, r) * size_t(ch), 0.0f) {}
@@ -115,6 +117,61 @@ void RemoveDc(Buffer& b) {
             b.At(i, c) = y;
         }
     }
+}
+
+void ZeroMean(Buffer& b) {
+    size_t n = b.Frames();
+    if (n < 3) return;
+    // A Hann bell: its mean is one half.
+    for (int c = 0; c < b.channels; ++c) {
+        double sum = 0;
+        for (size_t i = 0; i < n; ++i) sum += b.At(i, c);
+        float mean = float(sum / double(n));
+        for (size_t i = 0; i < n; ++i) {
+            float w = 0.5f - 0.5f * std::cos(kTau * float(i) / float(n - 1));
+            b.At(i, c) -= 2.0f * mean * w;
+        }
+    }
+}
+
+void Limit(Buffer& b, float ceilingDb) {
+    const float ceiling = std::pow(10.0f, ceilingDb / 20.0f);
+    size_t n = b.Frames();
+    std::vector<float> g(n, 1.0f);
+    for (size_t i = 0; i < n; ++i)
+        for (int c = 0; c < b.channels; ++c) {
+            float a = std::fabs(b.At(i, c));
+            if (a > ceiling) g[i] = std::min(g[i], ceiling / a);
+        }
+    // The gain may fall by all of its range in 3 ms before a peak and rise back over 50 ms after it: each
+    // pass keeps every sample's gain under what its neighbours need.
+    const float down = 1.0f / (0.003f * float(b.rate)), up = 1.0f / (0.05f * float(b.rate));
+    for (size_t i = 1; i < n; ++i) g[i] = std::min(g[i], g[i - 1] + up);
+    for (size_t i = n - 1; i-- > 0;) g[i] = std::min(g[i], g[i + 1] + down);
+    for (size_t i = 0; i < n; ++i)
+        for (int c = 0; c < b.channels; ++c) b.At(i, c) *= g[i];
+}
+
+void MakeLoud(Buffer& b, float lufs, float ceilingDb, bool loudest) {
+    auto measure = [&](const Buffer& x) {
+        loudness::Samples s{x.data.data(), x.Frames(), x.channels, x.rate};
+        return loudest ? loudness::Loudest(s) : loudness::Integrated(s);
+    };
+    float level = measure(b);
+    if (level <= loudness::kSilence) return;
+    // The limiter takes a little loudness off the loudest sounds; a few rounds give it back.
+    float gainDb = lufs - level;
+    Buffer out = b;
+    for (int round = 0; round < 5; ++round) {
+        out.data = b.data;
+        float g = std::pow(10.0f, gainDb / 20.0f);
+        for (float& v : out.data) v *= g;
+        Limit(out, ceilingDb);
+        float miss = lufs - measure(out);
+        if (std::fabs(miss) < 0.05f) break;
+        gainDb += miss;
+    }
+    b.data = std::move(out.data);
 }
 
 void Fade(Buffer& b, float inSeconds, float outSeconds) {

@@ -161,8 +161,9 @@ inline float Rise(float t, float attack) {
     float s = Sine(0.25f * t / attack);
     return s * s;
 }
+// Rises over `attack`, then decays from 1: continuous at the top of the rise, so no step anywhere.
 inline float AttackDecay(float t, float attack, float tau) {
-    return Rise(t, attack) * Decay(t - attack, tau);
+    return t < attack ? Rise(t, attack) : Decay(t - attack, tau);
 }
 // Linear from v0 at t0 to v1 at t1, held outside.
 inline float Ramp(float t, float t0, float v0, float t1, float v1) {
@@ -199,11 +200,21 @@ void AddReverb(Buffer& b, float mix, float roomSize = 0.7f, float damping = 0.4f
 // Repeats the sound after `delay` seconds, each time `feedback` quieter.
 void AddEcho(Buffer& b, float delay, float feedback, float mix);
 
+// A gentle high-pass far below hearing (a few hertz) that takes out what drifts.
 void RemoveDc(Buffer& b);
+// Takes out what is left of each channel's mean without moving either end: the correction is shaped like a
+// bell over the sound, zero at both ends.
+void ZeroMean(Buffer& b);
 // Raised-cosine fades so that the sound starts and ends at exactly zero.
 void Fade(Buffer& b, float inSeconds, float outSeconds);
 // Scales so that the loudest sample sits at `peakDb` decibels below full scale.
 void Normalize(Buffer& b, float peakDb);
+// Holds every sample at or under `ceilingDb` by turning the gain down smoothly around the peaks (a few
+// milliseconds ahead of each, recovering over 50 ms), so nothing is clipped.
+void Limit(Buffer& b, float ceilingDb);
+// Scales to a loudness (LUFS, BS.1770) and limits to the ceiling, turning up again what the limiting took:
+// `loudest` measures the loudest 400 ms (a cue), else the integrated loudness (music).
+void MakeLoud(Buffer& b, float lufs, float ceilingDb, bool loudest);
 // The finished sound as 16-bit samples.
 std::vector<int16_t> ToPcm16(const Buffer& b);
 

@@ -67,7 +67,8 @@ AudioClipRef AudioClip::FromFloat(std::string name, int channels, int sampleRate
     return c;
 }
 
-AudioClipRef AudioClip::Later(std::string name, int channels, int sampleRate, size_t frames, PcmMaker make) {
+AudioClipRef AudioClip::Later(std::string name, int channels, int sampleRate, size_t frames, PcmMaker make,
+                              std::vector<AudioClipRef> takes) {
     if (!CheckShape(name, channels, sampleRate, frames * size_t(channels))) return nullptr;
     if (frames == 0) {
         Log::Error("Audio clip '" + name + "': a clip made later needs its length");
@@ -75,8 +76,22 @@ AudioClipRef AudioClip::Later(std::string name, int channels, int sampleRate, si
     }
     auto c = Shaped(std::move(name), channels, sampleRate, Format::Pcm16, frames);
     c->make_ = std::move(make);
+    for (AudioClipRef& t : takes) {
+        if (t && t->channels_ == channels && t->sampleRate_ == sampleRate && t->frames_ == frames) {
+            c->takes_.push_back(std::move(t));
+            continue;
+        }
+        Log::Error("Audio clip '" + c->name_ + "': a take '" + (t ? t->name_ : std::string("(none)")) +
+                   "' of another shape is left out");
+    }
     c->ready_.store(false, std::memory_order_release);
     return c;
+}
+
+AudioClipRef AudioClip::NextTake(const AudioClipRef& clip) {
+    if (!clip || clip->takes_.empty()) return clip;
+    unsigned turn = clip->turn_.fetch_add(1, std::memory_order_relaxed) % unsigned(clip->takes_.size() + 1);
+    return turn == 0 ? clip : clip->takes_[turn - 1];
 }
 
 void AudioClip::Make() const {

@@ -29,7 +29,15 @@ class AudioClip {
     // 16-bit samples made on first need by `make` (which may be empty: the samples are then only handed over
     // through Provide). The same checks as above; `frames` must be at least 1.
     using PcmMaker = std::function<std::vector<int16_t>()>;
-    static AudioClipRef Later(std::string name, int channels, int sampleRate, size_t frames, PcmMaker make);
+    // `takes` are other versions of the same sound, played in turn with this one (NextTake) so that a sound
+    // heard many times a minute never repeats itself exactly; each must have this clip's shape (one that has
+    // not is left out, with an error line).
+    static AudioClipRef Later(std::string name, int channels, int sampleRate, size_t frames, PcmMaker make,
+                              std::vector<AudioClipRef> takes = {});
+
+    // The version of `clip` to play now: the clip itself and its takes, one after the other.
+    static AudioClipRef NextTake(const AudioClipRef& clip);
+    const std::vector<AudioClipRef>& Takes() const { return takes_; }
 
     // The samples are there (always, for a clip made from samples). Safe to ask from any thread.
     bool Ready() const { return ready_.load(std::memory_order_acquire); }
@@ -70,7 +78,9 @@ class AudioClip {
                                              size_t frames);
     mutable std::mutex lock_;  // held while the samples are made or handed over
     mutable std::atomic<bool> ready_{true};
+    mutable std::atomic<unsigned> turn_{0};
     PcmMaker make_;
+    std::vector<AudioClipRef> takes_;
     std::string name_;
     int channels_ = 1;
     int sampleRate_ = 44100;

@@ -73,7 +73,8 @@ void AudioSource::PlayOneShot(const AudioClipRef& clip, float volumeScale, std::
     unsigned long long frame = GetWorld().FrameCount();
     int stacked = 1;
     for (auto& s : shots_) stacked += s.clip == clip.get() && s.frame == frame;
-    if (AudioSystem::VoiceId id = a->Start(clip, gain / float(stacked), paused_)) {
+    // A clip with takes plays the next of them: the same sound, never twice the same wave in a row.
+    if (AudioSystem::VoiceId id = a->Start(AudioClip::NextTake(clip), gain / float(stacked), paused_)) {
         shots_.push_back({id, scale, clip.get(), frame, 0});
         for (auto& s : shots_)
             if (s.clip == clip.get() && s.frame == frame) {

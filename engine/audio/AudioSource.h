@@ -27,6 +27,7 @@ class AudioSource final : public Component {
     // whatever was paused on the source. `type` is what the caller calls the sound, for the play record.
     void Play(std::string_view type = {});
     // Plays a clip once on top of whatever sounds; many may overlap. On a paused source it waits for UnPause.
+    // A clip with takes plays them in turn (the play is recorded under the clip's name).
     // Copies of one clip started in the same frame share the loudness of one: identical waves add up, and a
     // handful of them at once would only sound as one harsh, clipped copy.
     void PlayOneShot(const AudioClipRef& clip, float volumeScale = 1.0f, std::string_view type = {});

@@ -3,16 +3,15 @@
 #include <cmath>
 #include <set>
 
+#include "content/sounds/Effects.h"
+#include "content/sounds/Levels.h"
+#include "content/sounds/Loudness.h"
 #include "content/sounds/Sounds.h"
 #include "engine/scene/Log.h"
 
 using namespace content;
 
 namespace {
-
-float Db(float v) {
-    return 20.0f * std::log10(v);
-}
 
 // The largest sample among the first or last `n` frames of every channel.
 float EdgeLevel(const fw::AudioClip& c, bool end, size_t n) {
@@ -37,13 +36,36 @@ bool IsMusic(const SoundEntry& e) {
     return e.type == Audio_Type::BGM;
 }
 
+// A clip's samples as floats, for the loudness meter.
+struct Floats {
+    explicit Floats(const fw::AudioClip& c) : rate(c.SampleRate()), channels(c.Channels()) {
+        for (int16_t v : c.Pcm16Data()) data.push_back(float(v) / 32768.0f);
+    }
+    loudness::Samples View() const { return {data.data(), data.size() / size_t(channels), channels, rate}; }
+    int rate, channels;
+    std::vector<float> data;
+};
+
+// Every effect a player hears, with its kind: the table's, each wing beat's takes, the chirps.
+std::vector<std::pair<fw::AudioClipRef, levels::Kind>> Cues() {
+    std::vector<std::pair<fw::AudioClipRef, levels::Kind>> out;
+    for (const SoundEntry& e : AllSounds()) {
+        if (IsMusic(e)) continue;
+        out.push_back({e.clip, e.kind});
+        for (const auto& take : e.clip->Takes()) out.push_back({take, e.kind});
+    }
+    for (const Audio_Item& chirp : BuildAudioTable()->Cat_list) out.push_back({chirp.Auido_clip, levels::Kind::Motion});
+    return out;
+}
+
 }  // namespace
 
 // First in this file, while no clip has been made yet.
 TEST(Sounds, EveryLengthIsKnownBeforeTheClipIsMadeAndMakingKeepsIt) {
     fw::Log::Clear();
     std::vector<fw::AudioClipRef> clips = ClipsToMake();
-    EXPECT_EQ(clips.size(), AllSounds().size() + 2) << "the table's clips and the two chirps";
+    EXPECT_EQ(clips.size(), AllSounds().size() + 2 + 2 * (effects::kWingBeatTakes - 1))
+        << "the table's clips, the two chirps and the wing beats' other takes";
     std::set<const fw::AudioClip*> distinct;
     for (const auto& c : clips) {
         distinct.insert(c.get());
@@ -109,19 +131,109 @@ TEST(Sounds, EveryNameTheGameAsksForStandsInItsCategoryWithAClip) {
     EXPECT_FALSE(table->Cat_list.empty());
 }
 
-TEST(Sounds, ClipsNeverClipStartAndEndSilentAndDifferFromEachOther) {
+// Every clip is made to its kind's loudness, not to a peak; no sample reaches above -1 dBFS; none clicks or
+// carries DC; no two are the same wave.
+TEST(Sounds, EveryClipMeetsItsLoudnessWithoutClickDcOrClipping) {
     std::set<std::vector<int16_t>> seen;
-    for (const SoundEntry& e : AllSounds()) {
-        ASSERT_TRUE(e.clip) << e.name;
-        const fw::AudioClip& c = *e.clip;
-        EXPECT_GT(c.Peak(), 0.1f) << e.name << " is all but silent";
-        EXPECT_LE(Db(c.Peak()), -1.0f) << e.name;
-        if (!IsMusic(e)) {  // a music loop's end runs on into its start
-            EXPECT_LT(EdgeLevel(c, false, 8), 0.01f) << e.name << " starts with a click";
-            EXPECT_LT(EdgeLevel(c, true, 8), 0.01f) << e.name << " ends with a click";
+    auto check = [&](const fw::AudioClip& c, levels::Kind kind, bool loop) {
+        SCOPED_TRACE(c.Name());
+        Floats f(c);
+        float lufs = loop ? loudness::Integrated(f.View()) : loudness::Loudest(f.View());
+        EXPECT_NEAR(lufs, levels::Lufs(kind), 1.0f);
+        EXPECT_LE(loudness::PeakDb(f.View()), levels::kPeakDb);
+        EXPECT_LT(std::fabs(loudness::Dc(f.View())), 0.001f);
+        if (!loop) {  // a music loop's end runs on into its start
+            auto click = loudness::FindClick(f.View());
+            EXPECT_FALSE(click.found) << "clicks at " << click.at << " s";
+            EXPECT_LT(EdgeLevel(c, false, 8), 0.001f) << "starts with a step";
+            EXPECT_LT(EdgeLevel(c, true, 8), 0.001f) << "ends with a step";
         }
-        EXPECT_GT(c.Length(), 0.05f) << e.name;
-        EXPECT_TRUE(seen.insert(c.Pcm16Data()).second) << e.name << " is a copy of another sound";
+        EXPECT_TRUE(seen.insert(c.Pcm16Data()).second) << "a copy of another sound";
+    };
+    for (const SoundEntry& e : AllSounds())
+        if (IsMusic(e)) check(*e.clip, e.kind, true);
+    for (const auto& [clip, kind] : Cues()) check(*clip, kind, false);
+}
+
+// Cues stay clear over the music: the music is made the quietest kind, with room to spare.
+TEST(Sounds, EveryKindOfCueSitsWellOverTheMusic) {
+    using levels::Kind;
+    for (Kind k : {Kind::Reward, Kind::Win, Kind::Impact, Kind::Motion, Kind::Ui})
+        EXPECT_GE(levels::Lufs(k) - levels::Lufs(Kind::Music), 4.0f);
+}
+
+// A phone's small speaker gives almost nothing under 400 Hz: every cue keeps most of its loudness there.
+TEST(Sounds, EveryCueCarriesThroughAPhoneSpeaker) {
+    for (const auto& [clip, kind] : Cues()) {
+        Floats f(*clip);
+        std::vector<float> phone = loudness::ThroughPhoneSpeaker(f.View());
+        float lost = loudness::Loudest(f.View()) - loudness::Loudest({phone.data(), f.View().frames, 1, f.rate});
+        EXPECT_LE(lost, 3.0f) << clip->Name();
+    }
+}
+
+namespace {
+
+// RMS levels (dB) of 5 ms windows.
+std::vector<float> WindowLevels(const Floats& f) {
+    const size_t win = size_t(f.rate) / 200;
+    std::vector<float> out;
+    for (size_t a = 0; a + win <= f.data.size(); a += win) {
+        double sum = 0;
+        for (size_t i = a; i < a + win; ++i) sum += double(f.data[i]) * f.data[i];
+        out.push_back(float(10 * std::log10(sum / double(win) + 1e-20)));
+    }
+    return out;
+}
+
+// The spectrum's centre of mass (Hz), by magnitude, in 25 Hz steps up to 12 kHz.
+float Centroid(const Floats& f) {
+    double num = 0, den = 0;
+    for (double hz = 25; hz <= 12000; hz += 25) {
+        double w = 2 * 3.14159265358979 * hz / f.rate, re = 0, im = 0;
+        for (size_t i = 0; i < f.data.size(); ++i) {
+            re += f.data[i] * std::cos(w * double(i));
+            im -= f.data[i] * std::sin(w * double(i));
+        }
+        double mag = std::sqrt(re * re + im * im);
+        num += hz * mag;
+        den += mag;
+    }
+    return float(num / den);
+}
+
+}  // namespace
+
+// The sound a player hears twice a second for a whole run: loud at once under the thumb, gone before the next
+// tap at 8 a second, bright rather than hissy, and never the same wave twice in a row.
+TEST(Sounds, WingBeatsAreQuickShortAndVaried) {
+    for (const char* name : {"燕叽-拍打翅膀（羽）", "燕叽-拍打翅膀（木）"}) {
+        fw::AudioClipRef beat = FindSound(name);
+        ASSERT_TRUE(beat);
+        ASSERT_GE(beat->Takes().size(), 2u) << name;
+        std::vector<fw::AudioClipRef> takes = {beat};
+        takes.insert(takes.end(), beat->Takes().begin(), beat->Takes().end());
+        for (const auto& take : takes) {
+            SCOPED_TRACE(take->Name());
+            Floats f(*take);
+            size_t loudest = 0;
+            for (size_t i = 0; i < f.data.size(); ++i)
+                if (std::fabs(f.data[i]) > std::fabs(f.data[loudest])) loudest = i;
+            EXPECT_LE(float(loudest) / float(f.rate), 0.015f) << "the loudest point lags the tap";
+            std::vector<float> level = WindowLevels(f);
+            float top = *std::max_element(level.begin(), level.end());
+            for (size_t w = 24; w < level.size(); ++w)  // from 120 ms on: the next tap at 8 a second
+                EXPECT_LE(level[w], top - 25.0f) << "still sounding at " << float(w) * 5 << " ms";
+            if (std::string(name) == "燕叽-拍打翅膀（羽）") {
+                float c = Centroid(f);
+                EXPECT_GT(c, 1200.0f);
+                EXPECT_LT(c, 1900.0f);
+            }
+        }
+        // Played one after another, the takes come in turn.
+        std::set<const fw::AudioClip*> heard;
+        for (size_t i = 0; i < takes.size(); ++i) heard.insert(fw::AudioClip::NextTake(beat).get());
+        EXPECT_EQ(heard.size(), takes.size()) << name;
     }
 }
 
