@@ -189,6 +189,8 @@ Audio_Manager& AddAudioManager(fw::World& world, fw::SceneObject& holder) {
     m.Sxf_Audio_source = source("Sxf_Audio_source");
     m.sigle_Audio_source = source("sigle_Audio_source");
     m.Bgm_Audio_source = source("Bgm_Audio_source");
+    // Music that stops (a scene load, the boss loop taking over) fades out instead of cutting off with a click.
+    m.Bgm_Audio_source->SetFadeOutSeconds(0.15f);
     m.Audio_Table = BuildAudioTable();
     m.audio_data_list = BuildAudioGroups();
     m.normale_bgm = NormalMusic();

@@ -15,15 +15,16 @@ class AudioBackend {
     virtual ~AudioBackend() = default;
     virtual const char* Name() const = 0;
     virtual bool IsSilent() const = 0;
-    // Starts the clip at once on a new voice; false when the output cannot take another voice.
-    virtual bool Start(uint32_t voice, const AudioClipRef& clip, float gain) = 0;
+    // Starts the clip at once on a new voice; false when the output cannot take another voice. A looping voice
+    // runs from its end straight on into its start, sample for sample, until it is stopped.
+    virtual bool Start(uint32_t voice, const AudioClipRef& clip, float gain, bool loop) = 0;
     virtual void Stop(uint32_t voice) = 0;
     virtual void Pause(uint32_t voice) = 0;
     virtual void Resume(uint32_t voice) = 0;
     virtual void SetGain(uint32_t voice, float gain) = 0;
     // The voice has played to its end (a stopped or unknown voice also counts as finished).
     virtual bool Finished(uint32_t voice) const = 0;
-    // Seconds played of the voice's clip.
+    // Seconds played of the voice's clip (of its current round, for a looping voice).
     virtual float Position(uint32_t voice) const = 0;
     // Once a frame, with the real (unscaled) seconds that passed.
     virtual void Advance(float realSeconds) = 0;

@@ -47,14 +47,14 @@ void AudioSource::Play(std::string_view type) {
     AudioSystem* a = Audio();
     if (!a) return;
     Forget();
-    if (main_) a->Stop(main_);
+    if (main_) a->FadeOut(main_, fadeOut_);
     main_ = 0;
     if (paused_) {
         paused_ = false;
         for (auto& s : shots_) a->Resume(s.id);
     }
     if (!clip_) return;
-    main_ = a->Start(clip_, volume_, false);
+    main_ = a->Start(clip_, volume_, false, loop_);
     a->Record({std::string(type), clip_->Name(), Owner().Name(), volume_, GetWorld().GameTime(), false});
 }
 
@@ -89,7 +89,7 @@ void AudioSource::Stop() {
     paused_ = false;
     AudioSystem* a = Owner().GetWorld().GetSystem<AudioSystem>();
     if (a) {
-        if (main_) a->Stop(main_);
+        if (main_) a->FadeOut(main_, fadeOut_);
         for (auto& s : shots_) a->Stop(s.id);
     }
     main_ = 0;

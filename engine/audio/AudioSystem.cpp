@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <cmath>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -46,7 +47,7 @@ bool AudioSystem::IsSilent() const {
     return backend_->IsSilent();
 }
 
-AudioSystem::VoiceId AudioSystem::Start(const AudioClipRef& clip, float gain, bool startPaused) {
+AudioSystem::VoiceId AudioSystem::Start(const AudioClipRef& clip, float gain, bool startPaused, bool loop) {
     if (!clip) return 0;
     Reap();
     while (voices_.size() >= kMaxVoices) {
@@ -58,10 +59,22 @@ AudioSystem::VoiceId AudioSystem::Start(const AudioClipRef& clip, float gain, bo
     }
     VoiceId id = next_++;
     if (next_ == 0) next_ = 1;
-    if (!backend_->Start(id, clip, gain)) return 0;
+    if (!backend_->Start(id, clip, gain, loop)) return 0;
     if (startPaused) backend_->Pause(id);
     voices_[id] = Voice{clip, order_++, gain};
     return id;
+}
+
+void AudioSystem::FadeOut(VoiceId v, float seconds) {
+    auto it = voices_.find(v);
+    if (it == voices_.end()) return;
+    if (!(seconds > 0)) {
+        Stop(v);
+        return;
+    }
+    Voice& voice = it->second;
+    voice.fadeFor = voice.fadeLeft = seconds;
+    voice.fadeFrom = voice.gain;
 }
 
 void AudioSystem::Stop(VoiceId v) {
@@ -122,6 +135,20 @@ void AudioSystem::Reap() {
 void AudioSystem::Advance(float, float unscaledDt) {
     // Sound plays in real time: a paused game (time scale 0) still hears what already sounds.
     backend_->Advance(unscaledDt);
+    std::vector<VoiceId> faded;
+    for (auto& [id, v] : voices_) {
+        if (v.fadeFor <= 0) continue;
+        v.fadeLeft -= unscaledDt;
+        if (v.fadeLeft <= 0) {
+            faded.push_back(id);
+            continue;
+        }
+        // Down along a quarter sine: smooth at its start, and quickest where the ear minds a change least.
+        float x = v.fadeLeft / v.fadeFor;
+        v.gain = v.fadeFrom * std::sin(1.5707963f * x);
+        backend_->SetGain(id, v.gain);
+    }
+    for (VoiceId id : faded) Stop(id);
     Reap();
 }
 

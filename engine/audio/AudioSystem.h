@@ -50,9 +50,12 @@ class AudioSystem final : public System {
     const char* BackendName() const;
     bool IsSilent() const;
 
-    // A new voice playing the clip at once (0 for no clip).
-    VoiceId Start(const AudioClipRef& clip, float gain, bool startPaused);
+    // A new voice playing the clip at once (0 for no clip); a looping one plays until it is stopped.
+    VoiceId Start(const AudioClipRef& clip, float gain, bool startPaused, bool loop = false);
     void Stop(VoiceId v);
+    // Turns the voice down to silence over `seconds` of real time, then stops it (at once for 0 or less). A voice
+    // fading out belongs to nobody: it goes on by itself, through scene loads too.
+    void FadeOut(VoiceId v, float seconds);
     void Pause(VoiceId v);
     void Resume(VoiceId v);
     void SetGain(VoiceId v, float gain);
@@ -76,6 +79,9 @@ class AudioSystem final : public System {
         AudioClipRef clip;  // kept alive while it sounds
         unsigned long long order;
         float gain;
+        float fadeFor = 0;   // the fade's whole length, seconds; 0 for a voice that is not fading
+        float fadeLeft = 0;  // seconds of the fade still to go
+        float fadeFrom = 0;  // the gain the fade started from
     };
     void Reap();
 

@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -122,15 +123,15 @@ class DeviceBackend final : public AudioBackend {
         return false;
     }
 
-    bool Start(uint32_t voice, const AudioClipRef& clip, float gain) override {
+    bool Start(uint32_t voice, const AudioClipRef& clip, float gain, bool loop) override {
         // A clip still being made elsewhere waits, keeping time, and starts where it would be by then.
         if (!clip->Ready() || !context_) {
-            voices_[voice] = Voice{0, clip, gain};
+            voices_[voice] = Voice{0, clip, gain, 0, false, loop};
             return true;
         }
-        ALuint src = Play(clip, gain, 0);
+        ALuint src = Play(clip, gain, 0, loop);
         if (!src) return false;
-        voices_[voice] = Voice{src, clip, gain};
+        voices_[voice] = Voice{src, clip, gain, 0, false, loop};
         return true;
     }
 
@@ -168,7 +169,7 @@ class DeviceBackend final : public AudioBackend {
     bool Finished(uint32_t voice) const override {
         auto it = voices_.find(voice);
         if (it == voices_.end()) return true;
-        if (!it->second.src) return it->second.waited >= it->second.clip->Length();
+        if (!it->second.src) return !it->second.loop && it->second.waited >= it->second.clip->Length();
         ALint state = 0;
         alGetSourcei(it->second.src, AL_SOURCE_STATE, &state);
         return state == AL_STOPPED;
@@ -176,7 +177,7 @@ class DeviceBackend final : public AudioBackend {
     float Position(uint32_t voice) const override {
         auto it = voices_.find(voice);
         if (it == voices_.end()) return 0;
-        if (!it->second.src) return std::min(it->second.waited, it->second.clip->Length());
+        if (!it->second.src) return WaitedInClip(it->second);
         ALfloat s = 0;
         alGetSourcef(it->second.src, AL_SEC_OFFSET, &s);
         return s;
@@ -185,8 +186,8 @@ class DeviceBackend final : public AudioBackend {
         for (auto& [id, v] : voices_) {
             if (v.src) continue;
             if (!v.paused) v.waited += realSeconds;
-            if (!context_ || !v.clip->Ready() || v.waited >= v.clip->Length()) continue;
-            v.src = Play(v.clip, v.gain, v.waited);
+            if (!context_ || !v.clip->Ready() || (!v.loop && v.waited >= v.clip->Length())) continue;
+            v.src = Play(v.clip, v.gain, WaitedInClip(v), v.loop);
             if (v.src && v.paused) alSourcePause(v.src);
         }
         // Buffers of clips nobody holds any more (a voice holds its clip while it sounds).
@@ -216,14 +217,22 @@ class DeviceBackend final : public AudioBackend {
         float gain = 1;
         float waited = 0;  // seconds a waiting voice would have played
         bool paused = false;
+        bool loop = false;
     };
+    // Where in its clip a waiting voice would be by now.
+    static float WaitedInClip(const Voice& v) {
+        float len = v.clip->Length();
+        return v.loop ? std::fmod(v.waited, len) : std::min(v.waited, len);
+    }
     struct Buffer {
         std::weak_ptr<const AudioClip> clip;
         ALuint id;
     };
 
     // A source playing the clip from `offset` seconds, or 0.
-    ALuint Play(const AudioClipRef& clip, float gain, float offset) {
+    // The looping is OpenAL's own, so the clip's end runs into its start without a gap (in the browser, a looping
+    // buffer source).
+    ALuint Play(const AudioClipRef& clip, float gain, float offset, bool loop) {
         ALuint buffer = BufferFor(clip);
         if (!buffer) return 0;
         ALuint src = 0;
@@ -239,7 +248,7 @@ class DeviceBackend final : public AudioBackend {
             alSource3f(src, AL_POSITION, 0, 0, 0);
             alSourcef(src, AL_ROLLOFF_FACTOR, 0);
         }
-        alSourcei(src, AL_LOOPING, AL_FALSE);
+        alSourcei(src, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
         alSourcei(src, AL_BUFFER, ALint(buffer));
         alSourcef(src, AL_GAIN, gain);
         if (offset > 0) alSourcef(src, AL_SEC_OFFSET, offset);

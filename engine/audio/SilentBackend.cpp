@@ -1,3 +1,4 @@
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/audio/AudioBackend.h"
@@ -10,8 +11,8 @@ class SilentBackend final : public AudioBackend {
   public:
     const char* Name() const override { return "silent"; }
     bool IsSilent() const override { return true; }
-    bool Start(uint32_t voice, const AudioClipRef& clip, float /*gain*/) override {
-        voices_[voice] = Voice{clip->Length(), 0, false};
+    bool Start(uint32_t voice, const AudioClipRef& clip, float /*gain*/, bool loop) override {
+        voices_[voice] = Voice{clip->Length(), 0, false, loop};
         return true;
     }
     void Stop(uint32_t voice) override { voices_.erase(voice); }
@@ -24,12 +25,14 @@ class SilentBackend final : public AudioBackend {
     void SetGain(uint32_t, float) override {}
     bool Finished(uint32_t voice) const override {
         auto it = voices_.find(voice);
-        return it == voices_.end() || it->second.position >= it->second.length;
+        return it == voices_.end() || (!it->second.loop && it->second.position >= it->second.length);
     }
     float Position(uint32_t voice) const override {
         auto it = voices_.find(voice);
         if (it == voices_.end()) return 0;
-        return it->second.position < it->second.length ? it->second.position : it->second.length;
+        const Voice& v = it->second;
+        if (v.loop) return v.length > 0 ? std::fmod(v.position, v.length) : 0.0f;
+        return v.position < v.length ? v.position : v.length;
     }
     void Advance(float realSeconds) override {
         for (auto& [id, v] : voices_)
@@ -41,6 +44,7 @@ class SilentBackend final : public AudioBackend {
         float length;
         float position;
         bool paused;
+        bool loop;
     };
     std::unordered_map<uint32_t, Voice> voices_;
 };

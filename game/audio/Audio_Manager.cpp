@@ -71,13 +71,15 @@ void Audio_Manager::Play_Random_auido(std::string_view audio_name) {
     }
 }
 
-// The music is counted down in game time and started again by Update_Bgm_Time, never looped by the source.
+// The sound device loops the music itself, sample for sample: a restart counted in game time would leave a gap
+// or cut the end at every round, and drift while the game is paused and the music plays on.
 void Audio_Manager::Start_Bgm(const fw::AudioClipRef& clip) {
     Cur_Bgm = clip;
     bgm_lenth = clip->Length();
     cur_time = bgm_lenth;
     if (!Bgm_Audio_source) return;
     Bgm_Audio_source->SetClip(clip);
+    Bgm_Audio_source->SetLoop(true);
     Bgm_Audio_source->Play(Audio_Type_Name(Audio_Type::BGM));
 }
 
@@ -122,16 +124,13 @@ void Audio_Manager::Change_Sxf_volume(float value) {
     if (Temp_Data::Instance) Temp_Data::Instance->sfx_volum = value;
 }
 
+// The countdown still runs to each round's end in game time, but a round's end restarts nothing: the source
+// loops by itself.
 void Audio_Manager::Update_Bgm_Time(float time) {
     if (cur_time <= 0) return;
     cur_time -= time;
     if (cur_time > 0) return;
-    if (Bgm_Audio_source) {
-        Bgm_Audio_source->Stop();
-        Bgm_Audio_source->SetClip(Cur_Bgm);
-        Bgm_Audio_source->Play(Audio_Type_Name(Audio_Type::BGM));
-    }
-    cur_time = bgm_lenth;
+    cur_time = bgm_lenth > 0 ? std::fmod(cur_time, bgm_lenth) + bgm_lenth : 0.0f;
 }
 
 void Audio_Manager::Pasue_Bgm() {

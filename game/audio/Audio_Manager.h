@@ -28,7 +28,7 @@ class Audio_Manager : public SigleManger_Mono<Audio_Manager> {
     fw::Ref<fw::Slider> sxf_slider;
     fw::Ref<fw::Slider> bgm_slider;
     float bgm_lenth = 0;
-    float cur_time = 0;  // game time left until the music starts over; 0 or less: no loop
+    float cur_time = 0;  // game time left in the music's round (the source loops it); 0 or less: no loop
     float Audio_CD = 0.1f;
     float Cur_Audio_time = 0;
     fw::AudioClipRef temp_clip;

@@ -169,6 +169,61 @@ TEST(AudioSource, SoundKeepsRealTimeWhileTheGameIsPausedAndPauseHoldsIt) {
     EXPECT_EQ(src.SoundingCount(), 0) << "Stop ends the one-shots too";
 }
 
+// Music loops on the output itself: it plays on past its length with no restart from anyone, its position
+// coming round; a pause holds it where it was, and it goes on from there.
+TEST(AudioSource, ALoopingClipComesRoundByItselfAndAPauseHoldsIt) {
+    World w;
+    auto& src = w.Create("Music").AddComponent<AudioSource>();
+    src.SetClip(Tone("loop", 2.0f));
+    src.SetLoop(true);
+    src.Play();
+    Frames(w, 150);  // 2.5 s
+    EXPECT_TRUE(src.IsPlaying());
+    EXPECT_NEAR(src.Time(), 0.5f, 0.02f);
+    EXPECT_EQ(EnsureAudio(w).Plays().size(), 1u) << "nothing started it again";
+    src.Pause();
+    Frames(w, 120);
+    EXPECT_NEAR(src.Time(), 0.5f, 0.02f);
+    src.UnPause();
+    Frames(w, 60);
+    EXPECT_NEAR(src.Time(), 1.5f, 0.02f) << "on from where it was";
+    EXPECT_EQ(EnsureAudio(w).Plays().size(), 1u);
+}
+
+// A source with a fade-out lets its own clip die away over that time, in real time, when it is stopped,
+// replaced or destroyed (a scene load): the voice goes on, quieter each frame, then ends.
+TEST(AudioSource, ItsOwnClipFadesOutWhenStoppedReplacedOrDestroyed) {
+    for (const char* how : {"stop", "replace", "destroy"}) {
+        SCOPED_TRACE(how);
+        World w;
+        AudioSystem& audio = EnsureAudio(w);
+        auto& obj = w.Create("Music");
+        auto& src = obj.AddComponent<AudioSource>();
+        src.SetClip(Tone("loop", 2.0f));
+        src.SetLoop(true);
+        src.SetFadeOutSeconds(0.15f);
+        src.Play();
+        Frames(w, 30);
+        if (std::string(how) == "stop") src.Stop();
+        if (std::string(how) == "replace") src.Play();
+        if (std::string(how) == "destroy") {
+            w.Destroy(obj);
+            w.Frame(kDt);  // gone at the frame's end
+        }
+        size_t fading = std::string(how) == "replace" ? 2 : 1;
+        float last = 1.0f;
+        for (int frame = 0; frame < 8; ++frame) {  // 0.13 s
+            w.Frame(kDt);
+            EXPECT_EQ(audio.SoundingCount(), fading) << "frame " << frame;
+            float gain = audio.SoundingGainSum() - (fading == 2 ? 1.0f : 0.0f);
+            EXPECT_LT(gain, last) << "frame " << frame;
+            last = gain;
+        }
+        Frames(w, 3);
+        EXPECT_EQ(audio.SoundingCount(), fading - 1) << "gone once faded";
+    }
+}
+
 TEST(AudioSource, OneShotOnAPausedSourceWaitsForUnPause) {
     World w;
     auto& src = w.Create("Fx").AddComponent<AudioSource>();

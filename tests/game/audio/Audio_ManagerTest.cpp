@@ -152,31 +152,42 @@ TEST(Audio_Manager, PrefixFormPlaysThroughTheCoolDownAndRestartsIt) {
     EXPECT_FLOAT_EQ(m.Cur_Audio_time, before);
 }
 
-TEST(Audio_Manager, MusicStartsOverAfterItsLengthInGameTimeAndStandsStillAtScaleZero) {
+// The music source loops the clip itself: nothing in the game starts it again, whether game time runs or stands
+// still, and the countdown only follows the rounds.
+TEST(Audio_Manager, MusicLoopsOnItsSourceWithoutARestartFromTheGame) {
     World w;
     Audio_Manager& m = Start(w);
     ASSERT_EQ(PlaysOf(w, "Bgm", "normal"), 1);
-    EXPECT_FALSE(m.Bgm_Audio_source->Clip() == nullptr);
+    EXPECT_TRUE(m.Bgm_Audio_source->Loop());
 
     for (int i = 0; i < 540; ++i) w.Frame(kDt);  // 9 s
-    EXPECT_EQ(PlaysOf(w, "Bgm"), 1);
     EXPECT_NEAR(m.cur_time, 1.0f, 0.02f);
-
     w.SetTimeScale(0);
-    for (int i = 0; i < 120; ++i) w.Frame(kDt);
-    EXPECT_NEAR(m.cur_time, 1.0f, 0.02f) << "the countdown waits";
-    EXPECT_EQ(PlaysOf(w, "Bgm"), 1);
-    EXPECT_FALSE(m.Bgm_Audio_source->IsPlaying()) << "the clip played on to its end meanwhile";
+    for (int i = 0; i < 120; ++i) w.Frame(kDt);  // the settings panel is open for 2 s
+    EXPECT_NEAR(m.cur_time, 1.0f, 0.02f) << "the countdown waits with game time";
+    EXPECT_TRUE(m.Bgm_Audio_source->IsPlaying()) << "the music came round and plays on";
+    EXPECT_NEAR(m.Bgm_Audio_source->Time(), 1.0f, 0.05f);
 
     w.SetTimeScale(1);
     for (int i = 0; i < 62; ++i) w.Frame(kDt);
+    EXPECT_EQ(PlaysOf(w, "Bgm"), 1) << "never started again";
+    EXPECT_NEAR(m.Bgm_Audio_source->Time(), 2.0f, 0.05f) << "one round on, without a jump";
+    EXPECT_NEAR(m.cur_time, 9.97f, 0.05f) << "a new round's countdown";
+}
+
+// A scene load (the run starting again) lets the music die away over 150 ms instead of cutting it.
+TEST(Audio_Manager, ASceneLoadFadesTheMusicOut) {
+    World w;
+    Audio_Manager& m = Start(w);
+    m.Bgm_Audio_source->SetFadeOutSeconds(0.15f);
+    for (int i = 0; i < 60; ++i) w.Frame(kDt);
+    w.LoadScene("Run");
+    w.Frame(kDt);  // the load happens at this frame's end
+    w.Frame(kDt);  // the new scene's music starts
     ASSERT_EQ(PlaysOf(w, "Bgm", "normal"), 2);
-    const AudioPlay& again = EnsureAudio(w).Plays().back();
-    EXPECT_EQ(again.type, "BGM");
-    EXPECT_NEAR(again.time, 10.0, 0.05) << "ten seconds of game time, which stood still for two real ones";
-    EXPECT_TRUE(m.Bgm_Audio_source->IsPlaying());
-    EXPECT_LT(m.Bgm_Audio_source->Time(), 0.1f) << "from the beginning";
-    EXPECT_NEAR(m.cur_time, 10.0f, 0.1f);
+    EXPECT_EQ(EnsureAudio(w).SoundingCount(), 2u) << "the old music still dies away under the new";
+    for (int i = 0; i < 10; ++i) w.Frame(kDt);
+    EXPECT_EQ(EnsureAudio(w).SoundingCount(), 1u) << "and is gone";
 }
 
 TEST(Audio_Manager, MusicCanBeSwitchedPausedOrLeftAlone) {
@@ -196,13 +207,14 @@ TEST(Audio_Manager, MusicCanBeSwitchedPausedOrLeftAlone) {
     EXPECT_EQ(m.Cur_Bgm->Name(), "boss2");
     EXPECT_FLOAT_EQ(m.bgm_lenth, 6.0f);
 
+    for (int i = 0; i < 30; ++i) w.Frame(kDt);
     m.Pasue_Bgm();
     EXPECT_TRUE(m.Bgm_Audio_source->IsPaused());
     for (int i = 0; i < 60; ++i) w.Frame(kDt);
-    EXPECT_NEAR(m.cur_time, 5.0f, 0.02f) << "the countdown goes on while the music is paused";
+    EXPECT_NEAR(m.cur_time, 4.5f, 0.02f) << "the countdown goes on while the music is paused";
     m.UnPasue_Bgm();
     EXPECT_TRUE(m.Bgm_Audio_source->IsPlaying());
-    EXPECT_LT(m.Bgm_Audio_source->Time(), 0.05f);
+    EXPECT_NEAR(m.Bgm_Audio_source->Time(), 0.5f, 0.05f) << "it goes on from where it was paused";
 }
 
 TEST(Audio_Manager, VolumesAtStartComeFromTemp_DataOrTheDefaults) {
