@@ -5,6 +5,7 @@
 
 #include "engine/scene/Log.h"
 #include "engine/tween/Tween.h"
+#include "game/audio/Audio_Manager.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/bird/PlayerStateMachine.h"
 #include "game/course/ObstacleManager.h"
@@ -62,6 +63,8 @@ void Game_Manager::Awake_Player(Vec3 pos, fw::Quat rotate) {
     t.SetPosition(pos);
     t.SetRotation(rotate);
     if (auto* m = Player->GetComponent<PlayerStateMachine>()) m->SwitchState<PlayerRiseState>();
+    // The bird calls out as it takes wing on its own: the moment the run becomes the player's.
+    if (auto* a = Audio_Manager::Instance.Get()) a->Player_Random_Cat(0);
 }
 
 void Game_Manager::OnFrame() {
@@ -85,6 +88,8 @@ void Game_Manager::OnFrame() {
             car_control = track.car;
         }
         if (auto* om = ObstacleManager::Instance.Get()) om->Stop_spawn = true;
+        // The last stretch and the ride into the city get the tenser tune, until the end panel.
+        if (auto* a = Audio_Manager::Instance.Get()) a->Player_Boss_bgm();
     }
 }
 

@@ -22,6 +22,9 @@ void UImanager::OnFrame() {
 void UImanager::Open_Over_panel(bool is_wine) {
     if (!end_panel) return;
     end_panel->Owner().SetActive(true);
+    // The finale's tune ends with the run: the end panel has the run's own music back.
+    if (auto* a = Audio_Manager::Instance.Get())
+        if (a->normale_bgm && a->Cur_Bgm != a->normale_bgm) a->inite_Bgm(a->normale_bgm);
     int score = Game_Manager::Instance ? WholeScore(Game_Manager::Instance->Cur_Scroe) : 0;
     if (is_wine)
         end_panel->Win(score);

@@ -54,7 +54,8 @@ std::vector<std::pair<fw::AudioClipRef, levels::Kind>> Cues() {
         out.push_back({e.clip, e.kind});
         for (const auto& take : e.clip->Takes()) out.push_back({take, e.kind});
     }
-    for (const Audio_Item& chirp : BuildAudioTable()->Cat_list) out.push_back({chirp.Auido_clip, levels::Kind::Motion});
+    auto table = BuildAudioTable();
+    for (const Audio_Item& chirp : table->Cat_list) out.push_back({chirp.Auido_clip, levels::Kind::Motion});
     return out;
 }
 
