@@ -12,7 +12,7 @@ enum class Kind {
     Win,     // the win and a new best
     Impact,  // smashes, hits, piston slams, the launchers' shots
     Motion,  // wing beats, the launchers' handling, wind, the roller-coaster, chirps
-    Ui,      // buttons and sliders
+    Ui,      // buttons and sliders: clear over the menu's tune even where it is loudest
 };
 
 constexpr float Lufs(Kind k) {
@@ -28,7 +28,7 @@ constexpr float Lufs(Kind k) {
         case Kind::Motion:
             return -20;
         case Kind::Ui:
-            return -22;
+            return -21;
     }
     return -26;
 }

@@ -54,11 +54,11 @@ void Audio_Manager::Player_Random_Cat(float random_value) {
         fw::Log::Warning("Player_Random_Cat: the chance is not a number; nothing played");
         return;
     }
-    int r = fw::Random::IntInclusive(0, 100);
+    int r = Draw(101);
     if (float(r) < random_value) return;
     if (!Audio_Table || Audio_Table->Cat_list.empty()) return;
     const auto& cats = Audio_Table->Cat_list;
-    const Audio_Item& item = cats[size_t(fw::Random::Index(int(cats.size())))];
+    const Audio_Item& item = cats[size_t(Draw(int(cats.size())))];
     Play_audio_clip(item.Auido_clip);
 }
 
@@ -66,7 +66,7 @@ void Audio_Manager::Play_Random_auido(std::string_view audio_name) {
     for (const Audio_Data& group : audio_data_list) {
         if (group.audio_name != audio_name) continue;
         if (group.audio_list.empty()) return;
-        Play_audio_clip(group.audio_list[size_t(fw::Random::Index(int(group.audio_list.size())))]);
+        Play_audio_clip(group.audio_list[size_t(Draw(int(group.audio_list.size())))]);
         return;
     }
 }
@@ -147,7 +147,12 @@ void Audio_Manager::Show_On_Sliders(float sfx, float bgm) {
     if (bgm_slider) bgm_slider->SetValueWithoutNotify(bgm);
 }
 
+int Audio_Manager::Draw(int n) {
+    return n > 0 ? int(sound_draws_.NextU32() % uint32_t(n)) : 0;
+}
+
 void Audio_Manager::OnFirstFrame() {
+    sound_draws_.Seed(fw::Random::LastSeed().value_or(0) ^ 0x50f7c4a1ull);
     float sfx = 1;
     float bgm = stop_bgm ? 0.0f : 1.0f;
     if (Temp_Data::Instance) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/scene/Random.h"
 #include "game/audio/Audio_Data_Table.h"
 #include "game/core/SigleManger.h"
 
@@ -58,6 +59,11 @@ class Audio_Manager : public SigleManger_Mono<Audio_Manager> {
     const Audio_Item* Find_Item(Audio_Type type, std::string_view audio_name) const;
     void Start_Bgm(const fw::AudioClipRef& clip);
     void Show_On_Sliders(float sfx, float bgm);
+
+    // The random sounds draw from a generator of their own (seeded by the run's seed), so that which chirp
+    // sounds never moves the game's own draws: a sound never changes how a run plays.
+    fw::RandomStream sound_draws_{0};
+    int Draw(int n);
 };
 
 // Plays an effect through the scene's audio manager, when the scene has one.

@@ -194,7 +194,7 @@ int Run(const std::string& dumpPath, const std::string& dir) {
         end = std::max(end, t + double(clips[name].size()) / rate);
     }
     // Everything a player hears, and each cue's own part.
-    std::vector<float> mix(size_t(end * rate) + 1, 0.0f);
+    std::vector<float> mix(size_t(end * rate) + 1, 0.0f), music(mix.size(), 0.0f);
     auto musicEnd = [&](size_t i) {
         for (size_t j = i + 1; j < plays.size(); ++j)
             if (plays[j].music) return plays[j].at;
@@ -204,9 +204,13 @@ int Run(const std::string& dumpPath, const std::string& dir) {
         const auto& c = clips[plays[i].name];
         // The music loops until the next music replaces it.
         size_t until = plays[i].music ? musicEnd(i) : std::min(mix.size(), plays[i].at + c.size());
-        for (size_t k = plays[i].at; k < until; ++k) mix[k] += c[(k - plays[i].at) % c.size()];
+        for (size_t k = plays[i].at; k < until; ++k) {
+            float v = c[(k - plays[i].at) % c.size()];
+            mix[k] += v;
+            if (plays[i].music) music[k] += v;
+        }
     }
-    std::map<std::string, std::vector<float>> over;
+    std::map<std::string, std::vector<float>> over, overMusic;
     const size_t block = rate * 4 / 10;
     for (const Play& p : plays) {
         if (p.music) continue;
@@ -220,18 +224,22 @@ int Run(const std::string& dumpPath, const std::string& dir) {
             float l = Loudest({cue.data(), block, 1, rate});
             if (l > best) best = l, bestAt = s;
         }
-        std::vector<float> rest(block, 0.0f);
+        std::vector<float> rest(block, 0.0f), tune(block, 0.0f);
         for (size_t k = 0; k < block && bestAt + k < mix.size(); ++k) {
             size_t j = bestAt + k - p.at;
             rest[k] = mix[bestAt + k] - (j < c.size() ? c[j] : 0.0f);
+            tune[k] = music[bestAt + k];
         }
-        float others = Loudest({rest.data(), block, 1, rate});
-        over[p.name].push_back(best - others);
+        over[p.name].push_back(best - Loudest({rest.data(), block, 1, rate}));
+        overMusic[p.name].push_back(best - Loudest({tune.data(), block, 1, rate}));
     }
-    std::printf("%-22s %6s %9s %9s\n", "cue", "plays", "median", "least");
-    std::printf("%-22s %6s %9s %9s\n", "", "", "LU over", "LU over");
+    std::printf("%-22s %6s %9s %9s %9s %9s\n", "cue", "plays", "median", "least", "median", "least");
+    std::printf("%-22s %6s %9s %9s %9s %9s\n", "", "", "LU over", "LU over", "LU over", "LU over");
+    std::printf("%-22s %6s %19s %19s\n", "", "", "the rest", "the music");
     for (auto& [name, v] : over) {
         std::sort(v.begin(), v.end());
+        std::vector<float>& m = overMusic[name];
+        std::sort(m.begin(), m.end());
         int width = 0;
         for (size_t i = 0; i < name.size();) {
             unsigned char ch = static_cast<unsigned char>(name[i]);
@@ -239,8 +247,9 @@ int Run(const std::string& dumpPath, const std::string& dir) {
             width += len >= 3 ? 2 : 1;
             i += size_t(len);
         }
-        std::printf("%s%*s %6zu %9s %9s\n", name.c_str(), std::max(0, 22 - width), "", v.size(),
-                    Fixed(v[v.size() / 2]).c_str(), Fixed(v.front()).c_str());
+        std::printf("%s%*s %6zu %9s %9s %9s %9s\n", name.c_str(), std::max(0, 22 - width), "", v.size(),
+                    Fixed(v[v.size() / 2]).c_str(), Fixed(v.front()).c_str(), Fixed(m[m.size() / 2]).c_str(),
+                    Fixed(m.front()).c_str());
     }
     return 0;
 }

@@ -305,4 +305,12 @@ TEST(Audio_Manager, RandomCallsFollowTheChanceAndTheGroups) {
     m.Play_Random_auido("empty");
     m.Play_Random_auido("none");
     EXPECT_EQ(PlaysOf(w, "Sxf"), 240);
+
+    // The sounds' own draws leave the game's generator where it was: a chirp never changes how a run plays.
+    Random::Seed(7);
+    uint32_t next = Random::NextU32();
+    Random::Seed(7);
+    m.Player_Random_Cat(0);
+    m.Play_Random_auido("chirps");
+    EXPECT_EQ(Random::NextU32(), next);
 }
