@@ -115,7 +115,7 @@ float Dc(const Samples& s) {
     return worst;
 }
 
-Click FindClick(const Samples& s) {
+Click FindClick(const Samples& s, bool loop) {
     const size_t ch = size_t(s.channels);
     auto at = [&](size_t i, size_t c) { return s.data[i * ch + c]; };
     float peak = std::pow(10.0f, PeakDb(s) / 20.0f);
@@ -123,7 +123,7 @@ Click FindClick(const Samples& s) {
     const size_t ramp = size_t(s.rate) / 200;  // 5 ms
     for (size_t c = 0; c < ch; ++c) {
         // The first and last 5 ms rise from and fall to silence (a raised cosine stays under this line).
-        for (size_t i = 0; i < ramp && i < s.frames; ++i) {
+        for (size_t i = 0; !loop && i < ramp && i < s.frames; ++i) {
             float bound = peak * std::min(1.0f, 2.0f * float(i) / float(ramp)) + lsb;
             if (std::fabs(at(i, c)) > bound) return {true, float(i) / float(s.rate)};
             if (std::fabs(at(s.frames - 1 - i, c)) > bound) return {true, float(s.frames - 1 - i) / float(s.rate)};

@@ -32,12 +32,12 @@ float PeakDb(const Samples& s);
 float Dc(const Samples& s);
 // A step a listener hears as a click: the first or last sample away from zero, or a sound that jumps out of
 // silence (within 2 ms of nearly nothing, a tenth of the clip's peak). Empty when there is none; otherwise
-// where, in seconds.
+// where, in seconds. A loop's ends run on into each other, so only the jumps inside it count.
 struct Click {
     bool found = false;
     float at = 0;
 };
-Click FindClick(const Samples& s);
+Click FindClick(const Samples& s, bool loop = false);
 // The same sound through a phone's speaker, which gives almost nothing below 400 Hz (a second-order high-pass).
 std::vector<float> ThroughPhoneSpeaker(const Samples& s);
 

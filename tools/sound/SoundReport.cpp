@@ -123,8 +123,10 @@ int Table(const std::vector<std::string>& args) {
         std::vector<float> phone = ThroughPhoneSpeaker(s);
         float loudest = Loudest(s);
         float lost = loudest - Loudest({phone.data(), s.frames, s.channels, s.rate});
-        Click c = FindClick(s);
         std::string name = p.stem().string();
+        // The music loops ("..._bgm"): its ends are its seam, not its edges.
+        bool loop = name.size() > 4 && name.compare(name.size() - 4, 4, "_bgm") == 0;
+        Click c = FindClick(s, loop);
         // The name's width as a terminal shows it: CJK characters take two columns.
         int width = 0;
         for (size_t i = 0; i < name.size();) {
