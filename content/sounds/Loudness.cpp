@@ -24,25 +24,36 @@ struct Biquad {
 };
 
 // The K-weighting's two stages (the head's high shelf and the low cut), made for the rate by the bilinear
-// transform from their analog shape, so that 24 kHz music and 44.1 kHz effects are weighted alike.
+// transform from their analog shape, so that 24 kHz music and 44.1 kHz effects are weighted alike. The maths
+// functions are the float ones the synthesiser already uses: the browser's download stays small.
+double Tan(double x) {
+    return double(std::tan(float(x)));
+}
 Biquad HeadShelf(int rate) {
     const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
-    double k = std::tan(kPi * f0 / rate);
-    double vh = std::pow(10.0, gainDb / 20.0);
-    double vb = std::pow(vh, 0.4996667741545416);
+    double k = Tan(kPi * f0 / rate);
+    double vh = double(std::pow(10.0f, float(gainDb / 20.0)));
+    double vb = double(std::pow(float(vh), 0.4996667741545416f));
     double a0 = 1.0 + k / q + k * k;
     return {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
             2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
 }
 Biquad LowCut(int rate) {
     const double f0 = 38.13547087602444, q = 0.5003270373238773;
-    double k = std::tan(kPi * f0 / rate);
+    double k = Tan(kPi * f0 / rate);
     double a0 = 1.0 + k / q + k * k;
     return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
 }
 
+// 10·log10 by way of log2.
+float Db(double power) {
+    return 3.01029996f * std::log2(float(power));
+}
 double ToLufs(double meanSquare) {
-    return meanSquare > 0 ? -0.691 + 10.0 * std::log10(meanSquare) : -1e9;
+    return meanSquare > 0 ? -0.691 + double(Db(meanSquare)) : -1e9;
+}
+double FromLufs(float lufs) {
+    return double(std::exp2((lufs + 0.691f) * 0.332192809f));
 }
 
 // The K-weighted energy of each 100 ms step, summed over the channels.
@@ -83,7 +94,7 @@ float Integrated(const Samples& s) {
         int n = 0;
         for (float l : blocks)
             if (l > gate) {
-                sum += std::pow(10.0, (double(l) + 0.691) / 10.0);
+                sum += FromLufs(l);
                 ++n;
             }
         return n ? ToLufs(sum / n) : double(kSilence);
@@ -101,7 +112,7 @@ float Loudest(const Samples& s) {
 float PeakDb(const Samples& s) {
     float peak = 0;
     for (size_t i = 0; i < s.frames * size_t(s.channels); ++i) peak = std::max(peak, std::fabs(s.data[i]));
-    return peak > 0 ? 20.0f * std::log10(peak) : -200.0f;
+    return peak > 0 ? 2.0f * Db(double(peak)) : -200.0f;
 }
 
 float Dc(const Samples& s) {
@@ -143,7 +154,7 @@ Click FindClick(const Samples& s, bool loop) {
 
 std::vector<float> ThroughPhoneSpeaker(const Samples& s) {
     // A second-order Butterworth high-pass at 400 Hz.
-    double k = std::tan(kPi * 400.0 / s.rate), q = 1.0 / std::sqrt(2.0);
+    double k = Tan(kPi * 400.0 / s.rate), q = 0.70710678118654752;
     double a0 = 1.0 + k / q + k * k;
     std::vector<float> out(s.frames * size_t(s.channels));
     for (int c = 0; c < s.channels; ++c) {

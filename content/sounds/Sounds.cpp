@@ -19,9 +19,16 @@ struct Bank {
     std::vector<fw::AudioClipRef> takes;  // the wing beats' other takes
 };
 
+// How a sound is made: a function of its own, or one take of a sound made in several.
+struct Maker {
+    synth::Buffer (*plain)() = nullptr;
+    synth::Buffer (*take)(int) = nullptr;
+    int k = 0;
+    synth::Buffer operator()() const { return plain ? plain() : take(k); }
+};
+
 // A clip of that shape whose samples are synthesised on first need, at its kind's loudness.
-template <class Make>
-fw::AudioClipRef Later(const std::string& name, float seconds, int channels, int rate, levels::Kind kind, Make make,
+fw::AudioClipRef Later(const std::string& name, float seconds, int channels, int rate, levels::Kind kind, Maker make,
                        std::vector<fw::AudioClipRef> takes = {}) {
     return fw::AudioClip::Later(
         name, channels, rate, synth::FramesFor(seconds, rate),
@@ -38,11 +45,10 @@ fw::AudioClipRef WithTakes(const std::string& name, float seconds, synth::Buffer
                            std::vector<fw::AudioClipRef>& all) {
     std::vector<fw::AudioClipRef> takes;
     for (int k = 1; k < effects::kWingBeatTakes; ++k)
-        takes.push_back(Later(name + " " + std::to_string(k + 1), seconds, 1, synth::kRate, levels::Kind::Motion,
-                              [make, k] { return make(k); }));
+        takes.push_back(
+            Later(name + ' ' + char('1' + k), seconds, 1, synth::kRate, levels::Kind::Motion, Maker{nullptr, make, k}));
     all.insert(all.end(), takes.begin(), takes.end());
-    return Later(
-        name, seconds, 1, synth::kRate, levels::Kind::Motion, [make] { return make(0); }, std::move(takes));
+    return Later(name, seconds, 1, synth::kRate, levels::Kind::Motion, Maker{nullptr, make, 0}, std::move(takes));
 }
 
 const Bank& TheBank() {
@@ -87,19 +93,19 @@ const Bank& TheBank() {
         for (const Def& d : defs)
             b.all.push_back({d.type, d.name,
                              d.makeTake ? WithTakes(d.name, d.seconds, d.makeTake, b.takes)
-                                        : Later(d.name, d.seconds, 1, synth::kRate, d.kind, d.make),
+                                        : Later(d.name, d.seconds, 1, synth::kRate, d.kind, Maker{d.make}),
                              d.kind});
         b.all.push_back({Audio_Type::BGM, kNormalMusic,
                          Later(kNormalMusic, music::LoopSeconds(music::kNormalBpm), 2, music::kMusicRate,
-                               levels::Kind::Music, music::NormalLoop),
+                               levels::Kind::Music, Maker{music::NormalLoop}),
                          levels::Kind::Music});
         b.all.push_back({Audio_Type::BGM, kBossMusic,
                          Later(kBossMusic, music::LoopSeconds(music::kBossBpm), 2, music::kMusicRate,
-                               levels::Kind::Music, music::BossLoop),
+                               levels::Kind::Music, Maker{music::BossLoop}),
                          levels::Kind::Music});
         b.chirps = {
-            Later("燕叽-啁啾1", seconds::Chirp, 1, synth::kRate, levels::Kind::Motion, [] { return Chirp(0); }),
-            Later("燕叽-啁啾2", seconds::Chirp, 1, synth::kRate, levels::Kind::Motion, [] { return Chirp(1); })};
+            Later("燕叽-啁啾1", seconds::Chirp, 1, synth::kRate, levels::Kind::Motion, Maker{nullptr, Chirp, 0}),
+            Later("燕叽-啁啾2", seconds::Chirp, 1, synth::kRate, levels::Kind::Motion, Maker{nullptr, Chirp, 1})};
         return b;
     }();
     return bank;

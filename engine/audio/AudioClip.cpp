@@ -81,8 +81,7 @@ AudioClipRef AudioClip::Later(std::string name, int channels, int sampleRate, si
             c->takes_.push_back(std::move(t));
             continue;
         }
-        Log::Error("Audio clip '" + c->name_ + "': a take '" + (t ? t->name_ : std::string("(none)")) +
-                   "' of another shape is left out");
+        Log::Error("Audio clip '" + c->name_ + "': a take of another shape is left out");
     }
     c->ready_.store(false, std::memory_order_release);
     return c;

@@ -213,6 +213,9 @@ TEST(CommandLine, EveryOptionTakesItsBoundsAndRefusesBeyond) {
         {{"--report"}, "--report needs a folder"},
         {{"--play-sound", "coin"}, nullptr, [](const O& o) { return o.playSound == "coin"; }},
         {{"--play-sound"}, "--play-sound needs a sound's name"},
+        {{"--export-sounds", "out"}, nullptr, [](const O& o) { return o.exportSounds == "out"; }},
+        {{"--export-sounds", ""}, "--export-sounds needs a folder, not an empty name"},
+        {{"--export-sounds"}, "--export-sounds needs a folder"},
         // Options that do not go together.
         {{"--replay", "r.txt", "--save", "kept.json"}, "it does not go with --save"},
         {{"--replay", "r.txt", "--frame-time", "1/60", "--headless"}, "it does not go with --frame-time"},

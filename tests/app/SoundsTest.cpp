@@ -36,12 +36,6 @@ TEST(SoundOptions, AnUnknownNamePlaysNothing) {
 
 // Every clip comes out as a WAV file named after it, with its samples as the game has them.
 TEST(SoundOptions, ExportWritesEveryClipAsAWavFileNamedAfterIt) {
-    std::string err;
-    auto o = app::ParseCommandLine({"--export-sounds", "out"}, err);
-    ASSERT_TRUE(o) << err;
-    EXPECT_EQ(o->exportSounds, "out");
-    EXPECT_FALSE(app::ParseCommandLine({"--export-sounds", ""}, err));
-
     auto dir = std::filesystem::temp_directory_path() /
                ("fw-sounds-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                 std::to_string(getpid()));
