@@ -31,7 +31,10 @@ struct Knock {
 class Knocks {
   public:
     explicit Knocks(std::vector<Knock> ks) : ks_(std::move(ks)) {
-        std::sort(ks_.begin(), ks_.end(), [](const Knock& a, const Knock& b) { return a.at < b.at; });
+        // In the order they are struck. A handful at most: an insertion sort is all it takes, and far less code
+        // for the browser to download than the library's.
+        for (size_t i = 1; i < ks_.size(); ++i)
+            for (size_t j = i; j > 0 && ks_[j].at < ks_[j - 1].at; --j) std::swap(ks_[j], ks_[j - 1]);
         for (const Knock& k : ks_) {
             filters_.emplace_back();
             decays_.emplace_back(k.tau, kRate);

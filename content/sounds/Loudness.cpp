@@ -56,17 +56,17 @@ double FromLufs(float lufs) {
     return double(std::exp2((lufs + 0.691f) * 0.332192809f));
 }
 
-// The K-weighted energy of each 100 ms step, summed over the channels.
-std::vector<double> StepEnergies(const Samples& s, size_t step) {
-    std::vector<double> out;
+// The K-weighted energy of each 100 ms step, summed over the channels (floats hold a step's sum well enough).
+std::vector<float> StepEnergies(const Samples& s, size_t step) {
+    std::vector<float> out;
     for (int c = 0; c < s.channels; ++c) {
         Biquad shelf = HeadShelf(s.rate), cut = LowCut(s.rate);
         size_t k = 0;
         for (size_t i = 0; i < s.frames; ++i) {
             double y = cut.Run(shelf.Run(s.data[i * size_t(s.channels) + size_t(c)]));
             if (k * step + step <= i) ++k;
-            if (out.size() <= k) out.resize(k + 1, 0.0);
-            out[k] += y * y;
+            if (out.size() <= k) out.resize(k + 1, 0.0f);
+            out[k] += float(y * y);
         }
     }
     return out;
@@ -76,12 +76,12 @@ std::vector<double> StepEnergies(const Samples& s, size_t step) {
 
 std::vector<float> BlockLoudness(const Samples& s) {
     const size_t step = size_t(s.rate) / 10;
-    std::vector<double> steps = StepEnergies(s, step);
+    std::vector<float> steps = StepEnergies(s, step);
     // A block is four steps; a sound shorter than that still makes one, with silence after it.
-    steps.resize(std::max<size_t>(steps.size(), 4), 0.0);
+    steps.resize(std::max<size_t>(steps.size(), 4), 0.0f);
     std::vector<float> out;
     for (size_t b = 0; b + 4 <= steps.size(); ++b) {
-        double e = steps[b] + steps[b + 1] + steps[b + 2] + steps[b + 3];
+        double e = double(steps[b]) + steps[b + 1] + steps[b + 2] + steps[b + 3];
         out.push_back(float(std::max(double(kSilence) - 1.0, ToLufs(e / double(4 * step)))));
     }
     return out;

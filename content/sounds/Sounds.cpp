@@ -47,7 +47,7 @@ fw::AudioClipRef WithTakes(const std::string& name, float seconds, synth::Buffer
     for (int k = 1; k < effects::kWingBeatTakes; ++k)
         takes.push_back(
             Later(name + ' ' + char('1' + k), seconds, 1, synth::kRate, levels::Kind::Motion, Maker{nullptr, make, k}));
-    all.insert(all.end(), takes.begin(), takes.end());
+    for (const auto& t : takes) all.push_back(t);
     return Later(name, seconds, 1, synth::kRate, levels::Kind::Motion, Maker{nullptr, make, 0}, std::move(takes));
 }
 

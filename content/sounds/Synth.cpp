@@ -163,9 +163,8 @@ void MakeLoud(Buffer& b, float lufs, float ceilingDb, bool loudest) {
     float gainDb = lufs - level;
     Buffer out = b;
     for (int round = 0; round < 5; ++round) {
-        out.data = b.data;
         float g = std::pow(10.0f, gainDb / 20.0f);
-        for (float& v : out.data) v *= g;
+        for (size_t i = 0; i < out.data.size(); ++i) out.data[i] = b.data[i] * g;
         Limit(out, ceilingDb);
         float miss = lufs - measure(out);
         if (std::fabs(miss) < 0.05f) break;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/VoiceTable.h"
 #include "engine/scene/Log.h"
 
 #ifdef __EMSCRIPTEN__
@@ -126,60 +127,60 @@ class DeviceBackend final : public AudioBackend {
     bool Start(uint32_t voice, const AudioClipRef& clip, float gain, bool loop) override {
         // A clip still being made elsewhere waits, keeping time, and starts where it would be by then.
         if (!clip->Ready() || !context_) {
-            voices_[voice] = Voice{0, clip, gain, 0, false, loop};
+            voices_.Set(voice, Voice{0, clip, gain, 0, false, loop});
             return true;
         }
         ALuint src = Play(clip, gain, 0, loop);
         if (!src) return false;
-        voices_[voice] = Voice{src, clip, gain, 0, false, loop};
+        voices_.Set(voice, Voice{src, clip, gain, 0, false, loop});
         return true;
     }
 
     void Stop(uint32_t voice) override {
-        auto it = voices_.find(voice);
-        if (it == voices_.end()) return;
-        if (ALuint src = it->second.src) {
+        Voice* v = voices_.Find(voice);
+        if (!v) return;
+        if (ALuint src = v->src) {
             alSourceStop(src);
             alSourcei(src, AL_BUFFER, 0);
             spare_.push_back(src);
         }
-        voices_.erase(it);
+        voices_.Erase(voice);
     }
     void Pause(uint32_t voice) override {
-        auto it = voices_.find(voice);
-        if (it == voices_.end()) return;
-        it->second.paused = true;
-        if (it->second.src) alSourcePause(it->second.src);
+        Voice* v = voices_.Find(voice);
+        if (!v) return;
+        v->paused = true;
+        if (v->src) alSourcePause(v->src);
     }
     void Resume(uint32_t voice) override {
-        auto it = voices_.find(voice);
-        if (it == voices_.end()) return;
-        it->second.paused = false;
-        if (!it->second.src) return;
+        Voice* v = voices_.Find(voice);
+        if (!v) return;
+        v->paused = false;
+        if (!v->src) return;
         ALint state = 0;
-        alGetSourcei(it->second.src, AL_SOURCE_STATE, &state);
-        if (state == AL_PAUSED) alSourcePlay(it->second.src);
+        alGetSourcei(v->src, AL_SOURCE_STATE, &state);
+        if (state == AL_PAUSED) alSourcePlay(v->src);
     }
     void SetGain(uint32_t voice, float gain) override {
-        auto it = voices_.find(voice);
-        if (it == voices_.end()) return;
-        it->second.gain = gain;
-        if (it->second.src) alSourcef(it->second.src, AL_GAIN, gain);
+        Voice* v = voices_.Find(voice);
+        if (!v) return;
+        v->gain = gain;
+        if (v->src) alSourcef(v->src, AL_GAIN, gain);
     }
     bool Finished(uint32_t voice) const override {
-        auto it = voices_.find(voice);
-        if (it == voices_.end()) return true;
-        if (!it->second.src) return !it->second.loop && it->second.waited >= it->second.clip->Length();
+        const Voice* v = voices_.Find(voice);
+        if (!v) return true;
+        if (!v->src) return !v->loop && v->waited >= v->clip->Length();
         ALint state = 0;
-        alGetSourcei(it->second.src, AL_SOURCE_STATE, &state);
+        alGetSourcei(v->src, AL_SOURCE_STATE, &state);
         return state == AL_STOPPED;
     }
     float Position(uint32_t voice) const override {
-        auto it = voices_.find(voice);
-        if (it == voices_.end()) return 0;
-        if (!it->second.src) return WaitedInClip(it->second);
+        const Voice* v = voices_.Find(voice);
+        if (!v) return 0;
+        if (!v->src) return WaitedInClip(*v);
         ALfloat s = 0;
-        alGetSourcef(it->second.src, AL_SEC_OFFSET, &s);
+        alGetSourcef(v->src, AL_SEC_OFFSET, &s);
         return s;
     }
     void Advance(float realSeconds) override {
@@ -283,7 +284,7 @@ class DeviceBackend final : public AudioBackend {
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
     bool openLater_ = false;
-    std::unordered_map<uint32_t, Voice> voices_;
+    VoiceTable<Voice> voices_;
     std::vector<ALuint> spare_;
     std::unordered_map<const AudioClip*, Buffer> buffers_;
 };

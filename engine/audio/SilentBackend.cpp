@@ -1,7 +1,7 @@
 #include <cmath>
-#include <unordered_map>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/VoiceTable.h"
 
 namespace fw {
 
@@ -12,25 +12,25 @@ class SilentBackend final : public AudioBackend {
     const char* Name() const override { return "silent"; }
     bool IsSilent() const override { return true; }
     bool Start(uint32_t voice, const AudioClipRef& clip, float /*gain*/, bool loop) override {
-        voices_[voice] = Voice{clip->Length(), 0, false, loop};
+        voices_.Set(voice, Voice{clip->Length(), 0, false, loop});
         return true;
     }
-    void Stop(uint32_t voice) override { voices_.erase(voice); }
+    void Stop(uint32_t voice) override { voices_.Erase(voice); }
     void Pause(uint32_t voice) override {
-        if (auto it = voices_.find(voice); it != voices_.end()) it->second.paused = true;
+        if (Voice* v = voices_.Find(voice)) v->paused = true;
     }
     void Resume(uint32_t voice) override {
-        if (auto it = voices_.find(voice); it != voices_.end()) it->second.paused = false;
+        if (Voice* v = voices_.Find(voice)) v->paused = false;
     }
     void SetGain(uint32_t, float) override {}
     bool Finished(uint32_t voice) const override {
-        auto it = voices_.find(voice);
-        return it == voices_.end() || (!it->second.loop && it->second.position >= it->second.length);
+        const Voice* v = voices_.Find(voice);
+        return !v || (!v->loop && v->position >= v->length);
     }
     float Position(uint32_t voice) const override {
-        auto it = voices_.find(voice);
-        if (it == voices_.end()) return 0;
-        const Voice& v = it->second;
+        const Voice* found = voices_.Find(voice);
+        if (!found) return 0;
+        const Voice& v = *found;
         if (v.loop) return v.length > 0 ? std::fmod(v.position, v.length) : 0.0f;
         return v.position < v.length ? v.position : v.length;
     }
@@ -46,7 +46,7 @@ class SilentBackend final : public AudioBackend {
         bool paused;
         bool loop;
     };
-    std::unordered_map<uint32_t, Voice> voices_;
+    VoiceTable<Voice> voices_;
 };
 
 }  // namespace
