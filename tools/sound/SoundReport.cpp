@@ -89,6 +89,18 @@ std::string Fixed(float v, int decimals = 1) {
     return s;
 }
 
+// Spaces that fill a name out to the table's first column: CJK characters take two columns of a terminal.
+int Pad(const std::string& name) {
+    int width = 0;
+    for (size_t i = 0; i < name.size();) {
+        unsigned char ch = static_cast<unsigned char>(name[i]);
+        int len = ch < 0x80 ? 1 : ch < 0xe0 ? 2 : ch < 0xf0 ? 3 : 4;
+        width += len >= 3 ? 2 : 1;
+        i += size_t(len);
+    }
+    return std::max(0, 22 - width);
+}
+
 std::vector<fs::path> WavFiles(const std::vector<std::string>& args) {
     std::vector<fs::path> out;
     for (const std::string& a : args) {
@@ -127,15 +139,7 @@ int Table(const std::vector<std::string>& args) {
         // The music loops ("..._bgm"): its ends are its seam, not its edges.
         bool loop = name.size() > 4 && name.compare(name.size() - 4, 4, "_bgm") == 0;
         Click c = FindClick(s, loop);
-        // The name's width as a terminal shows it: CJK characters take two columns.
-        int width = 0;
-        for (size_t i = 0; i < name.size();) {
-            unsigned char ch = static_cast<unsigned char>(name[i]);
-            int len = ch < 0x80 ? 1 : ch < 0xe0 ? 2 : ch < 0xf0 ? 3 : 4;
-            width += len >= 3 ? 2 : 1;
-            i += size_t(len);
-        }
-        std::printf("%s%*s %8s %9s %9s %9s %9s %8s  %s\n", name.c_str(), std::max(0, 22 - width), "",
+        std::printf("%s%*s %8s %9s %9s %9s %9s %8s  %s\n", name.c_str(), Pad(name), "",
                     Fixed(float(s.frames) / float(s.rate), 2).c_str(), Fixed(PeakDb(s)).c_str(), Fixed(loudest).c_str(),
                     Fixed(Integrated(s)).c_str(), Fixed(lost).c_str(), Fixed(Dc(s), 4).c_str(),
                     c.found ? ("at " + Fixed(c.at * 1000, 1) + " ms").c_str() : "none");
@@ -242,14 +246,7 @@ int Run(const std::string& dumpPath, const std::string& dir) {
         std::sort(v.begin(), v.end());
         std::vector<float>& m = overMusic[name];
         std::sort(m.begin(), m.end());
-        int width = 0;
-        for (size_t i = 0; i < name.size();) {
-            unsigned char ch = static_cast<unsigned char>(name[i]);
-            int len = ch < 0x80 ? 1 : ch < 0xe0 ? 2 : ch < 0xf0 ? 3 : 4;
-            width += len >= 3 ? 2 : 1;
-            i += size_t(len);
-        }
-        std::printf("%s%*s %6zu %9s %9s %9s %9s\n", name.c_str(), std::max(0, 22 - width), "", v.size(),
+        std::printf("%s%*s %6zu %9s %9s %9s %9s\n", name.c_str(), Pad(name), "", v.size(),
                     Fixed(v[v.size() / 2]).c_str(), Fixed(v.front()).c_str(), Fixed(m[m.size() / 2]).c_str(),
                     Fixed(m.front()).c_str());
     }
