@@ -344,7 +344,9 @@ test('at 640 × 360 every button is at least 44 CSS pixels both ways', async () 
   await page.screenshot({ path: join(shots, 'menu-640x360.png') });
   const seen = new Set();
   const check = async (where) => {
-    await page.waitForTimeout(400);  // a button just tapped has eased back from its press
+    // A button just tapped eases back from its press within a few frames: wait for the frames, not the clock,
+    // which a busy machine stretches.
+    await frames(page, 12);
     const buttons = await buttonSizes(page);
     assert.ok(buttons.length > 0, where);
     for (const b of buttons) {
