@@ -37,12 +37,230 @@ const char* Phase(const Game_Manager& g) {
     auto* item = g.Cur_shoot->Bird.Get();
     if (item && item->Spawn_player) return "free_flight";
     if (item && item->is_Enbale) return "projectile";
-    if (item && !item->is_Enbale && item->Max_Hit_Count > 0) return "lost";
+    if (item && item->Lost()) return "lost";
     return "launcher_ready";
 }
 
 json Vec(fw::Vec3 v) {
     return json{v.x, v.y, v.z};
+}
+
+json RunSection(const fw::World&) {
+    auto* g = Game_Manager::Instance.Get();
+    if (!g) return nullptr;
+    return json{{"score", g->Cur_Scroe},
+                {"distance", g->Cur_Fly_Length},
+                {"on_fly", g->on_fly},
+                {"max_length", g->Max_Length},
+                {"phase", Phase(*g)},
+                {"shown_score", g->LastScore()},
+                {"finale_built", g->On_Spaw_trail}};
+}
+
+json BirdSection(const fw::World&) {
+    auto* g = Game_Manager::Instance.Get();
+    if (!g || !g->Player) return nullptr;
+    PlayerDataController& d = *g->Player;
+    auto* m = d.GetComponent<PlayerStateMachine>();
+    fw::Vec3 p = d.GetTransform().Position();
+    fw::Vec2 v = d.Rb ? d.Rb->Velocity() : fw::Vec2{};
+    fw::SceneObject* pose = d.ShownPose();
+    return json{{"active", d.Owner().ActiveInHierarchy()},
+                {"state", m ? m->CurrentStateName() : ""},
+                {"x", p.x},
+                {"y", p.y},
+                {"vx", v.x},
+                {"vy", v.y},
+                {"gravity_scale", d.Rb ? d.Rb->GravityScale() : 0.0f},
+                {"pose", pose ? pose->Name() : ""},
+                {"skin", d.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
+                {"hat", d.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
+                {"dead", d.On_Dead},
+                {"poses",
+                 [&] {
+                     static const char* names[] = {"Rise", "Fall", "Glide", "Sleep"};
+                     json list = json::array();
+                     for (auto& c : d.PoseHistory())
+                         list.push_back(json{{"time", c.time}, {"pose", names[int(c.pose)]}});
+                     return list;
+                 }()},
+                {"death_frame",
+                 [&] {
+                     auto* c = d.GetComponent<Collider_Control>();
+                     return c ? c->deathFrame : 0ull;
+                 }()},
+                {"items", {{"孔明灯", d.Had_Item_孔明灯}, {"离人泪", d.Had_Item_离人泪}}}};
+}
+
+json LoadoutSection(const fw::World&) {
+    auto* g = Game_Manager::Instance.Get();
+    if (!g || !g->read_panel) return nullptr;
+    ReadyPanel& r = *g->read_panel;
+    return json{{"shown", r.Owner().ActiveInHierarchy()},
+                {"skin", r.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
+                {"hat", r.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
+                {"launcher", r.I_FaSheTai}};
+}
+
+json LauncherSection(const fw::World&) {
+    auto* g = Game_Manager::Instance.Get();
+    if (!g || !g->Cur_shoot) return nullptr;
+    Shooter_Control& s = *g->Cur_shoot;
+    // The preview as the player sees it: world positions.
+    json preview = json::array();
+    const fw::LineRenderer* line = s.PreviewLine();
+    for (int i = 0; line && i < line->PositionCount(); ++i) {
+        fw::Vec3 p = line->WorldPosition(i);
+        preview.push_back(json{p.x, p.y});
+    }
+    return json{{"kind", s.Kind()},   {"rest_point", Vec(s.shoot_point)}, {"thrown", s.Shoot_Birde},
+                {"state", s.State()}, {"pull", s.Cur_Pull_Length},        {"preview_points", preview.size()},
+                {"preview", preview}};
+}
+
+json ProjectileSection(const fw::World&) {
+    auto* g = Game_Manager::Instance.Get();
+    if (!g || !g->Cur_shoot || !g->Cur_shoot->Bird) return nullptr;
+    Shoot_Item& i = *g->Cur_shoot->Bird;
+    fw::Vec3 p = i.GetTransform().Position();
+    return json{{"x", p.x},
+                {"y", p.y},
+                {"phase", i.Phase()},
+                {"time_left", i.Cur_Shoot_Time},
+                {"hits", i.Cur_Hit_Count},
+                {"hit_budget", i.Max_Hit_Count}};
+}
+
+json EndPanelSection(const fw::World&) {
+    auto* ui = UImanager::Instance.Get();
+    if (!ui || !ui->end_panel) return nullptr;
+    EndPanel& e = *ui->end_panel;
+    return json{{"shown", e.Owner().ActiveInHierarchy()},
+                {"variant", e.Variant()},
+                {"score_text", e.TextScore ? e.TextScore->GetText() : ""},
+                {"seed_text", e.TextSeed ? e.TextSeed->GetText() : ""},
+                {"button_text", e.btn_text ? e.btn_text->GetText() : ""},
+                {"best_text", e.TextBest && e.TextBest->Owner().ActiveInHierarchy() ? e.TextBest->GetText() : ""},
+                {"new_best", e.NewBest && e.NewBest->ActiveInHierarchy()}};
+}
+
+json CourseSection(const fw::World& w) {
+    if (!Game_Manager::Instance) return nullptr;
+    json shatter = nullptr;
+    if (auto* course = ObstacleManager::Instance.Get(); course && course->Last_Shatter) {
+        const Shatter_Record& s = *course->Last_Shatter;
+        shatter = json{{"kind", s.kind},
+                       {"pieces_before", s.report.pieces_before},
+                       {"pieces_made", s.report.pieces_after - s.report.pieces_before},
+                       {"pieces_after", s.report.pieces_after},
+                       {"triangles_before", s.report.triangles_before},
+                       {"triangles_after", s.report.triangles_after},
+                       {"empty_pieces", s.report.empty_pieces}};
+    }
+    // What the generator has placed so far, in order, gone or not: a seed's course, whatever the flight did.
+    auto placed = [](const std::vector<Placed_Record>& list) {
+        json out = json::array();
+        for (const Placed_Record& p : list) out.push_back(json{{"kind", p.kind}, {"x", p.at.x}, {"y", p.at.y}});
+        return out;
+    };
+    ObstacleManager* course = ObstacleManager::Instance.Get();
+    return json{{"obstacles", w.FindComponents<ObstacleController>().size()},
+                {"coins", w.FindComponents<CoinController>().size()},
+                {"items", w.FindComponents<ItemController>().size()},
+                {"last_shatter", shatter},
+                {"placed", course ? placed(course->Placed) : json::array()},
+                {"pickups_placed", course ? placed(course->Placed_Pickups) : json::array()}};
+}
+
+json BackgroundSection(const fw::World&) {
+    auto* bg = BackGrpund_Manager::Instance.Get();
+    if (!bg) return nullptr;
+    auto first = [](auto& list) -> json {
+        for (auto& s : list)
+            if (s) return s->GetTransform().LocalPosition().x;
+        return nullptr;
+    };
+    auto firstDrawn = [](auto& list) -> json {
+        for (auto& s : list)
+            if (s) return s->GetTransform().DrawnPosition().x;
+        return nullptr;
+    };
+    return json{{"enabled", bg->on_enbale},
+                {"screen_size", bg->Screen_size},
+                {"screen_height", bg->Screen_Height},
+                {"near_first_x", first(bg->Shor_Back_list)},
+                {"middle_first_x", first(bg->Middle_Back_list)},
+                {"far_first_x", first(bg->Far_Back_list)},
+                {"near_first_drawn_x", firstDrawn(bg->Shor_Back_list)},
+                {"middle_first_drawn_x", firstDrawn(bg->Middle_Back_list)},
+                {"far_first_drawn_x", firstDrawn(bg->Far_Back_list)},
+                {"near_speed", Vec(bg->Shor_Back_speed)},
+                {"middle_speed", Vec(bg->middle_Back_speed)},
+                {"far_speed", Vec(bg->far_Back_speed)}};
+}
+
+json UiSection(const fw::World& w) {
+    // Screens that are shown, each with the buttons a script can click on it.
+    json panels = json::array();
+    for (const char* name : {"MainMenu", "HUD", "ReadyPanel", "SettingPanel", "EndPanel", "PlayerDataSettings"}) {
+        fw::SceneObject* o = w.Find(name);
+        if (!o) continue;
+        json buttons = json::array();
+        for (fw::Button* b : o->GetComponentsInChildren<fw::Button>())
+            if (b->Owner().ActiveInHierarchy()) buttons.push_back(b->Owner().Name());
+        panels.push_back(json{{"name", name}, {"buttons", buttons}});
+    }
+    return panels;
+}
+
+json SaveSection(const fw::World&) {
+    auto* t = Temp_Data::Instance.Get();
+    if (!t) return nullptr;
+    fw::DeviceStorage* storage = fw::GetDeviceStorage();
+    return json{{"skin", int(t->skin)},
+                {"weapon", int(t->weapon)},
+                {"shooter_id", t->shooter_id},
+                {"bgm_volum", t->bgm_volum},
+                {"sfx_volum", t->sfx_volum},
+                {"best_score", t->best_score},
+                {"hint_seen", t->hint_seen},
+                {"reduced_motion", t->reduced_motion},
+                {"reduced_motion_in_play", Temp_Data::Reduced_Motion()},
+                {"kept_in", storage ? storage->Where(Temp_Data::Document) : ""}};
+}
+
+json HintSection(const fw::World& w) {
+    auto hints = w.FindComponents<First_Run_Hint>();
+    if (hints.empty()) return nullptr;
+    First_Run_Hint& h = *hints.front();
+    float hand = h.Hand ? h.Hand->GetColor().a : 0;
+    return json{{"stage", h.Stage_Name()}, {"hand", hand > 0}, {"tap", h.Tap_Shown()}, {"hold", h.Hold_Shown()}};
+}
+
+json MenuSection(const fw::World& w) {
+    auto menus = w.FindComponents<MainMenuPanel>();
+    if (menus.empty() || !menus.front()->Text_Best) return nullptr;
+    fw::Text& best = *menus.front()->Text_Best;
+    return json{{"best_text", best.Owner().ActiveInHierarchy() ? best.GetText() : ""}};
+}
+
+json WidgetsSection(const fw::World& w) {
+    json out = json::object();
+    auto* ui = w.GetSystem<fw::UISystem>();
+    if (!ui) return out;
+    for (fw::Selectable* s : w.FindComponents<fw::Selectable>()) {
+        fw::Vec2 at;
+        if (s->IsInteractable() && ui->ScreenCentre(s->Owner(), at)) out[s->Owner().Name()] = json{at.x, at.y};
+    }
+    return out;
+}
+
+json SoundsSection(const fw::World& w) {
+    auto* audio = w.GetSystem<fw::AudioSystem>();
+    json plays = json::array();
+    if (!audio) return plays;
+    for (auto& p : audio->Plays()) plays.push_back(json{{"type", p.type}, {"name", p.name}, {"time", p.time}});
+    return plays;
 }
 
 }  // namespace
@@ -52,212 +270,23 @@ void RegisterDumpSections() {
     if (done) return;
     done = true;
     using fw::StateDump;
-    StateDump::Register("run", [](const fw::World&) -> json {
-        auto* g = Game_Manager::Instance.Get();
-        if (!g) return nullptr;
-        return json{{"score", g->Cur_Scroe},
-                    {"distance", g->Cur_Fly_Length},
-                    {"on_fly", g->on_fly},
-                    {"max_length", g->Max_Length},
-                    {"phase", Phase(*g)},
-                    {"shown_score", g->LastScore()},
-                    {"finale_built", g->On_Spaw_trail}};
-    });
-    StateDump::Register("bird", [](const fw::World&) -> json {
-        auto* g = Game_Manager::Instance.Get();
-        if (!g || !g->Player) return nullptr;
-        PlayerDataController& d = *g->Player;
-        auto* m = d.GetComponent<PlayerStateMachine>();
-        fw::Vec3 p = d.GetTransform().Position();
-        fw::Vec2 v = d.Rb ? d.Rb->Velocity() : fw::Vec2{};
-        fw::SceneObject* pose = d.ShownPose();
-        return json{{"active", d.Owner().ActiveInHierarchy()},
-                    {"state", m ? m->CurrentStateName() : ""},
-                    {"x", p.x},
-                    {"y", p.y},
-                    {"vx", v.x},
-                    {"vy", v.y},
-                    {"gravity_scale", d.Rb ? d.Rb->GravityScale() : 0.0f},
-                    {"pose", pose ? pose->Name() : ""},
-                    {"skin", d.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
-                    {"hat", d.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
-                    {"dead", d.On_Dead},
-                    {"poses",
-                     [&] {
-                         static const char* names[] = {"Rise", "Fall", "Glide", "Sleep"};
-                         json list = json::array();
-                         for (auto& c : d.PoseHistory())
-                             list.push_back(json{{"time", c.time}, {"pose", names[int(c.pose)]}});
-                         return list;
-                     }()},
-                    {"death_frame",
-                     [&] {
-                         auto* c = d.GetComponent<Collider_Control>();
-                         return c ? c->deathFrame : 0ull;
-                     }()},
-                    {"items", {{"孔明灯", d.Had_Item_孔明灯}, {"离人泪", d.Had_Item_离人泪}}}};
-    });
-    StateDump::Register("loadout", [](const fw::World&) -> json {
-        auto* g = Game_Manager::Instance.Get();
-        if (!g || !g->read_panel) return nullptr;
-        ReadyPanel& r = *g->read_panel;
-        return json{{"shown", r.Owner().ActiveInHierarchy()},
-                    {"skin", r.SkinType == PlayerSkinType::S_羽身 ? "羽身" : "木身"},
-                    {"hat", r.WeaponryType == PlayerWeaponryType::W_机关帽 ? "机关帽" : "草帽"},
-                    {"launcher", r.I_FaSheTai}};
-    });
-    StateDump::Register("launcher", [](const fw::World&) -> json {
-        auto* g = Game_Manager::Instance.Get();
-        if (!g || !g->Cur_shoot) return nullptr;
-        Shooter_Control& s = *g->Cur_shoot;
-        // The preview as the player sees it: world positions.
-        json preview = json::array();
-        const fw::LineRenderer* line = s.PreviewLine();
-        for (int i = 0; line && i < line->PositionCount(); ++i) {
-            fw::Vec3 p = line->WorldPosition(i);
-            preview.push_back(json{p.x, p.y});
-        }
-        return json{{"kind", s.Kind()},   {"rest_point", Vec(s.shoot_point)}, {"thrown", s.Shoot_Birde},
-                    {"state", s.State()}, {"pull", s.Cur_Pull_Length},        {"preview_points", preview.size()},
-                    {"preview", preview}};
-    });
-    StateDump::Register("projectile", [](const fw::World&) -> json {
-        auto* g = Game_Manager::Instance.Get();
-        if (!g || !g->Cur_shoot || !g->Cur_shoot->Bird) return nullptr;
-        Shoot_Item& i = *g->Cur_shoot->Bird;
-        fw::Vec3 p = i.GetTransform().Position();
-        return json{{"x", p.x},
-                    {"y", p.y},
-                    {"phase", i.Phase()},
-                    {"time_left", i.Cur_Shoot_Time},
-                    {"hits", i.Cur_Hit_Count},
-                    {"hit_budget", i.Max_Hit_Count}};
-    });
-    StateDump::Register("end_panel", [](const fw::World&) -> json {
-        auto* ui = UImanager::Instance.Get();
-        if (!ui || !ui->end_panel) return nullptr;
-        EndPanel& e = *ui->end_panel;
-        return json{{"shown", e.Owner().ActiveInHierarchy()},
-                    {"variant", e.Variant()},
-                    {"score_text", e.TextScore ? e.TextScore->GetText() : ""},
-                    {"seed_text", e.TextSeed ? e.TextSeed->GetText() : ""},
-                    {"button_text", e.btn_text ? e.btn_text->GetText() : ""},
-                    {"best_text", e.TextBest && e.TextBest->Owner().ActiveInHierarchy() ? e.TextBest->GetText() : ""},
-                    {"new_best", e.NewBest && e.NewBest->ActiveInHierarchy()}};
-    });
-    StateDump::Register("course", [](const fw::World& w) -> json {
-        if (!Game_Manager::Instance) return nullptr;
-        json shatter = nullptr;
-        if (auto* course = ObstacleManager::Instance.Get(); course && course->Last_Shatter) {
-            const Shatter_Record& s = *course->Last_Shatter;
-            shatter = json{{"kind", s.kind},
-                           {"pieces_before", s.report.pieces_before},
-                           {"pieces_made", s.report.pieces_after - s.report.pieces_before},
-                           {"pieces_after", s.report.pieces_after},
-                           {"triangles_before", s.report.triangles_before},
-                           {"triangles_after", s.report.triangles_after},
-                           {"empty_pieces", s.report.empty_pieces}};
-        }
-        // What the generator has placed so far, in order, gone or not: a seed's course, whatever the flight did.
-        auto placed = [](const std::vector<Placed_Record>& list) {
-            json out = json::array();
-            for (const Placed_Record& p : list) out.push_back(json{{"kind", p.kind}, {"x", p.at.x}, {"y", p.at.y}});
-            return out;
-        };
-        ObstacleManager* course = ObstacleManager::Instance.Get();
-        return json{{"obstacles", w.FindComponents<ObstacleController>().size()},
-                    {"coins", w.FindComponents<CoinController>().size()},
-                    {"items", w.FindComponents<ItemController>().size()},
-                    {"last_shatter", shatter},
-                    {"placed", course ? placed(course->Placed) : json::array()},
-                    {"pickups_placed", course ? placed(course->Placed_Pickups) : json::array()}};
-    });
-    StateDump::Register("background", [](const fw::World&) -> json {
-        auto* bg = BackGrpund_Manager::Instance.Get();
-        if (!bg) return nullptr;
-        auto first = [](auto& list) -> json {
-            for (auto& s : list)
-                if (s) return s->GetTransform().LocalPosition().x;
-            return nullptr;
-        };
-        auto firstDrawn = [](auto& list) -> json {
-            for (auto& s : list)
-                if (s) return s->GetTransform().DrawnPosition().x;
-            return nullptr;
-        };
-        return json{{"enabled", bg->on_enbale},
-                    {"screen_size", bg->Screen_size},
-                    {"screen_height", bg->Screen_Height},
-                    {"near_first_x", first(bg->Shor_Back_list)},
-                    {"middle_first_x", first(bg->Middle_Back_list)},
-                    {"far_first_x", first(bg->Far_Back_list)},
-                    {"near_first_drawn_x", firstDrawn(bg->Shor_Back_list)},
-                    {"middle_first_drawn_x", firstDrawn(bg->Middle_Back_list)},
-                    {"far_first_drawn_x", firstDrawn(bg->Far_Back_list)},
-                    {"near_speed", Vec(bg->Shor_Back_speed)},
-                    {"middle_speed", Vec(bg->middle_Back_speed)},
-                    {"far_speed", Vec(bg->far_Back_speed)}};
-    });
-    StateDump::Register("ui", [](const fw::World& w) -> json {
-        // Screens that are shown, each with the buttons a script can click on it.
-        json panels = json::array();
-        for (const char* name : {"MainMenu", "HUD", "ReadyPanel", "SettingPanel", "EndPanel", "PlayerDataSettings"}) {
-            fw::SceneObject* o = w.Find(name);
-            if (!o) continue;
-            json buttons = json::array();
-            for (fw::Button* b : o->GetComponentsInChildren<fw::Button>())
-                if (b->Owner().ActiveInHierarchy()) buttons.push_back(b->Owner().Name());
-            panels.push_back(json{{"name", name}, {"buttons", buttons}});
-        }
-        return panels;
-    });
-    // What the player keeps: the values in play, where they are kept, and how calm the motion is.
-    StateDump::Register("save", [](const fw::World&) -> json {
-        auto* t = Temp_Data::Instance.Get();
-        if (!t) return nullptr;
-        fw::DeviceStorage* storage = fw::GetDeviceStorage();
-        return json{{"skin", int(t->skin)},
-                    {"weapon", int(t->weapon)},
-                    {"shooter_id", t->shooter_id},
-                    {"bgm_volum", t->bgm_volum},
-                    {"sfx_volum", t->sfx_volum},
-                    {"best_score", t->best_score},
-                    {"hint_seen", t->hint_seen},
-                    {"reduced_motion", t->reduced_motion},
-                    {"reduced_motion_in_play", Temp_Data::Reduced_Motion()},
-                    {"kept_in", storage ? storage->Where(Temp_Data::Document) : ""}};
-    });
-    StateDump::Register("hint", [](const fw::World& w) -> json {
-        auto hints = w.FindComponents<First_Run_Hint>();
-        if (hints.empty()) return nullptr;
-        First_Run_Hint& h = *hints.front();
-        float hand = h.Hand ? h.Hand->GetColor().a : 0;
-        return json{{"stage", h.Stage_Name()}, {"hand", hand > 0}, {"tap", h.Tap_Shown()}, {"hold", h.Hold_Shown()}};
-    });
-    StateDump::Register("menu", [](const fw::World& w) -> json {
-        auto menus = w.FindComponents<MainMenuPanel>();
-        if (menus.empty() || !menus.front()->Text_Best) return nullptr;
-        fw::Text& best = *menus.front()->Text_Best;
-        return json{{"best_text", best.Owner().ActiveInHierarchy() ? best.GetText() : ""}};
-    });
-    // Every widget that takes a tap now, with its centre in screen pixels (origin bottom left), for page tests.
-    StateDump::Register("widgets", [](const fw::World& w) -> json {
-        json out = json::object();
-        auto* ui = w.GetSystem<fw::UISystem>();
-        if (!ui) return out;
-        for (fw::Selectable* s : w.FindComponents<fw::Selectable>()) {
-            fw::Vec2 at;
-            if (s->IsInteractable() && ui->ScreenCentre(s->Owner(), at)) out[s->Owner().Name()] = json{at.x, at.y};
-        }
-        return out;
-    });
-    StateDump::Register("sounds", [](const fw::World& w) -> json {
-        auto* audio = w.GetSystem<fw::AudioSystem>();
-        json plays = json::array();
-        if (!audio) return plays;
-        for (auto& p : audio->Plays()) plays.push_back(json{{"type", p.type}, {"name", p.name}, {"time", p.time}});
-        return plays;
-    });
+    for (auto [name, section] : {
+             std::pair{"run", &RunSection},
+             std::pair{"bird", &BirdSection},
+             std::pair{"loadout", &LoadoutSection},
+             std::pair{"launcher", &LauncherSection},
+             std::pair{"projectile", &ProjectileSection},
+             std::pair{"end_panel", &EndPanelSection},
+             std::pair{"course", &CourseSection},
+             std::pair{"background", &BackgroundSection},
+             std::pair{"ui", &UiSection},
+             std::pair{"save", &SaveSection},
+             std::pair{"hint", &HintSection},
+             std::pair{"menu", &MenuSection},
+             std::pair{"widgets", &WidgetsSection},
+             std::pair{"sounds", &SoundsSection},
+         })
+        StateDump::Register(name, section);
 }
 
 }  // namespace content

@@ -78,7 +78,7 @@ class RunWatch : public fw::Behaviour {
                                     : witness_ && witness_->frame == GetWorld().FrameCount() ? witness_->kind
                                                                                              : "obstacle";
                 End(*g, now, cause, p);
-            } else if (item && item->Max_Hit_Count > 0 && !item->is_Enbale && !item->Spawn_player) {
+            } else if (item && item->Lost()) {
                 End(*g, now, "projectile lost", item->GetTransform().Position());
             }
         }

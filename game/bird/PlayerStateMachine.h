@@ -42,7 +42,7 @@ class PlayerBaseState : public BaseFiniteState {
     PlayerStateMachine* playerStateMachine_;
     fw::Ref<fw::RigidBody2D> Rb;
     float InitGravityScale;
-    float GlideGravityScale;
+    float GlideGravityScale;  // kept, but no rule reads it
     float ForwardSpeed;
 };
 

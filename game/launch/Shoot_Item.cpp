@@ -9,12 +9,10 @@
 #include "game/audio/Audio_Manager.h"
 #include "game/background/BackGrpund_Manager.h"
 #include "game/bird/PlayerDataController.h"
-#include "game/course/CoinController.h"
-#include "game/course/ItemController.h"
+#include "game/course/Pickups.h"
 #include "game/course/ObstacleController.h"
 #include "game/run/Game_Manager.h"
 #include "game/run/Input_Manager.h"
-#include "game/ui/UImanager.h"
 
 float PlanningFrameTime(const fw::World& world) {
     if (world.FrameRateCap() > 0) return 1.0f / float(world.FrameRateCap());
@@ -55,8 +53,8 @@ std::vector<fw::Vec3> Shoot_Item::Predict_Flight(fw::Vec2 impulse, float Fly_Tim
 }
 
 const char* Shoot_Item::Phase() const {
-    // Only a throw gives a hit budget, so a projectile that is not watched any more was lost after its throw.
-    if (!is_Enbale) return Max_Hit_Count > 0 ? "lost" : "seated";
+    if (Lost()) return "lost";
+    if (!is_Enbale) return "seated";
     if (Spawn_player) return "handed_over";
     return Shoot_State ? "flying" : "coasting";
 }
@@ -114,24 +112,8 @@ void Shoot_Item::OnTriggerContact(fw::Collider2D& other) {
     if (Cur_Hit_Count >= Max_Hit_Count) return;
     auto* g = Game_Manager::Instance.Get();
     PlayerDataController* bird = g ? g->Player.Get() : nullptr;
-    auto* ui = UImanager::Instance.Get();
-    if (other.CompareTag("Item")) {
-        auto* item = other.GetComponent<ItemController>();
-        if (!item) return;
-        if (item->Koming_Light) {
-            if (bird) bird->Had_Item_孔明灯 = true;
-            if (ui && ui->Komin_light_btn) ui->Komin_light_btn->SetActive(true);
-            PlayEffect(Audio_Type::其它, "孔明灯");
-        } else if (item->li_ren_lei) {
-            PlayEffect(Audio_Type::其它, "离人泪");
-            if (bird) bird->Had_Item_离人泪 = true;
-            if (ui && ui->li_ren_lei_btn) ui->li_ren_lei_btn->SetActive(true);
-        }
-        item->Get_Acrion();
-    } else if (other.CompareTag("Coin")) {
-        PlayEffect(Audio_Type::其它, "康陶");
-        if (auto* coin = other.GetComponent<CoinController>()) coin->Get_acion();
-    } else if (other.CompareTag("Obstacle")) {
+    if (Take_Pickup(other, bird)) return;
+    if (other.CompareTag("Obstacle")) {
         if (g) g->Shack_Camear(0.3f, 0.3f);
         if (auto* o = other.GetComponent<ObstacleController>()) o->Hit_Obstacle(GetTransform().Position());
         ++Cur_Hit_Count;

@@ -26,7 +26,7 @@ class Shoot_Item : public fw::Behaviour {
     int Cur_Hit_Count = 0;
     fw::Ref<fw::Collider2D> Collider;
     fw::Ref<fw::RigidBody2D> rb;
-    std::shared_ptr<PlayerInput> player_input;
+    std::shared_ptr<PlayerInput> player_input;  // kept, but no rule reads it
     fw::Ref<fw::Transform> Modle;
     bool Shoot_State = false;
     bool is_Enbale = false;
@@ -55,4 +55,6 @@ class Shoot_Item : public fw::Behaviour {
 
     // "seated", "flying", "coasting", "handed_over" or "lost" (for dumps).
     const char* Phase() const;
+    // Thrown, then gone out of play before the bird took over: the run is lost.
+    bool Lost() const { return !is_Enbale && Max_Hit_Count > 0 && !Spawn_player; }
 };

@@ -14,19 +14,19 @@ class Line_Control : public fw::Behaviour {
     Line_Control() = default;
 
     bool Push_State = false;
-    bool Pull_State = false;
-    fw::Vec3 Push_point;
+    bool Pull_State = false;  // kept, but no rule reads it
+    fw::Vec3 Push_point;      // kept, but no rule reads it
     fw::Vec3 Nomarl_point;
     fw::Ref<fw::LineRenderer> Push_Line;
     fw::Ref<Shooter_Control> ower;
     float Max_Lenght = 1.6f;
     float Cur_Lenght = 0;
-    float Pull_Velocity = 0;
+    float Pull_Velocity = 0;  // kept, but no rule reads it
     float Max_Back_Length = 0;
-    float Cur_Pull_Time = 0;
+    float Cur_Pull_Time = 0;  // kept, but no rule reads it
     fw::Vec3 Base_Velocity;
     fw::Vec3 Cur_Velocity;
-    bool onback = false;
+    bool onback = false;  // kept, but no rule reads it
 
     void Set_Normal_Point(fw::Vec3 World_point);
     void Set_Point(fw::Vec3 point);
@@ -59,7 +59,7 @@ class Shooter_Control : public fw::Behaviour {
     fw::Vec3 mous_point;
     fw::Vec3 shoot_point;
     fw::Vec3 Line_center;
-    fw::Vec3 shoot_velocity;
+    fw::Vec3 shoot_velocity;  // kept, but no rule reads it
     fw::Ref<Shoot_Item> Bird;
     float Max_Pull_Length = 1.6f;
     // How much of the full pull a band stretched this far is (0 to 1): what the throw and its preview share.

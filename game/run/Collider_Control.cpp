@@ -6,11 +6,9 @@
 #include "game/audio/Audio_Manager.h"
 #include "game/background/BackGrpund_Manager.h"
 #include "game/bird/PlayerStateMachine.h"
-#include "game/course/CoinController.h"
-#include "game/course/ItemController.h"
+#include "game/course/Pickups.h"
 #include "game/course/ObstacleController.h"
 #include "game/run/Game_Manager.h"
-#include "game/ui/UImanager.h"
 
 void Collider_Control::OnFirstFrame() {
     if (colider) colider->SetTrigger(true);
@@ -57,23 +55,8 @@ void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
         if (playerStateMachine) playerStateMachine->SwitchState<PlayerIdleState>();
         if (data) data->ChangePlayerAnimation(PlayerStateType::Sleep);
         if (g) g->Set_Car();
-    } else if (other.CompareTag("Item")) {
-        auto* item = other.GetComponent<ItemController>();
-        if (!item) return;
-        auto* ui = UImanager::Instance.Get();
-        if (item->Koming_Light) {
-            if (data) data->Had_Item_孔明灯 = true;
-            if (ui && ui->Komin_light_btn) ui->Komin_light_btn->SetActive(true);
-            PlayEffect(Audio_Type::其它, "孔明灯");
-        } else if (item->li_ren_lei) {
-            if (data) data->Had_Item_离人泪 = true;
-            if (ui && ui->li_ren_lei_btn) ui->li_ren_lei_btn->SetActive(true);
-            PlayEffect(Audio_Type::其它, "离人泪");
-        }
-        item->Get_Acrion();
-    } else if (other.CompareTag("Coin")) {
-        if (auto* coin = other.GetComponent<CoinController>()) coin->Get_acion();
-        PlayEffect(Audio_Type::其它, "康陶");
+    } else {
+        Take_Pickup(other, data);
     }
 }
 

@@ -173,8 +173,7 @@ void First_Run_Hint::OnFrame() {
     Shoot_Item* item = launcher ? launcher->Bird.Get() : nullptr;
     PlayerDataController* bird = g ? g->Player.Get() : nullptr;
     auto* ui = UImanager::Instance.Get();
-    bool over = (ui && ui->end_panel && ui->end_panel->IsEnd) || (bird && bird->On_Dead) ||
-                (item && !item->is_Enbale && item->Max_Hit_Count > 0 && !item->Spawn_player);
+    bool over = (ui && ui->end_panel && ui->end_panel->IsEnd) || (bird && bird->On_Dead) || (item && item->Lost());
 
     // The player switched the hint off in the settings while it showed.
     if (stage_ != Stage::Waiting && stage_ != Stage::Done && (!save || save->hint_seen)) Finish(false);

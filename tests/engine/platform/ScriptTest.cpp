@@ -72,7 +72,9 @@ TEST(Script, LinesOfOneFrameKeepTheirOrderInAScriptOfAnyLength) {
         const ScriptAction& a = s.actions[i];
         if (i > 0) {
             ASSERT_LE(s.actions[i - 1].frame, a.frame);
-            if (s.actions[i - 1].frame == a.frame) ASSERT_LT(s.actions[i - 1].line, a.line) << "frame " << a.frame;
+            if (s.actions[i - 1].frame == a.frame) {
+                ASSERT_LT(s.actions[i - 1].line, a.line) << "frame " << a.frame;
+            }
         }
         // A press counts when its release follows it in the same frame.
         if (a.kind == Kind::KeyDown && i + 2 < s.actions.size() && s.actions[i + 2].kind == Kind::KeyUp &&

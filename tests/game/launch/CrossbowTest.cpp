@@ -118,7 +118,9 @@ TEST(Crossbow, WhileAimingTheBowEasesTowardThePointerAndThePreviewShowsItsPath) 
         EXPECT_NEAR(std::remainder(cranked - 10 * turn, 360.0f), 0, 0.5f);
         // Easing at five times the frame time closes in on the pointer: a fifth of a second on, a fifth of a
         // degree is left.
-        if (i == 9) EXPECT_NEAR(fw::Angle(x.BowRight(), v), 0.214f, 0.02f);
+        if (i == 9) {
+            EXPECT_NEAR(fw::Angle(x.BowRight(), v), 0.214f, 0.02f);
+        }
     }
     EXPECT_LT(fw::Angle(x.BowRight(), v), 0.5f);
     ExpectNear(x.Pod().GetTransform().Position(), kLaunch);

@@ -233,10 +233,12 @@ TEST(Projectile, FlyingBackwardWhenTheTimeRunsOutItIsNotHandedOverAndIsLostOnce)
     EXPECT_FALSE(t.pod->Shoot_State);
     EXPECT_FALSE(t.HandedOver());
     EXPECT_STREQ(t.pod->Phase(), "coasting");
+    EXPECT_FALSE(t.pod->Lost());
     t.Tap();
     EXPECT_FALSE(t.HandedOver());
     gt::Frames(w, 10);  // past x = −10
     EXPECT_STREQ(t.pod->Phase(), "lost");
+    EXPECT_TRUE(t.pod->Lost());
     EXPECT_EQ(w.RoutineCount(), 1u);  // one delayed end
     gt::Frames(w, 100);
     EXPECT_EQ(gt::LogCount("Failed"), 1);
