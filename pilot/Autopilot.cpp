@@ -280,27 +280,27 @@ class Autopilot : public fw::Behaviour {
     }
 
     // The crossbow's direction that keeps the bolt longest within 5 of the middle over its flight time (it smashes
-    // what it meets), with the lowest top.
+    // what it meets), with the lowest top, by the game's own prediction of the bolt's path in physics steps.
     static Vec3 CrossbowAim(const Shoot_Arrow& bow, const Shoot_Item& item) {
-        float mass = item.rb && item.rb->Mass() > 0 ? item.rb->Mass() : 1.0f;
-        float speed = bow.Velocity / mass;
-        float limit = 2 * item.Fly_Normal_velocity;
+        constexpr float kDt = fw::World::kFixedStep;
+        const int points = int(item.Max_Shoot_Time / kDt) + 1;
         Vec3 best{1, 0, 0};
         float bestTime = -1, bestTop = 1e9f;
         for (int deg = -10; deg <= 60; ++deg) {
             float a = float(deg) * fw::kDeg2Rad;
-            float vy = std::clamp(speed * std::sin(a), -limit, limit);
-            float y = bow.shoot_point.y, top = y, time = 0;
-            for (float left = item.Max_Shoot_Time; left > 0 && std::fabs(y) < 5.0f; left -= kFrame) {
-                vy = std::clamp(vy - kGravity * kFrame, -limit, limit);
-                y += vy * kFrame;
+            Vec2 dir{std::cos(a), std::sin(a)};
+            std::vector<Vec3> path = item.Predict_Flight(dir * bow.Velocity, 1, points, kDt, false);
+            float y0 = bow.shoot_point.y, top = y0, time = 0;
+            for (size_t i = 1; i < path.size(); ++i) {
+                float y = y0 + path[i].y;
+                if (std::fabs(y) >= 5.0f) break;
                 top = std::max(top, y);
-                time += kFrame;
+                time += kDt;
             }
             if (time > bestTime + 1e-4f || (std::fabs(time - bestTime) <= 1e-4f && top < bestTop)) {
                 bestTime = time;
                 bestTop = top;
-                best = {std::cos(a), std::sin(a), 0};
+                best = {dir.x, dir.y, 0};
             }
         }
         return best;
