@@ -292,22 +292,7 @@ TEST(Flight, ATapOnAHudButtonDoesNotFlapButSpaceUnderARestingPointerDoes) {
 TEST(Flight, ASpaceTypedIntoATextFieldIsTheFieldsNotAFlap) {
     fw::World w;
     Flight f(w);
-    auto& canvas = w.Create("Canvas").AddComponent<fw::Canvas>();
-    fw::EnsureUI(w);
-    fw::SceneObject& fieldObj = w.Create("forwardSpeedInput", &canvas.GetTransform());
-    fieldObj.AddComponent<fw::UIRect>().Place({0.2f, 0.8f}, {300, 60});
-    fieldObj.AddComponent<fw::Image>().raycastTarget = true;
-    auto& field = fieldObj.AddComponent<fw::InputField>();
-    gt::Frames(w, 1);
-    // A tap on the field begins the edit (and is the field's, not a flap).
-    Vec2 at;
-    std::string error;
-    ASSERT_TRUE(fw::UI::ScreenCentre(w, "forwardSpeedInput", at, error)) << error;
-    Input::MouseButton(0, true, at);
-    gt::Frames(w, 1);
-    Input::MouseButton(0, false, at);
-    gt::Frames(w, 1);
-    ASSERT_TRUE(field.IsFocused());
+    fw::InputField& field = gt::FocusedField(w, "forwardSpeedInput");
     Input::KeyDown(Key::Space);
     Input::TextTyped(" ");
     gt::Frames(w, 24);  // held past the glide's hold time too

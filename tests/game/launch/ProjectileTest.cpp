@@ -166,21 +166,8 @@ TEST(Projectile, ASpaceTypedIntoATextFieldDoesNotHandOver) {
     fw::World w;
     Throw t(w, 0.5f);
     fw::Input::SetScreenSize(1920, 1080);
-    auto& canvas = w.Create("Canvas").AddComponent<fw::Canvas>();
-    fw::EnsureUI(w);
-    fw::SceneObject& fieldObj = w.Create("riseForceInput", &canvas.GetTransform());
-    fieldObj.AddComponent<fw::UIRect>().Place({0.2f, 0.8f}, {300, 60});
-    fieldObj.AddComponent<fw::Image>().raycastTarget = true;
-    auto& field = fieldObj.AddComponent<fw::InputField>();
-    gt::Frames(w, 10);  // past the first tenth of a second
-    fw::Vec2 at;
-    std::string error;
-    ASSERT_TRUE(fw::UI::ScreenCentre(w, "riseForceInput", at, error)) << error;
-    fw::Input::MouseButton(0, true, at);
-    gt::Frames(w, 1);
-    fw::Input::MouseButton(0, false, at);
-    gt::Frames(w, 1);
-    ASSERT_TRUE(field.IsFocused());
+    gt::Frames(w, 7);  // past the first tenth of a second, with the field's three frames
+    fw::InputField& field = gt::FocusedField(w, "riseForceInput");
     ASSERT_FALSE(t.HandedOver());
     fw::Input::KeyDown(fw::Key::Space);
     fw::Input::TextTyped(" ");

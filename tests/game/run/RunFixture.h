@@ -17,6 +17,11 @@
 #include "engine/scene/Random.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UIRect.h"
 #include "engine/ui/Text.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/background/BackGrpund_Manager.h"
@@ -253,6 +258,26 @@ inline void Frames(fw::World& w, int n, float dt = kStep) {
         fw::Input::BeginFrame();
         w.Frame(dt);
     }
+}
+
+// A tuning field on a canvas of its own, focused by a tap on it as a player focuses it (the tap is the field's).
+inline fw::InputField& FocusedField(fw::World& w, const char* name) {
+    auto& canvas = w.Create("Canvas").AddComponent<fw::Canvas>();
+    fw::EnsureUI(w);
+    fw::SceneObject& o = w.Create(name, &canvas.GetTransform());
+    o.AddComponent<fw::UIRect>().Place({0.2f, 0.8f}, {300, 60});
+    o.AddComponent<fw::Image>().raycastTarget = true;
+    auto& field = o.AddComponent<fw::InputField>();
+    Frames(w, 1);
+    fw::Vec2 at;
+    std::string error;
+    EXPECT_TRUE(fw::UI::ScreenCentre(w, name, at, error)) << error;
+    fw::Input::MouseButton(0, true, at);
+    Frames(w, 1);
+    fw::Input::MouseButton(0, false, at);
+    Frames(w, 1);
+    EXPECT_TRUE(field.IsFocused());
+    return field;
 }
 
 }  // namespace gt
