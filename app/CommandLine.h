@@ -35,6 +35,7 @@ struct Options {
     bool listSounds = false;
     std::string playSound;  // a clip to play through the sound device, then exit
     std::string exportSounds;  // a folder to write every clip into as WAV files, then exit
+    std::string lang;       // --lang zh|en: the language of the game's words, kept as the player's choice
     std::string save;       // the file that keeps what a player sets (default: the user's data folder; headless: none)
 };
 

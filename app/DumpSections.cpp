@@ -11,31 +11,7 @@
 
 namespace app {
 
-namespace {
-
 using json = nlohmann::ordered_json;
-
-// The screen (the canvas's child) an element of the UI belongs to: "HUD", "SettingPanel", ...
-std::string ScreenOf(const fw::SceneObject& o) {
-    const fw::Transform* t = &o.GetTransform();
-    while (t->Parent() && !t->Parent()->Owner().GetComponent<fw::Canvas>()) t = t->Parent();
-    return t->Owner().Name();
-}
-
-// Where the element is on the screen: pixels from the bottom left, as the pointer counts them.
-json ScreenRect(const fw::UISystem::Node& n) {
-    fw::Rect b = n.toCanvas.Bounds(n.rect);
-    return json{b.x * n.scale, b.y * n.scale, b.width * n.scale, b.height * n.scale};
-}
-
-bool Drawn(const fw::SceneObject& o, float alpha) {
-    if (alpha <= 0) return false;
-    for (fw::Graphic* g : o.GetComponents<fw::Graphic>())
-        if (g->Enabled() && g->GetColor().a > 0) return true;
-    return false;
-}
-
-}  // namespace
 
 void RegisterDumpSections() {
     static bool done = false;
@@ -73,26 +49,6 @@ void RegisterDumpSections() {
             j["view"] = {{"origin", {origin.x, origin.y}}, {"scale", {unit.x - origin.x, unit.y - origin.y}}};
         }
         return j;
-    });
-    // Where the UI lies on the screen: every button that can be pressed and every element drawn, by the screen
-    // it belongs to (rectangles [x, y, width, height] in pixels from the bottom left), and the screen's covered
-    // edges.
-    fw::StateDump::Register("layout", [](const fw::World& world) -> json {
-        auto* ui = world.GetSystem<fw::UISystem>();
-        if (!ui) return nullptr;
-        fw::Input::Insets in = fw::Input::SafeArea();
-        json buttons = json::array(), drawn = json::array();
-        for (const fw::UISystem::Node& n : ui->Nodes()) {
-            const fw::SceneObject* o = n.object.Get();
-            if (!o) continue;
-            json e{{"name", o->Name()}, {"screen", ScreenOf(*o)}, {"rect", ScreenRect(n)}};
-            if (auto* b = o->GetComponent<fw::Button>(); b && b->IsInteractable()) buttons.push_back(e);
-            if (Drawn(*o, n.alpha)) drawn.push_back(e);
-        }
-        return json{{"screen", {fw::Input::ScreenWidth(), fw::Input::ScreenHeight()}},
-                    {"safe_area", {{"left", in.left}, {"right", in.right}, {"top", in.top}, {"bottom", in.bottom}}},
-                    {"buttons", buttons},
-                    {"drawn", drawn}};
     });
     // What the device offers and the player's switches, and every vibration asked for.
     fw::StateDump::Register("device", [](const fw::World&) {

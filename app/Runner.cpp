@@ -24,6 +24,7 @@
 #include "engine/scene/Text.h"
 #include "engine/ui/UI.h"
 #include "engine/scene/World.h"
+#include "game/ui/Texts.h"
 
 namespace app {
 
@@ -215,6 +216,7 @@ int Session::Start(const Options& options, std::unique_ptr<fw::Platform> platfor
         return 1;
     }
     fw::Input::Reset();
+    if (std::optional<Language> l = Texts::From_Code(o.lang)) Texts::Request(*l);
     std::string error;
     fw::WindowOptions wo;
     wo.width = o.width;

@@ -2,6 +2,7 @@
 // the course, the background, the screens and every sound played.
 #include "content/Parts.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
 #include "engine/platform/StateDump.h"
 #include "engine/platform/Storage.h"
 #include "game/background/BackGrpund_Manager.h"
@@ -20,6 +21,7 @@
 #include "game/ui/First_Run_Hint.h"
 #include "game/ui/MenuPanels.h"
 #include "game/ui/ReadyPanel.h"
+#include "game/ui/Texts.h"
 #include "game/ui/UImanager.h"
 
 using json = nlohmann::ordered_json;
@@ -54,7 +56,8 @@ json RunSection(const fw::World&) {
                 {"max_length", g->Max_Length},
                 {"phase", Phase(*g)},
                 {"shown_score", g->LastScore()},
-                {"finale_built", g->On_Spaw_trail}};
+                {"finale_built", g->On_Spaw_trail},
+                {"ended", g->Ended()}};
 }
 
 json BirdSection(const fw::World&) {
@@ -225,6 +228,8 @@ json SaveSection(const fw::World&) {
                 {"best_score", t->best_score},
                 {"hint_seen", t->hint_seen},
                 {"reduced_motion", t->reduced_motion},
+                {"language", Texts::Code(t->language)},
+                {"developer", t->developer},
                 {"reduced_motion_in_play", Temp_Data::Reduced_Motion()},
                 {"kept_in", storage ? storage->Where(Temp_Data::Document) : ""}};
 }
@@ -234,7 +239,11 @@ json HintSection(const fw::World& w) {
     if (hints.empty()) return nullptr;
     First_Run_Hint& h = *hints.front();
     float hand = h.Hand ? h.Hand->GetColor().a : 0;
-    return json{{"stage", h.Stage_Name()}, {"hand", hand > 0}, {"tap", h.Tap_Shown()}, {"hold", h.Hold_Shown()}};
+    return json{{"stage", h.Stage_Name()},
+                {"hand", hand > 0},
+                {"take_over", h.Take_Over_Asked()},
+                {"tap", h.Tap_Shown()},
+                {"hold", h.Hold_Shown()}};
 }
 
 json MenuSection(const fw::World& w) {
@@ -253,6 +262,57 @@ json WidgetsSection(const fw::World& w) {
         if (s->IsInteractable() && ui->ScreenCentre(s->Owner(), at)) out[s->Owner().Name()] = json{at.x, at.y};
     }
     return out;
+}
+
+// The screen (the canvas's child) an element of the UI belongs to: "HUD", "SettingPanel", ...
+std::string ScreenOf(const fw::SceneObject& o) {
+    const fw::Transform* t = &o.GetTransform();
+    while (t->Parent() && !t->Parent()->Owner().GetComponent<fw::Canvas>()) t = t->Parent();
+    return t->Owner().Name();
+}
+
+// Where the element is on the screen: pixels from the bottom left, as the pointer counts them.
+json ScreenRect(const fw::UISystem::Node& n) {
+    fw::Rect b = n.toCanvas.Bounds(n.rect);
+    return json{b.x * n.scale, b.y * n.scale, b.width * n.scale, b.height * n.scale};
+}
+
+bool Drawn(const fw::SceneObject& o, float alpha) {
+    if (alpha <= 0) return false;
+    for (fw::Graphic* g : o.GetComponents<fw::Graphic>())
+        if (g->Enabled() && g->GetColor().a > 0) return true;
+    return false;
+}
+
+// Where the UI lies on the screen and what it says: every button that can be pressed, every element drawn and every
+// drawn text with its words, each by the screen it belongs to with its rectangle [x, y, width, height] in pixels from
+// the bottom left; and the screen's covered edges.
+json LayoutSection(const fw::World& w) {
+    auto* ui = w.GetSystem<fw::UISystem>();
+    if (!ui) return nullptr;
+    fw::Input::Insets in = fw::Input::SafeArea();
+    json buttons = json::array(), drawn = json::array(), texts = json::array();
+    for (const fw::UISystem::Node& n : ui->Nodes()) {
+        const fw::SceneObject* o = n.object.Get();
+        if (!o) continue;
+        std::string screen = ScreenOf(*o);
+        json rect = ScreenRect(n);
+        json e{{"name", o->Name()}, {"screen", screen}, {"rect", rect}};
+        if (auto* b = o->GetComponent<fw::Button>(); b && b->IsInteractable()) buttons.push_back(e);
+        if (!Drawn(*o, n.alpha)) continue;
+        drawn.push_back(e);
+        // A button's or a tile's words are named after it.
+        if (auto* t = o->GetComponent<fw::Text>(); t && !t->GetText().empty()) {
+            const fw::Transform* parent = o->GetTransform().Parent();
+            std::string name = o->Name() == "Label" && parent ? parent->Owner().Name() : o->Name();
+            texts.push_back(json{{"name", name}, {"screen", screen}, {"text", t->GetText()}, {"rect", rect}});
+        }
+    }
+    return json{{"screen", {fw::Input::ScreenWidth(), fw::Input::ScreenHeight()}},
+                {"safe_area", {{"left", in.left}, {"right", in.right}, {"top", in.top}, {"bottom", in.bottom}}},
+                {"buttons", buttons},
+                {"drawn", drawn},
+                {"texts", texts}};
 }
 
 json SoundsSection(const fw::World& w) {
@@ -284,6 +344,7 @@ void RegisterDumpSections() {
              std::pair{"hint", &HintSection},
              std::pair{"menu", &MenuSection},
              std::pair{"widgets", &WidgetsSection},
+             std::pair{"layout", &LayoutSection},
              std::pair{"sounds", &SoundsSection},
          })
         StateDump::Register(name, section);

@@ -21,7 +21,7 @@ constexpr Vec2 kCard{300, 320};
 fw::UIGroup& Card(fw::World& w, fw::Transform& parent, const char* name, Vec2 at, const char* pose, bool tap,
                   First_Run_Hint& hint) {
     auto& poses = tap ? hint.Tap_Poses : hint.Hold_Poses;
-    auto& box = UIObject(w, parent, name, {0.5f, 0}, kCard, at);
+    auto& box = UIObject(w, parent, name, {0, 0}, kCard, at);
     auto& group = box.Owner().AddComponent<fw::UIGroup>();
     group.blocksRaycasts = false;  // the hint never takes a tap meant for the bird
     fw::Transform& t = box.GetTransform();
@@ -80,11 +80,16 @@ void BuildFirstRunHint(fw::World& w, fw::Canvas& canvas) {
     trail.SetSortingOrder(19);
     trail.SetPositionCount(0);
     hint.Trail = &trail;
+    // The hand that asks for the take-over, over the flying bird and its trail.
+    hint.Take_Hand = &AddSprite(w, &root.GetTransform(), "Take_Hand", "hint_hand", {}, 23);
+    hint.Take_Ring = &AddSprite(w, &root.GetTransform(), "Take_Ring", "hint_ring", {}, 22);
 
     auto& cards = UIFill(w, canvas.GetTransform(), "Hint_Cards");
     fw::Transform& ct = cards.GetTransform();
-    hint.Tap_Card = &Card(w, ct, "Hint_Tap", {-190, 150}, "rise", true, hint);
-    hint.Hold_Card = &Card(w, ct, "Hint_Hold", {190, 150}, "glide", false, hint);
+    // Small, in the bottom left corner: behind the bird, never over the way ahead.
+    hint.Card_Scale = 0.6f;
+    hint.Tap_Card = &Card(w, ct, "Hint_Tap", {40, 40}, "rise", true, hint);
+    hint.Hold_Card = &Card(w, ct, "Hint_Hold", {40 + kCard.x * hint.Card_Scale + 24, 40}, "glide", false, hint);
 }
 
 }  // namespace content

@@ -41,7 +41,9 @@ void BuildMenuBackdrop(fw::World& w);
 UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPanel, PlayerDataController* bird);
 fw::SceneObject& BuildSettingsPanel(fw::World& w, fw::Canvas& canvas, bool inRun);
 ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherCount);
-PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDataController& bird);
+// The flight tuning panel and its button; unless `always`, the button shows only while the settings' developer
+// switch is on.
+PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDataController& bird, bool always);
 void BuildMainMenu(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPanel);
 // The first-run hint: the hand beside the launcher in the world, the tap and hold cards on the HUD's canvas.
 void BuildFirstRunHint(fw::World& w, fw::Canvas& canvas);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/Art.h"
+#include "game/ui/Texts.h"
 
 using fw::Vec2;
 
@@ -86,15 +87,35 @@ fw::Text& UILabel(fw::World& w, fw::Transform& parent, std::string name, std::st
     return t;
 }
 
-fw::Button& UIWideButton(fw::World& w, fw::Transform& parent, std::string name, std::string label, Vec2 anchor,
-                         Vec2 position, Vec2 size) {
+fw::Text& UIWords(fw::World& w, fw::Transform& parent, std::string name, std::string key, float fontSize, Vec2 anchor,
+                  Vec2 size, Vec2 position, fw::Color colour, float outline) {
+    fw::Text& t = UILabel(w, parent, std::move(name), "", fontSize, anchor, size, position, colour, outline);
+    // Both languages' letters are ready before play, so a switch of language never waits for the font.
+    for (Language l : {Language::中文, Language::English}) t.extraGlyphs += Texts::Get(key, l);
+    t.wrap = false;  // one line: longer words get smaller rather than break
+    Localize(t, std::move(key));
+    return t;
+}
+
+fw::Button& UIWideButton(fw::World& w, fw::Transform& parent, std::string name, std::string key, Vec2 anchor,
+                         Vec2 position, Vec2 size, std::string_view icon) {
     auto& img = UIImage(w, parent, name, "ui_button_wide", anchor, size, position);
     img.type = fw::Image::Type::Sliced;
     img.border = {100, 90, 100, 90};
     img.raycastTarget = true;
     auto& b = img.Owner().AddComponent<fw::Button>();
-    UILabel(w, img.GetTransform(), "Label", std::move(label), size.y * 0.42f, {0.5f, 0.5f}, {size.x - 60, size.y - 24},
-            {0, 4}, palette::Ink, 0);
+    // The icon says what the button does to a player who cannot read its words; the words take the rest.
+    float iconSize = size.y * 0.56f;
+    float inset = icon.empty() ? 0 : iconSize + 24;
+    if (!icon.empty())
+        UIImage(w, img.GetTransform(), "Icon", icon, {0, 0.5f}, {iconSize, iconSize}, {40, 2}).preserveAspect = true;
+    Vec2 labelSize{size.x - 60 - inset, size.y - 24};
+    Vec2 labelAt{inset * 0.5f, 4};
+    fw::Text& label = key.empty() ? UILabel(w, img.GetTransform(), "Label", "", size.y * 0.42f, {0.5f, 0.5f}, labelSize,
+                                            labelAt, palette::Ink, 0)
+                                  : UIWords(w, img.GetTransform(), "Label", std::move(key), size.y * 0.42f,
+                                            {0.5f, 0.5f}, labelSize, labelAt, palette::Ink, 0);
+    label.wrap = false;
     return b;
 }
 

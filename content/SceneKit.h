@@ -45,9 +45,13 @@ fw::Image& UIPanel(fw::World& w, fw::Transform& parent, std::string name, fw::Ve
 fw::Text& UILabel(fw::World& w, fw::Transform& parent, std::string name, std::string text, float fontSize,
                   fw::Vec2 anchor, fw::Vec2 size, fw::Vec2 position = {}, fw::Color colour = palette::Cream,
                   float outline = 5);
-// A wide pill button with a label.
-fw::Button& UIWideButton(fw::World& w, fw::Transform& parent, std::string name, std::string label, fw::Vec2 anchor,
-                         fw::Vec2 position, fw::Vec2 size = {360, 100});
+// A label showing the text table's words for `key`, in the language in play.
+fw::Text& UIWords(fw::World& w, fw::Transform& parent, std::string name, std::string key, float fontSize,
+                  fw::Vec2 anchor, fw::Vec2 size, fw::Vec2 position = {}, fw::Color colour = palette::Cream,
+                  float outline = 5);
+// A wide pill button with an icon at its left and the text table's words for `key` (none when empty).
+fw::Button& UIWideButton(fw::World& w, fw::Transform& parent, std::string name, std::string key, fw::Vec2 anchor,
+                         fw::Vec2 position, fw::Vec2 size = {360, 100}, std::string_view icon = {});
 // A round button with an icon from the art.
 fw::Button& UIRoundButton(fw::World& w, fw::Transform& parent, std::string name, std::string_view icon, fw::Vec2 anchor,
                           fw::Vec2 position, float size = kFingerPixels);

@@ -123,12 +123,13 @@ void BuildRunScene(fw::World& w, bool flightTest) {
     auto& canvas = AddCanvas(w, "Canvas", 0);
     auto& overlay = AddCanvas(w, "Overlay", 10);
     fw::SceneObject& settings = BuildSettingsPanel(w, overlay, true);
+    // Under the HUD's end panel and every modal screen, which dim it with the rest of the run.
+    BuildTuningPanel(w, canvas, bird, flightTest);
     BuildHud(w, canvas, settings, &bird);
     if (auto* sp = settings.GetComponent<SettingPanel>()) {
         audio->bgm_slider = sp->Slider_BGM;
         audio->sxf_slider = sp->Slider_VFX;
     }
-    BuildTuningPanel(w, overlay, bird);
     if (!flightTest) {
         BuildFirstRunHint(w, canvas);
         gm.read_panel = &BuildLoadoutPanel(w, overlay, gm.Shoot_list.size());

@@ -7,6 +7,7 @@
 #include "game/ui/MenuPanels.h"
 #include "game/ui/ReadyPanel.h"
 #include "game/ui/SettingSwitch.h"
+#include "game/ui/Texts.h"
 #include "game/ui/UImanager.h"
 
 using fw::Vec2;
@@ -24,11 +25,30 @@ fw::SceneObject& ModalRoot(fw::World& w, fw::Canvas& canvas, std::string name, f
     return root.Owner();
 }
 // Under the score: the best of the run's launcher; beside it, the ribbon that comes in when the run beats it.
+// The launchers' pictures, in the order of Game_Manager.Shoot_list.
+constexpr const char* kLauncherIcons[] = {"icon_slingshot", "icon_crossbow", "icon_catapult"};
+
+// A launcher's picture and name at the left of a best-score line: one picture per launcher, only the line's shown.
+void BuildLauncherTag(fw::World& w, fw::Transform& row, std::vector<fw::Ref<fw::SceneObject>>& icons,
+                      fw::Ref<fw::Text>& name, Vec2 at, float height, fw::Color colour) {
+    for (const char* icon : kLauncherIcons) {
+        auto& img = UIImage(w, row, std::string("Icon_") + icon, icon, kCentre, {height, height}, at);
+        img.preserveAspect = true;
+        img.Owner().SetActive(false);
+        icons.push_back(&img.Owner());
+    }
+    name = &UIWords(w, row, "Text_Launcher", "Launcher_0", height * 0.62f, kCentre, {170, height},
+                    {at.x + height * 0.5f + 92, at.y}, colour, 0);
+}
+
 void BuildBestLine(fw::World& w, fw::Transform& card, EndPanel& ep) {
-    ep.TextBest = &UILabel(w, card, "TextBest", "最高分：0", 46, kCentre, {560, 64}, {0, -65}, palette::Wood, 0);
+    // "[picture] Slingshot  Best: 120": the best is that launcher's own.
+    BuildLauncherTag(w, card, ep.BestIcons, ep.TextBestLauncher, {-250, -65}, 64, palette::Wood);
+    ep.TextBest = &UIWords(w, card, "TextBest", "TextBest", 46, kCentre, {360, 64}, {140, -65}, palette::Wood, 0);
+    ep.TextBest->alignment = fw::TextAnchor::MiddleLeft;
     auto& mark = UIImage(w, card, "NewBest", "ui_new_best", kCentre, {330, 150}, {262, 128});
     mark.GetTransform().SetLocalEulerZ(-9);
-    UILabel(w, mark.GetTransform(), "Label", "新纪录！", 46, kCentre, {180, 70}, {38, 2}, palette::Cream, 5);
+    UIWords(w, mark.GetTransform(), "Label", "NewBest", 46, kCentre, {180, 70}, {38, 2}, palette::Cream, 5);
     mark.Owner().SetActive(false);
     ep.NewBest = &mark.Owner();
 }
@@ -100,24 +120,33 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
     }
     // Tall enough for the score, the best line, a finger-sized button and the seed, one under the other.
     auto& card = UIPanel(w, end.GetTransform(), "Card", {860, 720}, {0, -120});
-    UILabel(w, card.GetTransform(), "ScoreTitle", "得分", 52, {0.5f, 1}, {600, 80}, {0, -120}, palette::Ink, 0);
+    UIWords(w, card.GetTransform(), "ScoreTitle", "ScoreTitle", 52, {0.5f, 1}, {600, 80}, {0, -120}, palette::Ink, 0);
     ep.TextScore =
         &UILabel(w, card.GetTransform(), "TextScore", "0", 120, kCentre, {700, 150}, {0, 55}, palette::Gold, 7);
     BuildBestLine(w, card.GetTransform(), ep);
-    auto& button =
-        UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 110}, {420, kFingerPixels});
+    auto& button = UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 110},
+                                {420, kFingerPixels}, "ui_icon_restart");
     ep.btn = &button;
     // Under the button, quiet: the course's seed, which a player may pass on.
     ep.TextSeed = &UILabel(w, card.GetTransform(), "TextSeed", "", 30, {0.5f, 0}, {600, 44}, {0, 38},
                            fw::Color::Hex(0x3d2438, 0.6f), 0);
-    ep.TextSeed->extraGlyphs = "种子";  // filled in only when the run ends
     ep.btn_text = button.Owner().GetTransform().Find("Label")->Owner().GetComponent<fw::Text>();
-    ep.btn_text->extraGlyphs = "重新开始返回界面";  // what the button says after a win and after a loss
+    // Filled in only when the run ends: their letters are made ready before.
+    for (Language l : {Language::中文, Language::English}) {
+        ep.TextSeed->extraGlyphs += Texts::Get("TextSeed", l);
+        ep.btn_text->extraGlyphs += Texts::Get("Button_Win", l) + Texts::Get("Button_Failed", l);
+    }
     ep.WinPanel = &UIImage(w, end.GetTransform(), "WinPanel", "ui_banner_win", kCentre, {760, 228}, {0, 260}).Owner();
-    UILabel(w, ep.WinPanel->GetTransform(), "Title", "抵达终点！", 58, kCentre, {520, 90}, {0, 18}, palette::Cream, 5);
+    UIWords(w, ep.WinPanel->GetTransform(), "Title", "Title_Win", 58, kCentre, {520, 90}, {0, 18}, palette::Cream, 5);
     ep.FailedPanel =
         &UIImage(w, end.GetTransform(), "FailedPanel", "ui_banner_fail", kCentre, {760, 228}, {0, 260}).Owner();
-    UILabel(w, ep.FailedPanel->GetTransform(), "Title", "飞行结束", 58, kCentre, {520, 90}, {0, 18}, palette::Cream, 5);
+    UIWords(w, ep.FailedPanel->GetTransform(), "Title", "Title_Failed", 58, kCentre, {520, 90}, {0, 30}, palette::Cream,
+            5);
+    // Why the run ended, under the banner's title.
+    ep.TextEnded = &UILabel(w, ep.FailedPanel->GetTransform(), "TextEnded", "", 36, kCentre, {520, 50}, {0, -30},
+                            palette::Cream, 4);
+    for (const char* why : {"Ended_projectile-lost", "Ended_obstacle", "Ended_edge", "Ended_missed-car"})
+        for (Language l : {Language::中文, Language::English}) ep.TextEnded->extraGlyphs += Texts::Get(why, l);
     end.SetActive(false);
     ui.end_panel = &ep;
     return ui;
@@ -127,8 +156,7 @@ namespace {
 
 // One on/off tile of the settings card: the setting's icon and name, and a switch at the right whose knob slides
 // to the side of the state. A tap anywhere on the tile counts.
-fw::Image& UISwitchTile(fw::World& w, fw::Transform& card, std::string name, std::string_view icon, std::string label,
-                        Vec2 position) {
+fw::Image& UISwitchTile(fw::World& w, fw::Transform& card, std::string name, std::string_view icon, Vec2 position) {
     auto& tile = UIImage(w, card, std::move(name), "ui_button_wide", kCentre, {440, kFingerPixels}, position);
     tile.type = fw::Image::Type::Sliced;
     tile.border = {100, 90, 100, 90};
@@ -136,24 +164,23 @@ fw::Image& UISwitchTile(fw::World& w, fw::Transform& card, std::string name, std
     fw::Transform& t = tile.GetTransform();
     UIImage(w, t, "Icon", icon, {0, 0.5f}, {72, 72}, {30, 0}).preserveAspect = true;
     // Room for four characters between the icon and the switch.
-    auto& text = UILabel(w, t, "Label", std::move(label), 40, {0, 0.5f}, {170, 80}, {108, 2}, palette::Ink, 0);
+    auto& text = UIWords(w, t, "Label", tile.Owner().Name(), 40, {0, 0.5f}, {170, 80}, {108, 2}, palette::Ink, 0);
     text.alignment = fw::TextAnchor::MiddleLeft;
     return tile;
 }
 constexpr Vec2 kTileSwitch{128, 66};
 
 // A setting of the game's own (hints, calmer motion): the tile is the switch.
-fw::Toggle& UIGameSwitch(fw::World& w, fw::Transform& card, std::string name, std::string_view icon, std::string label,
-                         Vec2 position) {
-    fw::Image& tile = UISwitchTile(w, card, std::move(name), icon, std::move(label), position);
+fw::Toggle& UIGameSwitch(fw::World& w, fw::Transform& card, std::string name, std::string_view icon, Vec2 position) {
+    fw::Image& tile = UISwitchTile(w, card, std::move(name), icon, position);
     return UISwitch(w, tile.GetTransform(), "Switch", {1, 0.5f}, {-22, 0}, kTileSwitch, &tile.Owner());
 }
 
 // A setting the device owns (full screen, vibration): a button, so that it acts inside the player's own gesture,
 // which full screen needs; its switch only shows the device's state.
 SettingSwitch& UIDeviceSwitch(fw::World& w, fw::Transform& card, std::string name, std::string_view icon,
-                              std::string label, SettingSwitch::Setting setting, Vec2 position) {
-    fw::Image& tile = UISwitchTile(w, card, std::move(name), icon, std::move(label), position);
+                              SettingSwitch::Setting setting, Vec2 position) {
+    fw::Image& tile = UISwitchTile(w, card, std::move(name), icon, position);
     fw::Toggle& view = UISwitch(w, tile.GetTransform(), "Switch", {1, 0.5f}, {-22, 0}, kTileSwitch);
     view.GetComponent<fw::Image>()->raycastTarget = false;
     auto& button = tile.Owner().AddComponent<fw::Button>();
@@ -169,23 +196,31 @@ SettingSwitch& UIDeviceSwitch(fw::World& w, fw::Transform& card, std::string nam
 fw::SceneObject& BuildSettingsPanel(fw::World& w, fw::Canvas& canvas, bool inRun) {
     fw::SceneObject& root = ModalRoot(w, canvas, "SettingPanel", palette::Mask);
     auto& sp = root.AddComponent<SettingPanel>();
-    auto& card = UIPanel(w, root.GetTransform(), "Card", {1000, 960});
+    auto& card = UIPanel(w, root.GetTransform(), "Card", {1000, 1040});
     fw::Transform& ct = card.GetTransform();
-    UILabel(w, ct, "Title", inRun ? "暂停" : "设置", 64, {0.5f, 1}, {600, 90}, {0, -100}, palette::Ink, 0);
-    UIImage(w, ct, "MusicIcon", "ui_icon_music", kCentre, {88, 88}, {-330, 270});
-    sp.Slider_BGM = &UISlider(w, ct, "Slider_BGM", kCentre, {60, 270}, {560, 44});
-    UIImage(w, ct, "SoundIcon", "ui_icon_sound", kCentre, {88, 88}, {-330, 145});
-    sp.Slider_VFX = &UISlider(w, ct, "Slider_VFX", kCentre, {60, 145}, {560, 44});
-    // Two rows of switches: the game's own above, the device's below.
-    sp.Toggle_新手提示 = &UIGameSwitch(w, ct, "Toggle_新手提示", "hint_hand", "新手提示", {-230, 0});
-    sp.Toggle_减弱动效 = &UIGameSwitch(w, ct, "Toggle_减弱动效", "ui_icon_motion", "减弱动效", {230, 0});
-    UIDeviceSwitch(w, ct, "Switch_全屏", "ui_icon_fullscreen", "全屏", SettingSwitch::Setting::Fullscreen,
-                   {-230, -150});
-    UIDeviceSwitch(w, ct, "Switch_振动", "ui_icon_vibrate", "振动", SettingSwitch::Setting::Vibration, {230, -150});
-    sp.Button_返回游戏 =
-        &UIWideButton(w, ct, "Button_返回游戏", "返回游戏", {0.5f, 0}, {-200, 84}, {360, kFingerPixels});
-    sp.Button_回主菜单 =
-        &UIWideButton(w, ct, "Button_回主菜单", "回主菜单", {0.5f, 0}, {200, 84}, {360, kFingerPixels});
+    UIWords(w, ct, "Title", inRun ? "Title_Paused" : "Title_Settings", 64, {0.5f, 1}, {600, 90}, {0, -100},
+            palette::Ink, 0);
+    UIImage(w, ct, "MusicIcon", "ui_icon_music", kCentre, {88, 88}, {-330, 300});
+    sp.Slider_BGM = &UISlider(w, ct, "Slider_BGM", kCentre, {60, 300}, {560, 44});
+    UIImage(w, ct, "SoundIcon", "ui_icon_sound", kCentre, {88, 88}, {-330, 185});
+    sp.Slider_VFX = &UISlider(w, ct, "Slider_VFX", kCentre, {60, 185}, {560, 44});
+    // Three rows of switches: the game's own, the device's, then the language and the developer's tools.
+    sp.Toggle_新手提示 = &UIGameSwitch(w, ct, "Toggle_新手提示", "hint_hand", {-230, 50});
+    sp.Toggle_减弱动效 = &UIGameSwitch(w, ct, "Toggle_减弱动效", "ui_icon_motion", {230, 50});
+    UIDeviceSwitch(w, ct, "Switch_全屏", "ui_icon_fullscreen", SettingSwitch::Setting::Fullscreen, {-230, -90});
+    UIDeviceSwitch(w, ct, "Switch_振动", "ui_icon_vibrate", SettingSwitch::Setting::Vibration, {230, -90});
+    // The language tile names the language in play in its own words; a tap takes the other.
+    fw::Image& language = UISwitchTile(w, ct, "Switch_语言", "ui_icon_language", {-230, -230});
+    sp.Button_语言 = &language.Owner().AddComponent<fw::Button>();
+    sp.Text_语言 =
+        &UILabel(w, language.GetTransform(), "Value", "", 38, {1, 0.5f}, {140, 80}, {-26, 2}, palette::Wood, 0);
+    if (auto* name = language.GetTransform().Find("Label")) name->Owner().GetComponent<fw::UIRect>()->sizeDelta.x = 146;
+    sp.Text_语言->extraGlyphs = Texts::Get("Language_zh") + Texts::Get("Language_en");
+    sp.Toggle_开发者 = &UIGameSwitch(w, ct, "Toggle_开发者", "ui_icon_tools", {230, -230});
+    sp.Button_返回游戏 = &UIWideButton(w, ct, "Button_返回游戏", "Button_返回游戏", {0.5f, 0}, {-200, 84},
+                                       {360, kFingerPixels}, "ui_icon_play");
+    sp.Button_回主菜单 = &UIWideButton(w, ct, "Button_回主菜单", "Button_回主菜单", {0.5f, 0}, {200, 84},
+                                       {360, kFingerPixels}, "ui_icon_home");
     root.SetActive(false);
     return root;
 }
@@ -195,7 +230,7 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
     auto& rp = root.AddComponent<ReadyPanel>();
     auto& card = UIPanel(w, root.GetTransform(), "Card", {1400, 820});
     fw::Transform& ct = card.GetTransform();
-    UILabel(w, ct, "Title", "准备起飞", 72, {0.5f, 1}, {700, 100}, {0, -70}, palette::Ink, 0);
+    UIWords(w, ct, "Title", "Title_Loadout", 72, {0.5f, 1}, {700, 100}, {0, -70}, palette::Ink, 0);
 
     // The preview: the chosen bird, as drawn, on the left.
     auto& stage = UIColour(w, ct, "Preview", fw::Color::Hex(0xffe7b8, 0.9f), {0, 0.5f}, {440, 440}, {110, -10}, 40);
@@ -212,32 +247,40 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
     rp.G_机关帽_木体 = piece("G_机关帽_木体", "hat_gadget_wood");
 
     // Three rows of choices on the right, each with arrows that wrap around.
+    // Each choice shows its picture at the left and its name at the right.
     auto row = [&](const char* title, float y, const char* down, const char* up, fw::Ref<fw::Button>& downRef,
                    fw::Ref<fw::Button>& upRef, std::vector<fw::Ref<fw::SceneObject>>& markers,
                    std::vector<std::pair<std::string, std::string>> entries) {
-        UILabel(w, ct, std::string("Row_") + title, title, 44, kCentre, {200, 70}, {-50, y}, palette::Wood, 0);
+        UIWords(w, ct, std::string("Row_") + title, std::string("Row_") + title, 44, kCentre, {200, 70}, {-50, y},
+                palette::Wood, 0);
         downRef = &UIRoundButton(w, ct, down, "ui_icon_left", kCentre, {120, y});
         upRef = &UIRoundButton(w, ct, up, "ui_icon_right", kCentre, {520, y});
-        for (auto& [label, icon] : entries) {
-            auto& m = UIObject(w, ct, "Marker_" + label, kCentre, {260, 110}, {320, y});
-            // With an icon, the icon takes the left and the name the rest.
-            if (!icon.empty()) UIImage(w, m.GetTransform(), "Icon", icon, {0, 0.5f}, {96, 96});
-            UILabel(w, m.GetTransform(), "Label", label, 48, kCentre, {icon.empty() ? 220.0f : 150.0f, 90},
-                    {icon.empty() ? 0.0f : 55.0f, 0}, palette::Ink, 0);
+        for (auto& [key, icon] : entries) {
+            auto& m = UIObject(w, ct, "Marker_" + Texts::Get(key, Language::中文), kCentre, {260, 110}, {320, y});
+            // A picture may be layered ("a+b": a hat drawn on the bird that wears it).
+            for (size_t from = 0; from <= icon.size();) {
+                size_t to = std::min(icon.find('+', from), icon.size());
+                UIImage(w, m.GetTransform(), "Icon", icon.substr(from, to - from), {0, 0.5f}, {120, 100}, {-10, 0})
+                    .preserveAspect = true;
+                from = to + 1;
+            }
+            UIWords(w, m.GetTransform(), "Label", key, 48, kCentre, {150, 90}, {55, 0}, palette::Ink, 0);
             markers.push_back(&m.Owner());
         }
     };
     row("身体", 160, "Button_Down_身体", "Button_Up_身体", rp.Button_Down_身体, rp.Button_Up_身体, rp.SkinList,
-        {{"羽身", ""}, {"木身", ""}});
+        {{"S_羽身", "bird_feather_body"}, {"S_木身", "bird_wood_body"}});
     row("帽子", 20, "Button_Down_装备", "Button_Up_装备", rp.Button_Down_装备, rp.Button_Up_装备, rp.WeaponList,
-        {{"机关帽", ""}, {"草帽", ""}});
-    std::vector<std::pair<std::string, std::string>> launchers = {
-        {"弹弓", "icon_slingshot"}, {"弩床", "icon_crossbow"}, {"投弹器", "icon_catapult"}};
-    launchers.resize(std::min(launchers.size(), std::max<size_t>(launcherCount, 1)));
+        {{"W_机关帽", "bird_feather_body+hat_gadget_feather"}, {"W_草帽", "bird_feather_body+hat_straw"}});
+    std::vector<std::pair<std::string, std::string>> launchers;
+    for (size_t i = 0; i < std::size(kLauncherIcons) && i < std::max<size_t>(launcherCount, 1); ++i)
+        launchers.push_back({"Launcher_" + std::to_string(i), kLauncherIcons[i]});
     row("发射台", -120, "Button_Down_发射台", "Button_Up_发射台", rp.Button_Down_发射台, rp.Button_Up_发射台,
         rp.FaSheTaiList, launchers);
 
-    auto& go = UIWideButton(w, ct, "Button_Complite_Read", "出发！", {0.5f, 0}, {0, 98}, {420, kFingerPixels});
+    // Under the choices, clear of the preview.
+    auto& go = UIWideButton(w, ct, "Button_Complite_Read", "Button_Complite_Read", {0.5f, 0}, {230, 84},
+                            {420, kFingerPixels}, "ui_icon_play");
     fw::Ref<ReadyPanel> panel = &rp;
     go.onClick.AddListener([panel] {
         if (panel) panel->Complite_Read();
@@ -246,19 +289,20 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
     return rp;
 }
 
-PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDataController& bird) {
-    // A button in the top-left corner, away from the launcher and the flight, clear of a notch.
+PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDataController& bird, bool always) {
+    // A button in the top-left corner, away from the launcher and the flight, clear of a notch. It is a
+    // development tool: in a player's run it shows only while the settings' developer switch is on.
     auto& area = UIFill(w, canvas.GetTransform(), "TuningArea");
     area.Owner().AddComponent<fw::SafeArea>();
     auto& button = UIRoundButton(w, area.GetTransform(), "Button_Tuning", "", {0, 1}, {30, -30});
-    UILabel(w, button.GetTransform(), "Label", "调", 56, kCentre, {100, 100}, {}, palette::Ink, 0);
+    UIWords(w, button.GetTransform(), "Label", "Button_Tuning", 56, kCentre, {100, 100}, {}, palette::Ink, 0);
+
     auto& root = UIObject(w, area.GetTransform(), "PlayerDataSettings", {0, 1}, {560, 600}, {30, -180});
     auto& bg = root.Owner().AddComponent<fw::Image>();
     bg.color = fw::Color::Hex(0x2b1a40, 0.78f);
     bg.cornerRadius = 28;
     auto& pds = root.Owner().AddComponent<PlayerDataSettings>();
     pds.player = &bird;
-    const char* labels[] = {"前进速度", "拍翅力度", "下落速度", "滑翔时长", "滑翔速度"};
     fw::Ref<fw::InputField>* fields[] = {&pds.forwardSpeedInput, &pds.riseForceInput, &pds.fallSpeedInput,
                                          &pds.glideDurationInput, &pds.glideForwardSpeedInput};
     const char* names[] = {"forwardSpeedInput", "riseForceInput", "fallSpeedInput", "glideDurationInput",
@@ -268,7 +312,7 @@ PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDat
                                              &PlayerDataController::GlideForwardSpeed};
     for (int i = 0; i < 5; ++i) {
         float y = 220 - 105.0f * i;
-        UILabel(w, root.GetTransform(), std::string("Label_") + names[i], labels[i], 36, kCentre, {230, 50},
+        UIWords(w, root.GetTransform(), std::string("Label_") + names[i], names[i], 36, kCentre, {230, 50},
                 {-135, y + 14}, palette::Cream, 3);
         // What the field takes, under its name: a value outside is not taken.
         UILabel(w, root.GetTransform(), std::string("Range_") + names[i], PlayerDataSettings::RangeOf(values[i]).Text(),
@@ -276,6 +320,11 @@ PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDat
         *fields[i] = &UIInputField(w, root.GetTransform(), names[i], kCentre, {125, y}, {240, 76});
     }
     root.Owner().SetActive(false);
+    if (!always) {
+        auto& gate = area.Owner().AddComponent<Developer_Only>();
+        gate.button = &button.Owner();
+        gate.panel = &root.Owner();
+    }
     fw::Ref<PlayerDataSettings> panel = &pds;
     auto opened = std::make_shared<bool>(false);
     button.onClick.AddListener([panel, opened] {
@@ -299,19 +348,23 @@ void BuildMainMenu(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPa
     auto& menu = root.Owner().AddComponent<MainMenuPanel>();
     UIImage(w, root.GetTransform(), "Title", "ui_title", {0.5f, 1}, {1120, 320}, {0, -250});
     // The best score of any run, on a plaque under the buttons (shown once there is one).
-    auto& best = UIObject(w, root.GetTransform(), "Best", kCentre, {500, 92}, {0, -365});
-    UIColour(w, best.GetTransform(), "Shadow", fw::Color::Hex(0x3b2335, 0.3f), kCentre, {512, 104}, {0, -7}, 52);
-    UIColour(w, best.GetTransform(), "Rim", palette::Ink, kCentre, {512, 104}, {}, 52);
-    UIColour(w, best.GetTransform(), "Plate", palette::Cream, kCentre, {500, 92}, {}, 46);
+    // "[star] [picture] Slingshot  Best: 120": the launcher whose best it is.
+    auto& best = UIObject(w, root.GetTransform(), "Best", kCentre, {760, 92}, {0, -365});
+    UIColour(w, best.GetTransform(), "Shadow", fw::Color::Hex(0x3b2335, 0.3f), kCentre, {772, 104}, {0, -7}, 52);
+    UIColour(w, best.GetTransform(), "Rim", palette::Ink, kCentre, {772, 104}, {}, 52);
+    UIColour(w, best.GetTransform(), "Plate", palette::Cream, kCentre, {760, 92}, {}, 46);
     UIImage(w, best.GetTransform(), "Star", "ui_star", {0, 0.5f}, {84, 84}, {52, 2});
-    auto& bestText = UILabel(w, best.GetTransform(), "Text_Best", "", 48, kCentre, {380, 80}, {40, 0}, palette::Ink, 0);
+    BuildLauncherTag(w, best.GetTransform(), menu.BestIcons, menu.Text_BestLauncher, {-245, 0}, 72, palette::Wood);
+    auto& bestText =
+        UIWords(w, best.GetTransform(), "Text_Best", "Text_Best", 48, kCentre, {330, 80}, {190, 0}, palette::Ink, 0);
+    bestText.alignment = fw::TextAnchor::MiddleLeft;
     menu.Text_Best = &bestText;
-    menu.Button_Start =
-        &UIWideButton(w, root.GetTransform(), "Button_Start", "开始游戏", kCentre, {0, -60}, {480, 136});
-    menu.Button_Setting =
-        &UIWideButton(w, root.GetTransform(), "Button_Setting", "设置", kCentre, {-150, -235}, {280, kFingerPixels});
-    menu.Button_Quit =
-        &UIWideButton(w, root.GetTransform(), "Button_Quit", "退出", kCentre, {150, -235}, {280, kFingerPixels});
+    menu.Button_Start = &UIWideButton(w, root.GetTransform(), "Button_Start", "Button_Start", kCentre, {0, -60},
+                                      {480, 136}, "ui_icon_play");
+    menu.Button_Setting = &UIWideButton(w, root.GetTransform(), "Button_Setting", "Button_Setting", kCentre,
+                                        {-175, -235}, {330, kFingerPixels}, "ui_icon_settings");
+    menu.Button_Quit = &UIWideButton(w, root.GetTransform(), "Button_Quit", "Button_Quit", kCentre, {175, -235},
+                                     {330, kFingerPixels}, "ui_icon_quit");
     menu.SettingPanel = &settingsPanel;
 }
 

@@ -10,6 +10,34 @@
   var loading = document.getElementById('loading');
   var turn = document.getElementById('turn');
 
+  // The page speaks the game's language: the address's ?lang=, else the player's saved setting, else Chinese.
+  var query = new URLSearchParams(window.location.search);
+  var words = {
+    zh: {
+      loading: '加载中…', starting: '正在启动…', drawing: '正在绘制画面…', pick: '请选择要回放的录像',
+      choose: '选择录像…', failed: '游戏未能加载：', stopped: '游戏已停止：', turn: '请把手机横过来',
+    },
+    en: {
+      loading: 'Loading…', starting: 'Starting…', drawing: 'Drawing the pictures…', pick: 'Pick the replay to play back',
+      choose: 'Choose a replay…', failed: 'The game could not load: ', stopped: 'The game stopped: ',
+      turn: 'Please turn your phone sideways',
+    },
+  };
+  var lang = (function () {
+    var asked = query.get('lang');
+    if (asked in words) return asked;
+    try {
+      var saved = JSON.parse(window.localStorage.getItem('featherway/save') || '{}');
+      if (saved && saved.language in words) return saved.language;
+    } catch (e) { /* a damaged copy is the game's to report */ }
+    return 'zh';
+  })();
+  var say = words[lang];
+  document.documentElement.lang = lang;
+  turn.setAttribute('aria-label', say.turn);
+  var turnText = turn.querySelector('p');
+  if (turnText) turnText.textContent = say.turn;
+
   // The page's helper (worker.js) gets a drawing context of its own at once: getting the GPU ready for the first
   // one can take a phone (and a software renderer) a long moment, which the game's own then need not wait for on
   // this thread. The helper later makes the sounds.
@@ -48,7 +76,6 @@
   }
 
   // ?scene=Test_Game&seed=5 becomes --scene Test_Game --seed 5. ?replay asks the player for the file instead.
-  var query = new URLSearchParams(window.location.search);
   function argumentsFromQuery() {
     var args = [];
     query.forEach(function (value, key) {
@@ -68,7 +95,7 @@
       input.hidden = true;
       var button = document.createElement('button');
       button.id = 'pick-replay';
-      button.textContent = 'Choose a replay…';
+      button.textContent = say.choose;
       button.addEventListener('click', function () { input.click(); });
       input.addEventListener('change', function () {
         var file = input.files && input.files[0];
@@ -81,7 +108,7 @@
       });
       loading.appendChild(button);
       loading.appendChild(input);
-      progress(shown, 'Pick the replay to play back');
+      progress(shown, say.pick);
     });
   }
 
@@ -159,7 +186,7 @@
     var total = sizes.wasm + sizes.art;
     if (!total) return;
     var fraction = Math.min(1, (received.wasm + received.art) / total);
-    if (0.6 * fraction >= shown) progress(0.6 * fraction, 'Loading… ' + Math.round(100 * fraction) + '%');
+    if (0.6 * fraction >= shown) progress(0.6 * fraction, say.loading + ' ' + Math.round(100 * fraction) + '%');
   }
 
   // The body of a response, counting its bytes as they arrive.
@@ -197,7 +224,7 @@
     progress(1, text);
   }
   function loadFailed(e) {
-    if (!failed) fail('The game could not load: ' + (e && e.message ? e.message : e));
+    if (!failed) fail(say.failed + (e && e.message ? e.message : e));
   }
 
   // The loading screen is on the glass before the downloads and the module's work begin: a phone on a slow
@@ -240,7 +267,7 @@
   wasmBytes.catch(function () {});
   function instantiateWasm(imports, done) {
     wasmBytes.then(function (bytes) {
-      progress(0.62, 'Starting…');
+      progress(0.62, say.starting);
       return WebAssembly.instantiate(bytes, imports);
     }).then(function (result) {
       compiled = result.module;
@@ -285,7 +312,7 @@
       art = fwArt(Module, ready[0]);
       window.featherway.pictures = art.register();
       mark('art-index');
-      progress(0.64, 'Starting…');
+      progress(0.64, say.starting);
       return nextTask();
     }).then(function () {
       if (!query.has('replay')) return argumentsFromQuery();
@@ -299,12 +326,12 @@
       mark('scene');
       if (failed) return;
       if (held) Module._fw_web_hold(held);  // the game may start upright or hidden
-      progress(0.66, 'Drawing the pictures…');
+      progress(0.66, say.drawing);
       return art.paintAsked(function (done, total) {
-        progress(0.66 + 0.33 * done / total, 'Drawing the pictures…');
+        progress(0.66 + 0.33 * done / total, say.drawing);
       }).then(function () {
         mark('pictures');
-        progress(0.99, 'Starting…');
+        progress(0.99, say.starting);
         Module._fw_run_frames();
         makeSounds();
       });
@@ -326,7 +353,7 @@
       art.paintRest().then(keepForOffline);
     },
     onGameFailed: function (text) { fail(text); },
-    onAbort: function (what) { fail('The game stopped: ' + what); },
+    onAbort: function (what) { fail(say.stopped + what); },
   };
 
   window.featherway = {
@@ -373,11 +400,11 @@
   }
 
   hold();
-  progress(0.02, 'Loading…');
+  progress(0.02, say.loading);
   shownOnce.then(function () {
     var script = document.createElement('script');
     script.src = 'featherway.js';
-    script.onerror = function () { fail('The game could not load (featherway.js).'); };
+    script.onerror = function () { fail(say.failed + 'featherway.js'); };
     document.body.appendChild(script);
   });
 })();

@@ -34,6 +34,9 @@ void Device::SetBackend(std::unique_ptr<Backend> backend) {
     S().vibration = S().backend->VibrationByDefault();
 }
 
+bool Device::CanQuit() {
+    return S().backend->CanQuit();
+}
 bool Device::CanFullscreen() {
     return S().backend->CanFullscreen();
 }

@@ -20,6 +20,8 @@ class Device {
         // Whether vibration starts switched on: on a phone, not on a desktop.
         virtual bool VibrationByDefault() const { return false; }
         virtual void Vibrate(int /*milliseconds*/) {}
+        // A program can end itself; a page cannot close its tab.
+        virtual bool CanQuit() const { return true; }
     };
     // The platform's backend (none: nothing can be done, as in the headless runner). Resets the vibration switch
     // to the backend's default.
@@ -29,6 +31,9 @@ class Device {
     static bool IsFullscreen();
     // Browsers grant full screen only inside the player's own tap: ask from a button's onGestureClick.
     static void SetFullscreen(bool on);
+
+    // Whether a quit button means anything here (not in a browser).
+    static bool CanQuit();
 
     static bool CanVibrate();
     // The player's switch.

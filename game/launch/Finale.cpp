@@ -125,5 +125,8 @@ void M_City_Control::Set_back_offset(float Value) {
     if (!g) return;
     if (g->Camera_Root) g->Camera_Root->SetPosition(Camera_orignal_pos + (Camare_point - Camera_orignal_pos) * b);
     g->Change_Camera_size(5 + b * (Camera_size - 5));
-    if (Value >= 1) g->Game_Over(true, true);
+    if (Value >= 1) {
+        g->End_Because("win");
+        g->Game_Over(true, true);
+    }
 }

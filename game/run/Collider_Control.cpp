@@ -24,6 +24,7 @@ void Collider_Control::OnFrame() {
     float h = bg->Screen_Height;
     if (y > h + 2 || y < -2 - h) {
         fw::Log::Info("debug_" + fw::FormatFloat(y));
+        if (auto* g = Game_Manager::Instance.Get()) g->End_Because("edge");
         Player_Dead();
     }
 }
@@ -45,6 +46,7 @@ void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
         } else {
             if (g) g->Shack_Camear(0.3f, 0.5f);
             fw::Device::Vibrate(kCrashPulseMs);
+            if (g) g->End_Because("obstacle");
             Player_Dead();
         }
     } else if (other.CompareTag("Car")) {

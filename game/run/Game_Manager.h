@@ -1,6 +1,8 @@
 // The run's hub: loadout, handover of the bird, score, distance, camera rig, finale trigger and delayed end.
 #pragma once
 
+#include <string>
+
 #include "engine/render/Camera.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Text.h"
@@ -57,6 +59,12 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
     void Set_Camera_Follow_Target(fw::Transform* target);
     void Shack_Camear(float power, float Duration);
     void Game_Over(bool is_wine, bool delay);
+    // Why the run ended, for the end panel and the dump: "" while it runs, then "win", "obstacle", "edge" or
+    // "projectile-lost". The first reason given holds.
+    const std::string& Ended() const { return ended_; }
+    void End_Because(std::string why) {
+        if (ended_.empty()) ended_ = std::move(why);
+    }
     void Change_Camera_size(float value);
     void Set_Car();
     void Add_Score(float Value, bool is_lerp);
@@ -74,5 +82,6 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
     float scend_colock = 0;
     int last_score = 0;
     bool _endCalled = false;
+    std::string ended_;
     [[maybe_unused]] float deltaTime = 0;
 };

@@ -207,6 +207,14 @@ Saved_Read Read_Saved(std::string_view text) {
     }
     in.Flag("hint_seen", s.hint_seen);
     in.Flag("reduced_motion", s.reduced_motion);
+    if (const json* v = in.Field("language")) {
+        std::optional<Language> l = v->is_string() ? Texts::From_Code(v->get<std::string>()) : std::nullopt;
+        if (l)
+            s.language = *l;
+        else
+            r.problems.push_back("language is not \"zh\" or \"en\" (" + Shown(*v) + ")");
+    }
+    in.Flag("developer", s.developer);
     r.fields_bad = r.problems.size() > wholeProblems;
     return r;
 }
@@ -224,5 +232,7 @@ std::string Write_Saved(const Saved_Values& v) {
     for (float b : v.best_score) j["best_score"].push_back(number(b));
     j["hint_seen"] = v.hint_seen;
     j["reduced_motion"] = v.reduced_motion;
+    j["language"] = Texts::Code(v.language);
+    j["developer"] = v.developer;
     return j.dump(2) + "\n";
 }

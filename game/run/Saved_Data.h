@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/bird/PlayerTypes.h"
+#include "game/ui/Texts.h"
 
 struct Saved_Values {
     static constexpr int Launcher_Count = 3;
@@ -23,6 +24,10 @@ struct Saved_Values {
     std::array<float, Launcher_Count> best_score{};
     bool hint_seen = false;
     bool reduced_motion = false;
+    // The language of the game's words, "zh" or "en" in the document.
+    Language language = Language::中文;
+    // The settings panel's developer switch: the run shows the flight tuning button.
+    bool developer = false;
 
     bool operator==(const Saved_Values&) const = default;
 };

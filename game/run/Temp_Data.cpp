@@ -36,6 +36,12 @@ bool Same_Except_Volumes(Saved_Values a, Saved_Values b) {
 void Temp_Data::OnManagerCreate() {
     owner_ = true;
     Load();
+    // A language asked for at start is the player's choice from then on.
+    if (std::optional<Language> asked = Texts::Requested()) {
+        Texts::Clear_Request();
+        language = *asked;
+    }
+    Texts::Use(language);
 }
 
 void Temp_Data::OnFirstFrame() {
@@ -52,6 +58,8 @@ Saved_Values Temp_Data::Values() const {
     v.best_score = best_score;
     v.hint_seen = hint_seen;
     v.reduced_motion = reduced_motion;
+    v.language = language;
+    v.developer = developer;
     return v;
 }
 
@@ -64,6 +72,9 @@ void Temp_Data::Apply(const Saved_Values& v) {
     best_score = v.best_score;
     hint_seen = v.hint_seen;
     reduced_motion = v.reduced_motion;
+    language = v.language;
+    developer = v.developer;
+    Texts::Use(language);
 }
 
 void Temp_Data::Load() {
@@ -122,6 +133,7 @@ void Temp_Data::Write_Now() {
 
 void Temp_Data::OnFrame() {
     if (!owner_) return;
+    Texts::Use(language);
     int focus = fw::Input::FocusEvent();
     if (focus > 0) Motion().known = false;
     Saved_Values now = Values();

@@ -24,6 +24,11 @@ class Temp_Data : public SigleManger_Mono<Temp_Data> {
     bool hint_seen = false;
     // The settings panel's switch for calmer play (see Reduced_Motion).
     bool reduced_motion = false;
+    // The language of the game's words (the settings panel's switch; the command line or the page's address may
+    // ask for one at start).
+    Language language = Language::中文;
+    // The settings panel's developer switch: the run scene shows the flight tuning button.
+    bool developer = false;
 
     // The name of the game's document in the device storage.
     static constexpr const char* Document = "save";

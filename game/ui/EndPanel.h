@@ -1,6 +1,8 @@
 // The end of a run: the win or fail variant with the final score and one button that starts again.
 #pragma once
 
+#include <vector>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
@@ -22,6 +24,11 @@ class EndPanel : public fw::Behaviour {
     // Under the score: the best of the run's launcher, and the mark that comes in when the run beat it.
     fw::Ref<fw::Text> TextBest;
     fw::Ref<fw::SceneObject> NewBest;
+    // Beside the best: the run's launcher, as a picture (one per launcher, by loadout number) and a name.
+    std::vector<fw::Ref<fw::SceneObject>> BestIcons;
+    fw::Ref<fw::Text> TextBestLauncher;
+    // On the fail banner: why the run ended, as the run tells it.
+    fw::Ref<fw::Text> TextEnded;
 
     void Win(int score);
     void Failed(int score);

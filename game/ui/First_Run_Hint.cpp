@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "game/background/BackGrpund_Manager.h"
+#include "engine/physics/Collider2D.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/core/Shown.h"
 #include "game/bird/PlayerStateMachine.h"
@@ -32,15 +34,17 @@ struct Gesture {
     std::vector<std::pair<float, Vec2>> presses;  // when and where a ripple spreads from the fingertip
     float trailFrom = 0, trailTo = 0;             // while the dotted line follows the finger (none if equal)
     Vec2 origin{};                                // where the finger presses, from the launcher's press point
+    std::vector<std::pair<float, float>> held;    // from when to when the finger is down
 };
 
 constexpr Vec2 kArrive{0.25f, -0.35f};  // the hand comes in from below right and lifts away up right
 constexpr Vec2 kLift{0.1f, 0.15f};
 constexpr float kUp = 1.08f, kDown = 0.92f;
 
-// Pull back and down, hold, let go.
+// Pull back and down, hold, let go. Nearly a full pull, at about 40 degrees: the throw climbs high into the open
+// sky and carries for most of its flight time (a flatter pull falls out of the view before the take-over).
 const Gesture& Slingshot() {
-    static const Vec2 pull{-1.45f, -0.6f};
+    static const Vec2 pull{-1.2f, -1.0f};
     static const Gesture g{2.6f,
                            {{0, kArrive, 1.1f, 0},
                             {0.3f, {}, kUp, 1},
@@ -51,13 +55,15 @@ const Gesture& Slingshot() {
                             {2.6f, pull + kLift, 1.12f, 0}},
                            {{0.42f, {}}},
                            0.45f,
-                           1.75f};
+                           1.75f,
+                           {},
+                           {{0.45f, 1.6f}}};
     return g;
 }
 
-// Press the bow, lift, point where the shot should go and press again.
+// Press the bow, lift, point where the shot should go and press again: up and ahead, so the bolt climbs.
 const Gesture& Crossbow() {
-    static const Vec2 aim{2.0f, 1.3f};
+    static const Vec2 aim{2.0f, 1.4f};
     static const Gesture g{2.8f,
                            {{0, kArrive, 1.1f, 0},
                             {0.3f, {}, kUp, 1},
@@ -70,7 +76,9 @@ const Gesture& Crossbow() {
                             {2.8f, aim + kLift, 1.12f, 0}},
                            {{0.42f, {}}, {1.47f, aim}},
                            0.6f,
-                           1.9f};
+                           1.9f,
+                           {},
+                           {{0.45f, 0.65f}, {1.5f, 1.7f}}};
     return g;
 }
 
@@ -87,7 +95,8 @@ const Gesture& Bomb_Thrower() {
                            0,
                            0,
                            // On the machine's frame, well inside its press radius, where the hand stays on screen.
-                           {0.8f, 0.6f}};
+                           {0.8f, 0.6f},
+                           {{0.45f, 0.75f}}};
     return g;
 }
 
@@ -127,6 +136,14 @@ float Toward(float v, float target, float step) {
 }
 
 constexpr float kFadeSeconds = 0.3f;
+// The take-over: asked for once the throw has been going this long, and then when it stops climbing, its flight
+// time is nearly spent or it comes low over the ground.
+constexpr float kTakeAfter = 0.3f;
+constexpr float kTakeClimb = 0.5f;
+constexpr float kTakeTimeLeft = 0.45f;
+constexpr float kTakeLow = 2.2f;   // units above the view's bottom edge
+constexpr float kTakeHigh = 2.0f;  // units below its top edge
+constexpr float kTakeLookSeconds = 1.3f;
 constexpr float kRippleSeconds = 0.5f;
 constexpr float kHandBaseScale = 1.45f;
 constexpr float kHandTilt = 15;  // degrees: the finger leans left, the hand sits down and to the right of it
@@ -134,6 +151,25 @@ constexpr float kHandTilt = 15;  // degrees: the finger leans left, the hand sit
 constexpr float kGlideSeconds = 0.25f;
 
 }  // namespace
+
+std::vector<First_Run_Hint::Touch> First_Run_Hint::Touches(const char* kind) {
+    const Gesture& g = Gesture_For(kind);
+    std::vector<Touch> out;
+    for (auto [from, to] : g.held) {
+        auto at = [&](float t) { return Pose_At(g, t).at + g.origin; };
+        out.push_back({Touch::Down, from, at(from)});
+        for (float t = from + 0.05f; t < to; t += 0.05f) out.push_back({Touch::Move, t, at(t)});
+        out.push_back({Touch::Up, to, at(to)});
+        // Between presses the finger travels to where it presses next (the crossbow aims by it).
+        float next = to + 0.05f;
+        for (auto [f, unused] : g.held)
+            if (f > to) {
+                for (; next < f; next += 0.05f) out.push_back({Touch::Move, next, at(next)});
+                break;
+            }
+    }
+    return out;
+}
 
 const char* First_Run_Hint::Stage_Name() const {
     switch (stage_) {
@@ -154,8 +190,11 @@ const char* First_Run_Hint::Stage_Name() const {
 void First_Run_Hint::OnFirstFrame() {
     Set_Alpha(Hand, 0);
     Set_Alpha(Ring, 0);
+    Set_Alpha(Take_Hand, 0);
+    Set_Alpha(Take_Ring, 0);
     if (Trail) Trail->SetPositionCount(0);
     if (Hand) Hand->GetTransform().SetLocalEulerZ(kHandTilt);
+    if (Take_Hand) Take_Hand->GetTransform().SetLocalEulerZ(kHandTilt);
     for (auto* card : {&Tap_Card, &Hold_Card})
         if (*card) {
             (*card)->alpha = 0;
@@ -178,9 +217,6 @@ void First_Run_Hint::OnFrame() {
     // The player switched the hint off in the settings while it showed.
     if (stage_ != Stage::Waiting && stage_ != Stage::Done && (!save || save->hint_seen)) Finish(false);
 
-    // The player switched the hint off in the settings while it showed.
-    if (stage_ != Stage::Waiting && stage_ != Stage::Done && (!save || save->hint_seen)) Finish(false);
-
     switch (stage_) {
         case Stage::Waiting:
             // Decided when the loadout is confirmed: the launcher is built then.
@@ -196,12 +232,17 @@ void First_Run_Hint::OnFrame() {
         case Stage::Launch:
             if (!launcher) return;
             // The gesture is made once the launcher takes the press: grabbed, aiming or winding.
-            if (std::strcmp(launcher->State(), "waiting") != 0) stage_ = Stage::Thrown;
+            if (std::strcmp(launcher->State(), "waiting") != 0) {
+                stage_ = Stage::Thrown;
+                thrownFor_ = 0;
+            }
             break;
         case Stage::Thrown:
+            if (launcher && launcher->Shoot_Birde) thrownFor_ += dt;
             if (over) {
                 Finish(false);
             } else if (item && item->Spawn_player) {
+                askTake_ = false;
                 stage_ = Stage::Flight;
                 cardClock_ = 0;
                 riseSeen_ = bird && bird->IsRise;
@@ -234,6 +275,10 @@ void First_Run_Hint::OnFrame() {
         case Stage::Done:
             break;
     }
+    // Once asked, the take-over stays asked for until the player taps (or the run ends).
+    if (stage_ == Stage::Thrown && !askTake_ && item && item->is_Enbale && Take_Over_Moment()) askTake_ = true;
+    if (stage_ != Stage::Thrown) askTake_ = false;
+    Animate_Take_Over(dt, item ? item->GetTransform().Position() : Vec3{});
 
     clock_ += dt;
     if (stage_ != Stage::Launch) handFade_ = Toward(handFade_, 0, dt / kFadeSeconds);
@@ -246,6 +291,58 @@ void First_Run_Hint::OnFrame() {
         if (Trail) Trail->SetPositionCount(0);
     }
     Animate_Cards(dt);
+}
+
+bool First_Run_Hint::Take_Over_Moment() const {
+    auto* g = Game_Manager::Instance.Get();
+    Shoot_Item* item = g && g->Cur_shoot ? g->Cur_shoot->Bird.Get() : nullptr;
+    if (!item || thrownFor_ < kTakeAfter) return false;
+    fw::Vec2 v = item->rb ? item->rb->Velocity() : fw::Vec2{};
+    float half = BackGrpund_Manager::Instance ? BackGrpund_Manager::Instance->Screen_Height : 5.0f;
+    float y = item->GetTransform().Position().y;
+    // Not while it skims the top, where the bird's first flap would take it into what hangs there, nor with an
+    // obstacle in the way the bird would take: its flap up, then its fall, for the next second or so.
+    bool open = v.y <= kTakeClimb && y <= half - kTakeHigh;
+    if (open) {
+        PlayerDataController* bird = g->Player.Get();
+        Vec3 q = item->GetTransform().Position();
+        float ahead = (bird ? bird->ForwardSpeed : 5.0f) * kTakeLookSeconds + 1;
+        fw::Rect lane{q.x - 0.6f, q.y - 2.8f, ahead + 0.6f, 4.4f};
+        for (fw::Collider2D* c : GetWorld().FindComponents<fw::Collider2D>())
+            if (c->CompareTag("Obstacle") && c->Simulated() && c->Bounds().Overlaps(lane)) {
+                open = false;
+                break;
+            }
+    }
+    return open || item->Cur_Shoot_Time <= kTakeTimeLeft || y <= -half + kTakeLow;
+}
+
+void First_Run_Hint::Animate_Take_Over(float dt, Vec3 bird) {
+    takeAlpha_ = Toward(takeAlpha_, askTake_ ? 1.0f : 0.0f, dt / (kFadeSeconds * 0.5f));
+    takeClock_ = askTake_ ? takeClock_ + dt : 0;
+    Set_Alpha(Take_Hand, Smooth(takeAlpha_));
+    if (takeAlpha_ <= 0) {
+        Set_Alpha(Take_Ring, 0);
+        return;
+    }
+    // Taps about twice a second just above the bird, the fingertip coming down on it; each tap sends a ripple out.
+    constexpr float kBeat = 0.55f;
+    float u = std::fmod(takeClock_, kBeat) / kBeat;
+    float press = u < 0.25f ? Smooth(u / 0.25f) : 1 - Smooth((u - 0.25f) / 0.45f);
+    if (Take_Hand) {
+        fw::Transform& h = Take_Hand->GetTransform();
+        h.SetPosition({bird.x + 0.15f, bird.y + 0.55f - 0.18f * press, h.Position().z});
+        float s = kHandBaseScale * (1.08f - 0.14f * press);
+        h.SetLocalScale({s, s, 1});
+    }
+    if (Take_Ring) {
+        float r = fw::Clamp01((u - 0.2f) / 0.6f);
+        fw::Transform& t = Take_Ring->GetTransform();
+        t.SetPosition({bird.x + 0.15f, bird.y + 0.37f, t.Position().z});
+        float s = 0.5f + 1.1f * Smooth(r);
+        t.SetLocalScale({s, s, 1});
+        Set_Alpha(Take_Ring, (u < 0.2f ? 0 : 1 - r) * takeAlpha_);
+    }
 }
 
 void First_Run_Hint::Animate_Hand(const char* kind, Vec3 at) {
@@ -288,15 +385,17 @@ void First_Run_Hint::Animate_Hand(const char* kind, Vec3 at) {
 }
 
 void First_Run_Hint::Animate_Cards(float dt) {
-    bool flying = stage_ == Stage::Flight;
+    // Each card goes once its lesson is done, or after a few seconds: a player who only taps is not followed
+    // through the whole course by the hold card.
+    bool flying = stage_ == Stage::Flight && cardClock_ < Card_Seconds;
     tapAlpha_ = Toward(tapAlpha_, flying && !tapDone_ ? 1.0f : 0.0f, dt / kFadeSeconds);
     holdAlpha_ = Toward(holdAlpha_, flying && !holdDone_ ? 1.0f : 0.0f, dt / kFadeSeconds);
     cardClock_ += dt;
-    auto show = [](fw::Ref<fw::UIGroup>& card, float alpha) {
+    auto show = [scale = Card_Scale](fw::Ref<fw::UIGroup>& card, float alpha) {
         if (!card) return;
         card->alpha = Smooth(alpha);
         // Each card grows into place as it comes and shrinks a little as it goes.
-        float s = 0.85f + 0.15f * Smooth(alpha);
+        float s = scale * (0.85f + 0.15f * Smooth(alpha));
         card->GetTransform().SetLocalScale({s, s, 1});
         if (alpha <= 0 && card->Owner().ActiveSelf()) card->Owner().SetActive(false);
     };

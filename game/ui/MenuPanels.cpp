@@ -2,10 +2,14 @@
 
 #include <cfloat>
 
+#include "engine/input/Device.h"
 #include "engine/scene/Text.h"
+#include "engine/ui/UIRect.h"
+#include "game/core/Shown.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/run/Temp_Data.h"
+#include "game/ui/Texts.h"
 
 void MainMenuPanel::OnFirstFrame() {
     fw::World* w = &GetWorld();
@@ -14,6 +18,13 @@ void MainMenuPanel::OnFirstFrame() {
             PlayEffect(Audio_Type::UI, "UI-按钮通用");
             w->LoadScene("Test_Game");
         });
+    // A page cannot close itself: where the game cannot quit, the button is not offered, and the settings
+    // button takes the middle.
+    if (Button_Quit && !fw::Device::CanQuit()) {
+        Button_Quit->Owner().SetActive(false);
+        if (Button_Setting)
+            if (auto* r = Button_Setting->GetComponent<fw::UIRect>()) r->anchoredPosition.x = 0;
+    }
     if (Button_Quit)
         Button_Quit->onClick.AddListener([w] {
             PlayEffect(Audio_Type::UI, "UI-按钮通用");
@@ -21,11 +32,18 @@ void MainMenuPanel::OnFirstFrame() {
         });
     if (Text_Best) {
         auto* save = Temp_Data::Instance.Get();
-        float best = save ? save->Overall_Best() : 0;
+        float best = 0;
+        int launcher = 0;
+        for (size_t i = 0; save && i < save->best_score.size(); ++i)
+            if (save->best_score[i] > best) {
+                best = save->best_score[i];
+                launcher = int(i);
+            }
         // The row (the label's parent, with its star) shows once a run has scored.
         fw::Transform* row = Text_Best->GetTransform().Parent();
         if (row) row->Owner().SetActive(best > 0);
-        Text_Best->SetText("最高分：" + fw::FormatFloat(best));
+        Localize(*Text_Best, "Text_Best", {fw::FormatFloat(best)});
+        Show_Launcher(BestIcons, Text_BestLauncher, launcher);
     }
     fw::Ref<fw::SceneObject> panel = SettingPanel;
     if (Button_Setting)
@@ -40,8 +58,26 @@ void SettingPanel::OnActivate() {
     Show_Switches();
 }
 
+void Show_Launcher(std::vector<fw::Ref<fw::SceneObject>>& icons, fw::Ref<fw::Text>& name, int launcher) {
+    for (size_t i = 0; i < icons.size(); ++i) SetShown(icons[i], int(i) == launcher);
+    if (name) Localize(*name, "Launcher_" + std::to_string(launcher));
+}
+
+void Developer_Only::OnFrame() {
+    auto* save = Temp_Data::Instance.Get();
+    bool on = save && save->developer;
+    SetShown(button, on);
+    if (!on) SetShown(panel, false);
+}
+
 void SettingPanel::Show_Switches() {
     auto* save = Temp_Data::Instance.Get();
+    if (Text_语言)
+        Text_语言->SetText(Texts::Get(Texts::Current() == Language::English ? "Language_en" : "Language_zh"));
+    if (Toggle_开发者) {
+        Toggle_开发者->SetIsOnWithoutNotify(save && save->developer);
+        Toggle_开发者->interactable = save != nullptr;
+    }
     if (Toggle_新手提示) {
         Toggle_新手提示->SetIsOnWithoutNotify(save && !save->hint_seen);
         Toggle_新手提示->interactable = save != nullptr;
@@ -81,6 +117,20 @@ void SettingPanel::OnFirstFrame() {
         Toggle_减弱动效->onValueChanged.AddListener([](bool on) {
             PlayEffect(Audio_Type::UI, "UI-按钮通用");
             if (auto* t = Temp_Data::Instance.Get()) t->reduced_motion = on;
+        });
+    if (Toggle_开发者)
+        Toggle_开发者->onValueChanged.AddListener([](bool on) {
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            if (auto* t = Temp_Data::Instance.Get()) t->developer = on;
+        });
+    fw::Ref<SettingPanel> panel = this;
+    if (Button_语言)
+        Button_语言->onClick.AddListener([panel] {
+            PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            Language next = Texts::Current() == Language::English ? Language::中文 : Language::English;
+            Texts::Use(next);
+            if (auto* t = Temp_Data::Instance.Get()) t->language = next;
+            if (panel) panel->Show_Switches();
         });
     Show_Switches();
     fw::Ref<fw::SceneObject> self = &Owner();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
@@ -22,8 +23,11 @@ class MainMenuPanel : public fw::Behaviour {
     fw::Ref<fw::Button> Button_Quit;
     fw::Ref<fw::Button> Button_Setting;
     fw::Ref<fw::SceneObject> SettingPanel;
-    // The best score of any launcher, shown once there is one.
+    // The best score of any launcher, shown once there is one, with that launcher's picture (one per launcher,
+    // by loadout number) and name.
     fw::Ref<fw::Text> Text_Best;
+    std::vector<fw::Ref<fw::SceneObject>> BestIcons;
+    fw::Ref<fw::Text> Text_BestLauncher;
 
     void OnFirstFrame() override;
 };
@@ -40,6 +44,11 @@ class SettingPanel : public fw::Behaviour {
     // locked when the system already asks for it).
     fw::Ref<fw::Toggle> Toggle_新手提示;
     fw::Ref<fw::Toggle> Toggle_减弱动效;
+    // The language: a tap takes the other one; the label names the one in play.
+    fw::Ref<fw::Button> Button_语言;
+    fw::Ref<fw::Text> Text_语言;
+    // On: a run shows the flight tuning button.
+    fw::Ref<fw::Toggle> Toggle_开发者;
 
     void OnActivate() override;
     void OnDeactivate() override;
@@ -49,6 +58,21 @@ class SettingPanel : public fw::Behaviour {
     // The switches show what Temp_Data holds now (a run may have finished the hint since the last opening).
     void Show_Switches();
 };
+
+// Shows the flight tuning button while the settings' developer switch is on; closes its panel when it goes off.
+class Developer_Only : public fw::Behaviour {
+    FW_COMPONENT(Developer_Only)
+    Developer_Only() = default;
+
+    fw::Ref<fw::SceneObject> button;
+    fw::Ref<fw::SceneObject> panel;
+
+    void OnFirstFrame() override { OnFrame(); }
+    void OnFrame() override;
+};
+
+// Shows the picture of launcher `launcher` (by loadout number) among `icons` and its name in `name`.
+void Show_Launcher(std::vector<fw::Ref<fw::SceneObject>>& icons, fw::Ref<fw::Text>& name, int launcher);
 
 // The values a designer may give one field of the tuning panel, shown beside the field.
 struct TuningRange {

@@ -10,6 +10,8 @@
 #include "game/run/Temp_Data.h"
 #include "game/ui/EndPanel.h"
 #include "game/core/Shown.h"
+#include "game/ui/MenuPanels.h"
+#include "game/ui/Texts.h"
 
 void UImanager::OnFrame() {
     auto* g = Game_Manager::Instance.Get();
@@ -37,7 +39,10 @@ namespace {
 void ShowSeed(fw::Ref<fw::Text>& label) {
     if (!label) return;
     std::optional<uint64_t> seed = fw::Random::LastSeed();
-    label->SetText(seed ? "种子 " + std::to_string(*seed) : "");
+    if (seed)
+        Localize(*label, "TextSeed", {std::to_string(*seed)});
+    else
+        label->SetText("");
 }
 }  // namespace
 
@@ -55,7 +60,7 @@ void EndPanel::Win(int) {
             PlayEffect(Audio_Type::UI, "UI-按钮通用");
         });
     }
-    if (btn_text) btn_text->SetText("重新开始");
+    if (btn_text) Localize(*btn_text, "Button_Win");
     float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
     if (TextScore) TextScore->SetText(std::to_string(WholeScore(s)));
     Show_Best(float(WholeScore(s)));
@@ -80,7 +85,13 @@ void EndPanel::Failed(int) {
             PlayEffect(Audio_Type::UI, "UI-按钮通用");
         });
     }
-    if (btn_text) btn_text->SetText("返回界面");
+    if (btn_text) Localize(*btn_text, "Button_Failed");
+    if (TextEnded) {
+        // The run says why it ended; a reason the table has no words for is not shown rather than guessed.
+        std::string why = Game_Manager::Instance ? "Ended_" + Game_Manager::Instance->Ended() : "";
+        TextEnded->Owner().SetActive(Texts::Has(why));
+        if (Texts::Has(why)) Localize(*TextEnded, why);
+    }
     float s = Game_Manager::Instance ? Game_Manager::Instance->Cur_Scroe : 0;
     if (TextScore) TextScore->SetText(fw::FormatFloat(s));
     Show_Best(s);
@@ -98,10 +109,13 @@ void EndPanel::Show_Best(float shown) {
     bool counted = save && g && g->Cur_shoot;
     SetShown(NewBest, false);
     if (TextBest) TextBest->Owner().SetActive(counted);
+    if (TextBestLauncher) TextBestLauncher->Owner().SetActive(counted);
+    if (!counted) Show_Launcher(BestIcons, TextBestLauncher, -1);
     if (!counted) return;
     float previous = 0;
     beatBest_ = save->Record_Score(save->shooter_id, shown, &previous);
-    if (TextBest) TextBest->SetText("最高分：" + fw::FormatFloat(beatBest_ ? shown : previous));
+    if (TextBest) Localize(*TextBest, "TextBest", {fw::FormatFloat(beatBest_ ? shown : previous)});
+    Show_Launcher(BestIcons, TextBestLauncher, save->shooter_id);
     if (beatBest_) StartRoutine(Bring_New_Best());
 }
 

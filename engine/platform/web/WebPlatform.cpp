@@ -124,6 +124,7 @@ class WebDevice final : public Device::Backend {
     bool CanVibrate() const override { return fw_can_vibrate(); }
     bool VibrationByDefault() const override { return fw_can_vibrate() && fw_touch_first(); }
     void Vibrate(int ms) override { fw_vibrate(ms); }
+    bool CanQuit() const override { return false; }
 };
 
 bool KeyFromCode(const char* code, Key& out) {

@@ -129,9 +129,10 @@ test('the game downloads compressed in under 450 KB, its art as vector sources d
   assert.ok(total < downloadBudget, `the page downloaded ${total} bytes: ${JSON.stringify(served)}`);
   // The bar moved through the downloads and the drawing of the pictures, never backwards, to the end.
   const steps = await page.evaluate(() => window.loadingSteps);
-  const drawing = steps.filter((s) => s.text.startsWith('Drawing the pictures'));
+  // In the page's language: Chinese unless the address or the player's setting asks for English.
+  const drawing = steps.filter((s) => s.text.startsWith('正在绘制画面'));
   assert.ok(drawing.length >= 2, JSON.stringify(steps));
-  assert.ok(steps.some((s) => s.text.startsWith("Loading") && s.width > 2 && s.width < drawing[0].width), JSON.stringify(steps));
+  assert.ok(steps.some((s) => s.text.startsWith('加载中') && s.width > 2 && s.width < drawing[0].width), JSON.stringify(steps));
   for (let i = 1; i < steps.length; i++) assert.ok(steps[i].width >= steps[i - 1].width, JSON.stringify(steps));
   assert.equal(steps[steps.length - 1].width, 100);
 });

@@ -366,9 +366,8 @@ test('at 640 × 360 every button is at least 44 CSS pixels both ways', async () 
   await check('run');
   await tap(page, 'ButtonSetting');
   await check('paused run');
-  for (const name of ['Button_Start', 'Button_Setting', 'Button_Quit', 'Switch_全屏', 'Switch_振动', 'Button_返回游戏',
-                      'Button_回主菜单', 'Button_Down_身体', 'Button_Up_发射台', 'Button_Complite_Read', 'ButtonSetting',
-                      'Button_Tuning'])
+  for (const name of ['Button_Start', 'Button_Setting', 'Switch_全屏', 'Switch_振动', 'Switch_语言', 'Button_返回游戏',
+                      'Button_回主菜单', 'Button_Down_身体', 'Button_Up_发射台', 'Button_Complite_Read', 'ButtonSetting'])
     assert.ok(seen.has(name), `${name} was not on any screen: ${[...seen].join(', ')}`);
   await page.context().close();
 });
@@ -481,4 +480,67 @@ test('vibration is on by default on a phone and off on a desktop, and its switch
   await dpage.waitForFunction(() => window.featherway && window.featherway.running, null, { timeout: 60000 });
   assert.equal((await dpage.evaluate(() => window.featherway.state())).device.vibration, false);
   await desktop.close();
+});
+
+test('a page cannot close itself: the menu offers no quit, and a tap where it stood leaves the game running', async () => {
+  const page = await phone();
+  await start(page);
+  await settled(page);
+  let s = await state(page);
+  assert.deepEqual(s.layout.buttons.filter((b) => b.name === 'Button_Quit'), []);
+  assert.deepEqual(s.layout.texts.filter((t) => t.text === '退出' || t.name === 'Button_Quit'), []);
+  const settings = s.layout.buttons.find((b) => b.name === 'Button_Setting');
+  const startButton = s.layout.buttons.find((b) => b.name === 'Button_Start');
+  // The settings button takes the middle, under the start button.
+  assert.ok(Math.abs(settings.rect[0] + settings.rect[2] / 2 - (startButton.rect[0] + startButton.rect[2] / 2)) < 2);
+  await page.screenshot({ path: join(shots, 'menu-no-quit.png') });
+  // Where the quit button stood on the desktop (right of the settings one): the frames go on and the game answers.
+  const at = await toCss(page, settings.rect[0] + settings.rect[2] * 1.6, settings.rect[1] + settings.rect[3] / 2);
+  await touch(page, 'touchStart', [at]);
+  await frames(page, 2);
+  await touch(page, 'touchEnd', []);
+  await frames(page, 10);
+  await tap(page, 'Button_Start');
+  await page.waitForFunction(() => window.featherway.state().scene === 'Test_Game', null, { timeout: 20000 });
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('the page speaks the chosen language: ?lang=en, or the setting kept on the device, from the loading cover on', async () => {
+  const steps = () => {
+    window.coverSteps = [];
+    new MutationObserver(() => {
+      const status = document.getElementById('status');
+      if (status && status.textContent && window.coverSteps[window.coverSteps.length - 1] !== status.textContent)
+        window.coverSteps.push(status.textContent);
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  };
+  const page = await phone({ init: steps });
+  await start(page, '?lang=en');
+  await settled(page);
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+  let cover = await page.evaluate(() => window.coverSteps);
+  assert.ok(cover.length > 0 && cover.every((t) => /^[\x20-\x7e…]*$/.test(t)), JSON.stringify(cover));
+  assert.ok(cover.some((t) => t.startsWith('Loading')), JSON.stringify(cover));
+  let s = await state(page);
+  const words = Object.fromEntries(s.layout.texts.map((t) => [t.name, t.text]));
+  assert.equal(words.Button_Start, 'Play');
+  assert.equal(words.Button_Setting, 'Settings');
+  await page.screenshot({ path: join(shots, 'menu-english.png') });
+
+  // Chosen in the settings, Chinese comes back and stays for the next visit, cover included.
+  await tap(page, 'Button_Setting');
+  await tap(page, 'Switch_语言');
+  await page.waitForFunction(() => window.featherway.state().save.language === 'zh', null, { timeout: 20000 });
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem('featherway/save') || '{}').language === 'zh',
+                             null, { timeout: 20000 });
+  await start(page, '');
+  await settled(page);
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'zh');
+  cover = await page.evaluate(() => window.coverSteps);
+  assert.ok(cover.some((t) => t.startsWith('加载中')), JSON.stringify(cover));
+  s = await state(page);
+  assert.equal(s.layout.texts.find((t) => t.name === 'Button_Start').text, '开始游戏');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
 });

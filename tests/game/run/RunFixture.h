@@ -32,6 +32,7 @@
 #include "game/run/Game_Manager.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/UImanager.h"
+#include "game/ui/Texts.h"
 
 namespace gt {
 
@@ -246,9 +247,12 @@ inline BackGrpund_Manager& MakeBackground(fw::World& w) {
     return w.Create("BackGrpund_Manager").AddComponent<BackGrpund_Manager>();
 }
 
-// Fresh process-wide state for a test: no input held, an empty log, a known random sequence.
+// Fresh process-wide state for a test: no input held, an empty log, a known random sequence, the game's words in
+// Chinese.
 inline void Fresh(uint64_t seed = 7) {
     fw::Input::Reset();
+    Texts::Use(Language::中文);
+    Texts::Clear_Request();
     fw::Log::Clear();
     fw::Random::Seed(seed);
 }

@@ -40,7 +40,7 @@ Temp_Data& Create(fw::World& w) {
 
 // A good copy with nothing at its default, and what it holds.
 const char* kGood = R"({"version": 1, "skin": 1, "weapon": 1, "shooter_id": 2, "bgm_volum": 0.3, "sfx_volum": 0.6,
- "best_score": [120, 45.5, 0], "hint_seen": true, "reduced_motion": true})";
+ "best_score": [120, 45.5, 0], "hint_seen": true, "reduced_motion": true, "language": "en", "developer": true})";
 Saved_Values Good() {
     Saved_Values v;
     v.skin = PlayerSkinType::S_木身;
@@ -51,6 +51,8 @@ Saved_Values Good() {
     v.best_score = {120, 45.5f, 0};
     v.hint_seen = true;
     v.reduced_motion = true;
+    v.language = Language::English;
+    v.developer = true;
     return v;
 }
 template <class F>
@@ -78,18 +80,23 @@ TEST(Temp_Data, ABadSavedCopyGivesOneWarningTheDefaultsForWhatIsBadAndIsKeptBesi
         {"not an object", "[0.3, 0.6]", Saved_Values{}, ": it is not a JSON object; starting with the defaults"},
         {"wrong types",
          R"({"version": 1, "skin": "wood", "weapon": 1, "shooter_id": 2, "bgm_volum": "loud", "sfx_volum": 0.6,
-             "best_score": {"slingshot": 120}, "hint_seen": "yes", "reduced_motion": true})",
+             "best_score": {"slingshot": 120}, "hint_seen": "yes", "reduced_motion": true, "language": "fr",
+             "developer": 1})",
          Good([](Saved_Values& v) {
              v.skin = PlayerSkinType::S_羽身;
              v.bgm_volum = 1;
              v.best_score = {};
              v.hint_seen = false;
+             v.language = Language::中文;
+             v.developer = false;
          }),
          ": skin is not a whole number (wood); bgm_volum is not a number (loud); best_score is not a list "
-         "({\"slingshot\":120}); hint_seen is not true or false (yes); those take their defaults, the rest is kept"},
+         "({\"slingshot\":120}); hint_seen is not true or false (yes); language is not \"zh\" or \"en\" (fr); "
+         "developer is not true or false (1); those take their defaults, the rest is kept"},
         {"out of range",
          R"({"version": 1, "skin": 1, "weapon": 1, "shooter_id": -3, "bgm_volum": 7, "sfx_volum": 0.6,
-             "best_score": [120, -5, 0], "hint_seen": true, "reduced_motion": true})",
+             "best_score": [120, -5, 0], "hint_seen": true, "reduced_motion": true,
+             "language": "en", "developer": true})",
          Good([](Saved_Values& v) {
              v.shooter_id = 0;
              v.bgm_volum = 1;
@@ -99,7 +106,8 @@ TEST(Temp_Data, ABadSavedCopyGivesOneWarningTheDefaultsForWhatIsBadAndIsKeptBesi
          "take their defaults"},
         {"not finite",
          R"({"version": 1, "skin": 1, "weapon": 1, "shooter_id": 2, "bgm_volum": 0.3, "sfx_volum": NaN,
-             "best_score": [1e999, 45.5, -Infinity], "hint_seen": true, "reduced_motion": true})",
+             "best_score": [1e999, 45.5, -Infinity], "hint_seen": true, "reduced_motion": true,
+             "language": "en", "developer": true})",
          Good([](Saved_Values& v) {
              v.sfx_volum = 1;
              v.best_score = {0, 45.5f, 0};
@@ -116,7 +124,8 @@ TEST(Temp_Data, ABadSavedCopyGivesOneWarningTheDefaultsForWhatIsBadAndIsKeptBesi
          "defaults"},
         {"future version",
          R"({"version": 4, "skin": 1, "weapon": 1, "shooter_id": 2, "bgm_volum": 0.3, "sfx_volum": 0.6,
-             "best_score": [120, 45.5, 0], "hint_seen": true, "reduced_motion": true, "wind": "strong"})",
+             "best_score": [120, 45.5, 0], "hint_seen": true, "reduced_motion": true, "language": "en",
+             "developer": true, "wind": "strong"})",
          Good(), ": it comes from a newer version of the game (version 4); what the game knows of it is kept"},
     };
     for (const Case& c : cases) {
