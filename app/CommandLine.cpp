@@ -155,7 +155,7 @@ std::vector<OptionSpec> MakeTable() {
         {"--size", "", "WxH", "WIDTHxHEIGHT", "window size (default 1280x720; 64x64 to 16384x16384)",
          [](std::string_view n, const std::string* v, Options& o, std::string& e) { return Size(n, *v, o, e); }},
         {"--fullscreen", "", "", "", "fill the screen", Switch<&Options::fullscreen>},
-        {"--lang", "", "zh|en", "zh or en", "the language of the game's words (kept as the player's setting)",
+        {"--lang", "", "LANG", "zh or en", "the language of the game's words, zh or en (kept as the player's setting)",
          [](std::string_view n, const std::string* v, Options& o, std::string& e) {
              if (*v != "zh" && *v != "en") {
                  e = Name(n) + " takes zh (Chinese) or en (English), not " + Quote(*v);

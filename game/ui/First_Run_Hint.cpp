@@ -307,7 +307,8 @@ bool First_Run_Hint::Take_Over_Moment() const {
         PlayerDataController* bird = g->Player.Get();
         Vec3 q = item->GetTransform().Position();
         float ahead = (bird ? bird->ForwardSpeed : 5.0f) * kTakeLookSeconds + 1;
-        fw::Rect lane{q.x - 0.6f, q.y - 2.8f, ahead + 0.6f, 4.4f};
+        // A hammer's head swings down from above: the lane reaches higher than the flap does.
+        fw::Rect lane{q.x - 0.6f, q.y - 2.8f, ahead + 0.6f, 2.8f + 2.5f};
         for (fw::Collider2D* c : GetWorld().FindComponents<fw::Collider2D>())
             if (c->CompareTag("Obstacle") && c->Simulated() && c->Bounds().Overlaps(lane)) {
                 open = false;

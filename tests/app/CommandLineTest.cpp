@@ -216,6 +216,9 @@ TEST(CommandLine, EveryOptionTakesItsBoundsAndRefusesBeyond) {
         {{"--export-sounds", "out"}, nullptr, [](const O& o) { return o.exportSounds == "out"; }},
         {{"--export-sounds", ""}, "--export-sounds needs a folder, not an empty name"},
         {{"--export-sounds"}, "--export-sounds needs a folder"},
+        {{"--lang", "en"}, nullptr, [](const O& o) { return o.lang == "en"; }},
+        {{"--lang", "fr"}, "--lang takes zh (Chinese) or en (English), not 'fr'"},
+        {{"--lang"}, "--lang needs zh or en"},
         // Options that do not go together.
         {{"--replay", "r.txt", "--save", "kept.json"}, "it does not go with --save"},
         {{"--replay", "r.txt", "--frame-time", "1/60", "--headless"}, "it does not go with --frame-time"},
