@@ -4,6 +4,7 @@
 #include "game/bird/PlayerDataController.h"
 #include "game/bird/PlayerInputController.h"
 #include "game/ui/EndPanel.h"
+#include "game/ui/Hud_Clearance.h"
 #include "game/ui/MenuPanels.h"
 #include "game/ui/ReadyPanel.h"
 #include "game/ui/SettingSwitch.h"
@@ -84,6 +85,13 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
 
     auto& settings = UIRoundButton(w, hud.GetTransform(), "ButtonSetting", "ui_icon_settings", {1, 1}, {-90, -90});
     panel.ButtonSetting = &settings;
+    // The top row fades while the way behind it holds something.
+    auto& clearance = hud.Owner().AddComponent<Hud_Clearance>();
+    for (fw::SceneObject* piece : {&bar.Owner(), &score.Owner(), &settings.Owner()}) {
+        auto& group = piece->AddComponent<fw::UIGroup>();
+        group.blocksRaycasts = piece == &settings.Owner();
+        clearance.pieces.push_back(&group);
+    }
     panel.SettingPanel = &settingsPanel;
 
     auto& lantern = UIRoundButton(w, hud.GetTransform(), "Komin_light_btn", "item_lantern", {1, 0}, {-130, 150}, 170);

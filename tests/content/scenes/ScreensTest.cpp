@@ -9,7 +9,11 @@
 #include "engine/platform/StateDump.h"
 #include "game/run/Game_Manager.h"
 #include "game/run/Temp_Data.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UIRect.h"
 #include "game/ui/EndPanel.h"
+#include "game/ui/Hud_Clearance.h"
 #include "game/ui/Texts.h"
 #include "game/ui/UImanager.h"
 #include "tests/content/scenes/Game.h"
@@ -250,4 +254,36 @@ TEST(Screens, ABestScoreNamesItsLauncher) {
     std::map<std::string, std::string> end = Words(g, "EndPanel");
     EXPECT_EQ(end["Text_Launcher"], "投弹器");
     EXPECT_EQ(end["TextBest"], "最高分：10");
+}
+
+TEST(Screens, TheHudsTopRowFadesWhileTheWayBehindItHoldsSomething) {
+    Game g("Test_Game", true, 7);  // the pilot flies the run
+    auto* clearance = g.world.FindObjectOfType<Hud_Clearance>();
+    ASSERT_TRUE(clearance);
+    ASSERT_EQ(clearance->pieces.size(), 3u);
+    int behindFrames = 0;
+    std::vector<float> coveredFor(3, 0);
+    for (int frame = 0; frame < 30 * 60 && !UImanager::Instance->end_panel->IsEnd; ++frame) {
+        g.Frames(1);
+        fw::Camera* camera = Game_Manager::Instance->MainCamera();
+        float scale = fw::Canvas::ScaleFor({1920, 1080}, 1920, 1080);
+        for (size_t i = 0; i < 3; ++i) {
+            fw::UIGroup& piece = *clearance->pieces[i];
+            fw::Rect r = piece.GetComponent<fw::UIRect>()->CanvasRect();
+            bool behind = false;
+            for (fw::Collider2D* c : g.world.FindComponents<fw::Collider2D>()) {
+                if (!c->CompareTag("Obstacle") || !c->Simulated()) continue;
+                fw::Rect b = c->Bounds();
+                fw::Vec3 lo = camera->WorldToScreen({b.x, b.y, 0}), hi = camera->WorldToScreen({b.XMax(), b.YMax(), 0});
+                fw::Rect s{lo.x / scale, lo.y / scale, (hi.x - lo.x) / scale, (hi.y - lo.y) / scale};
+                behind = behind || s.Overlaps(r);
+            }
+            coveredFor[i] = behind ? coveredFor[i] + ct::kFrame : 0;
+            behindFrames += behind;
+            if (coveredFor[i] > 0.2f) {
+                EXPECT_LE(piece.alpha, 0.5f) << piece.Owner().Name() << " at frame " << frame;
+            }
+        }
+    }
+    EXPECT_GT(behindFrames, 30) << "no obstacle passed under the HUD: the run shows nothing";
 }
