@@ -173,6 +173,13 @@ BackGrpund_Manager& BuildBackground(fw::World& w) {
         bg.Shor_Back_list.push_back(&Strip(w, t, "Near" + std::to_string(i), "bg_near_bushes",
                                            {-20.0f + 20.0f * i, -5.3f, 0}, -20, {{"cloud_small", {2.0f, 7.6f, 0}}}));
     }
+    // The bands of a tall window, over everything of the world.
+    if (fw::SceneObject* camera = w.Find("Main Camera")) {
+        bg.Band_Top = &AddSprite(w, &camera->GetTransform(), "Band_Top", "view_band", {}, 200);
+        bg.Band_Bottom = &AddSprite(w, &camera->GetTransform(), "Band_Bottom", "view_band", {}, 200);
+        bg.Band_Top->Owner().SetActive(false);
+        bg.Band_Bottom->Owner().SetActive(false);
+    }
     return bg;
 }
 

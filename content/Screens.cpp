@@ -85,11 +85,11 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
 
     auto& settings = UIRoundButton(w, hud.GetTransform(), "ButtonSetting", "ui_icon_settings", {1, 1}, {-90, -90});
     panel.ButtonSetting = &settings;
-    // The top row fades while the way behind it holds something.
+    // The progress bar and the score fade while the way behind them holds something.
     auto& clearance = hud.Owner().AddComponent<Hud_Clearance>();
-    for (fw::SceneObject* piece : {&bar.Owner(), &score.Owner(), &settings.Owner()}) {
+    for (fw::SceneObject* piece : {&bar.Owner(), &score.Owner()}) {
         auto& group = piece->AddComponent<fw::UIGroup>();
-        group.blocksRaycasts = piece == &settings.Owner();
+        group.blocksRaycasts = false;
         clearance.pieces.push_back(&group);
     }
     panel.SettingPanel = &settingsPanel;
@@ -142,7 +142,8 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
     // Filled in only when the run ends: their letters are made ready before.
     for (Language l : {Language::中文, Language::English}) {
         ep.TextSeed->extraGlyphs += Texts::Get("TextSeed", l);
-        ep.btn_text->extraGlyphs += Texts::Get("Button_Win", l) + Texts::Get("Button_Failed", l);
+        ep.btn_text->extraGlyphs += Texts::Get("Button_Win", l);
+        ep.btn_text->extraGlyphs += Texts::Get("Button_Failed", l);
     }
     ep.WinPanel = &UIImage(w, end.GetTransform(), "WinPanel", "ui_banner_win", kCentre, {760, 228}, {0, 260}).Owner();
     UIWords(w, ep.WinPanel->GetTransform(), "Title", "Title_Win", 58, kCentre, {520, 90}, {0, 18}, palette::Cream, 5);
@@ -223,7 +224,7 @@ fw::SceneObject& BuildSettingsPanel(fw::World& w, fw::Canvas& canvas, bool inRun
     sp.Text_语言 =
         &UILabel(w, language.GetTransform(), "Value", "", 38, {1, 0.5f}, {140, 80}, {-26, 2}, palette::Wood, 0);
     if (auto* name = language.GetTransform().Find("Label")) name->Owner().GetComponent<fw::UIRect>()->sizeDelta.x = 146;
-    sp.Text_语言->extraGlyphs = Texts::Get("Language_zh") + Texts::Get("Language_en");
+    sp.Text_语言->extraGlyphs = std::string(Texts::Get("Language_zh")) + std::string(Texts::Get("Language_en"));
     sp.Toggle_开发者 = &UIGameSwitch(w, ct, "Toggle_开发者", "ui_icon_tools", {230, -230});
     sp.Button_返回游戏 = &UIWideButton(w, ct, "Button_返回游戏", "Button_返回游戏", {0.5f, 0}, {-200, 84},
                                        {360, kFingerPixels}, "ui_icon_play");
@@ -264,7 +265,8 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
         downRef = &UIRoundButton(w, ct, down, "ui_icon_left", kCentre, {120, y});
         upRef = &UIRoundButton(w, ct, up, "ui_icon_right", kCentre, {520, y});
         for (auto& [key, icon] : entries) {
-            auto& m = UIObject(w, ct, "Marker_" + Texts::Get(key, Language::中文), kCentre, {260, 110}, {320, y});
+            auto& m = UIObject(w, ct, "Marker_" + std::string(Texts::Get(key, Language::中文)), kCentre, {260, 110},
+                               {320, y});
             // A picture may be layered ("a+b": a hat drawn on the bird that wears it).
             for (size_t from = 0; from <= icon.size();) {
                 size_t to = std::min(icon.find('+', from), icon.size());

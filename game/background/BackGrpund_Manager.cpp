@@ -50,8 +50,20 @@ void BackGrpund_Manager::Measure(fw::Camera* camera) {
     if (!camera) camera = fw::Camera::Main();
     if (!camera) return;
     float w = float(camera->PixelWidth()), h = float(camera->PixelHeight());
+    // A tall window would show under a second of the way ahead: the view zooms out to keep the look-ahead, and
+    // the field keeps the height the authored view gives it (its edges, where the bird is lost, stay where
+    // they are), with bands over what lies beyond.
+    float authored = camera->OrthographicSize();
+    float fit = 1;
+    if (Min_Half_Width > 0 && h > 0 && authored * w / h < Min_Half_Width) {
+        fit = Min_Half_Width / (authored * w / h);
+        camera->SetOrthographicSize(authored * fit);
+    }
+    if (g) g->View_Scale = fit;
     Screen_size = camera->ScreenToWorld({w, 0, 0}).x - camera->ScreenToWorld({0, 0, 0}).x;
-    Screen_Height = 0.5f * (camera->ScreenToWorld({0, h, 0}).y - camera->ScreenToWorld({0, 0, 0}).y);
+    Screen_Height = 0.5f * (camera->ScreenToWorld({0, h, 0}).y - camera->ScreenToWorld({0, 0, 0}).y) / fit;
+    viewFit_ = fit;
+    Place_Bands(camera);
     if (g && g->Camera_back) {
         // The backdrop stretches with the screen's pixel width; where that leaves it narrower or lower than the
         // view (a short window, a phone at a low pixel ratio), it stretches as far as the view and a camera shake
@@ -76,6 +88,22 @@ void BackGrpund_Manager::Measure(fw::Camera* camera) {
     Far_Hide_distacne = Far_Back_list.empty() ? 0 : 0.5f * Screen_size + 0.5f * Far_wight;
 }
 
+void BackGrpund_Manager::Place_Bands(fw::Camera* camera) {
+    for (auto [band, side] : {std::pair{&Band_Top, 1.0f}, std::pair{&Band_Bottom, -1.0f}}) {
+        if (!*band) continue;
+        if ((*band)->Owner().ActiveSelf() != (viewFit_ > 1)) (*band)->Owner().SetActive(viewFit_ > 1);
+        fw::Vec2 size = (*band)->SpriteSize();
+        if (viewFit_ <= 1 || !camera || size.x <= 0 || size.y <= 0) continue;
+        // The field is the authored share of the view (the finale's zoom widens both alike); each band runs from
+        // its edge to beyond the view's, as wide as the view, a shake's reach more each way.
+        float visible = camera->OrthographicSize(), field = visible / viewFit_;
+        float wide = 2 * visible * float(camera->PixelWidth()) / std::max(1.0f, float(camera->PixelHeight()));
+        fw::Transform& t = (*band)->GetTransform();
+        t.SetLocalPosition({0, side * field, 10});
+        t.SetLocalScale({(wide + 2 * kShakeReach) / size.x, side * (visible - field + 2 * kShakeReach) / size.y, 1});
+    }
+}
+
 void BackGrpund_Manager::Set_Player_point() {
     if (auto* g = Game_Manager::Instance.Get(); g && g->Player) Follow_Y_Target = &g->Player->GetTransform();
 }
@@ -98,6 +126,9 @@ void BackGrpund_Manager::Enbale_Background() {
 }
 
 void BackGrpund_Manager::AfterFrame() {
+    // The finale's zoom widens the field with the view.
+    if (viewFit_ > 1)
+        if (auto* g = Game_Manager::Instance.Get()) Place_Bands(g->MainCamera());
     if (!Follow_X_Target) return;
     // The scenery exists for the eye: it follows the rig and the bird where they are drawn.
     target_point = Follow_X_Target->DrawnPosition();

@@ -35,6 +35,12 @@ class BackGrpund_Manager : public SigleManger_Mono<BackGrpund_Manager> {
     fw::Vec3 Shor_Back_speed, middle_Back_speed, far_Back_speed;
     float Screen_size = 0;
     float Screen_Height = 0;
+    // A view narrower than twice this (a tall window) zooms out until it is this wide on either side of the
+    // bird, 1.5 s of flight ahead and the bird's own length; the play field keeps its height and bands cover the
+    // rest above and below.
+    float Min_Half_Width = 8.0f;
+    // The bands, children of the main camera: each picture's bottom edge lies on the play field's.
+    fw::Ref<fw::SpriteRenderer> Band_Top, Band_Bottom;
     fw::Vec3 target_point;
     fw::Vec3 Offset_value;
     fw::Ref<fw::Transform> Follow_X_Target;
@@ -53,4 +59,9 @@ class BackGrpund_Manager : public SigleManger_Mono<BackGrpund_Manager> {
     void Move_Back_Ground();
     // Measures the view through a camera (the main one when null); public for the run and for tests.
     void Measure(fw::Camera* camera);
+    // Lays the bands of a tall window over what lies beyond the play field, as the view is now.
+    void Place_Bands(fw::Camera* camera);
+
+  private:
+    float viewFit_ = 1;
 };

@@ -113,7 +113,7 @@ void Game_Manager::AfterFrame() {
 }
 
 void Game_Manager::Change_Camera_size(float value) {
-    if (fw::Camera* cam = MainCamera()) cam->SetOrthographicSize(value);
+    if (fw::Camera* cam = MainCamera()) cam->SetOrthographicSize(value * View_Scale);
     if (Camera_back) Camera_back->SetLocalScale(camera_back_size_base * (value / 5));
 }
 

@@ -38,6 +38,9 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
     float Cur_Scroe = 0;
     fw::Ref<fw::Transform> Camera_back;
     fw::Vec3 camera_back_size_base{1, 1, 1};
+    // How far a tall window's view is zoomed out beyond the authored one (1: not at all); camera sizes the run
+    // sets are multiplied by it.
+    float View_Scale = 1;
     fw::Ref<ReadyPanel> read_panel;
     fw::Ref<Car_Control> car_control;
     fw::Ref<Trail_Line> Trail_Prefab;

@@ -1,6 +1,5 @@
-// Keeps the way visible under the HUD's top row: a piece of it (the progress bar, the score, the settings button)
-// fades to a ghost of itself while an obstacle or the bird is behind it, and comes back once the view behind is
-// clear. A faded button still takes taps.
+// Keeps the way visible under the HUD's top row: a piece of it (the progress bar, the score) fades to a ghost of
+// itself while an obstacle or the bird is behind it, and comes back once the view behind is clear.
 #pragma once
 
 #include <vector>

@@ -73,7 +73,8 @@ void Developer_Only::OnFrame() {
 void SettingPanel::Show_Switches() {
     auto* save = Temp_Data::Instance.Get();
     if (Text_语言)
-        Text_语言->SetText(Texts::Get(Texts::Current() == Language::English ? "Language_en" : "Language_zh"));
+        Text_语言->SetText(
+            std::string(Texts::Get(Texts::Current() == Language::English ? "Language_en" : "Language_zh")));
     if (Toggle_开发者) {
         Toggle_开发者->SetIsOnWithoutNotify(save && save->developer);
         Toggle_开发者->interactable = save != nullptr;

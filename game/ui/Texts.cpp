@@ -1,6 +1,5 @@
 #include "game/ui/Texts.h"
 
-#include <array>
 #include <set>
 
 #include "engine/scene/Log.h"
@@ -9,76 +8,74 @@ namespace {
 
 struct Entry {
     std::string_view key;
-    std::array<std::string, 2> text;  // by Language
+    std::string_view text[2];  // by Language
 };
 
 // Keys are the names the code gives each text (the object or field that shows it, or what it means where one
 // label says several things). The Chinese is the game's own wording.
-const std::vector<Entry>& Table() {
-    static const std::vector<Entry> table = {
-        // The main menu.
-        {"Button_Start", {"开始游戏", "Play"}},
-        {"Button_Setting", {"设置", "Settings"}},
-        {"Button_Quit", {"退出", "Quit"}},
-        {"Text_Best", {"最高分：{}", "Best: {}"}},
-        // The settings panel.
-        {"Title_Paused", {"暂停", "Paused"}},
-        {"Title_Settings", {"设置", "Settings"}},
-        {"Toggle_新手提示", {"新手提示", "Hints"}},
-        {"Toggle_减弱动效", {"减弱动效", "Calm motion"}},
-        {"Switch_全屏", {"全屏", "Full screen"}},
-        {"Switch_振动", {"振动", "Vibration"}},
-        {"Toggle_开发者", {"开发者", "Developer"}},
-        {"Switch_语言", {"语言", "Language"}},
-        {"Button_返回游戏", {"返回游戏", "Resume"}},
-        {"Button_回主菜单", {"回主菜单", "Main menu"}},
-        // The loadout panel.
-        {"Title_Loadout", {"准备起飞", "Ready for take-off"}},
-        {"Row_身体", {"身体", "Body"}},
-        {"Row_帽子", {"帽子", "Hat"}},
-        {"Row_发射台", {"发射台", "Launcher"}},
-        {"S_羽身", {"羽身", "Feathered"}},
-        {"S_木身", {"木身", "Wooden"}},
-        {"W_机关帽", {"机关帽", "Gadget hat"}},
-        {"W_草帽", {"草帽", "Straw hat"}},
-        {"Launcher_0", {"弹弓", "Slingshot"}},
-        {"Launcher_1", {"弩床", "Crossbow"}},
-        {"Launcher_2", {"投弹器", "Bomb thrower"}},
-        {"Button_Complite_Read", {"出发！", "Go!"}},
-        // The end panel.
-        {"ScoreTitle", {"得分", "Score"}},
-        {"Title_Win", {"抵达终点！", "You made it!"}},
-        {"Title_Failed", {"飞行结束", "Flight over"}},
-        {"Button_Win", {"重新开始", "Play again"}},
-        {"Button_Failed", {"返回界面", "Try again"}},
-        {"TextBest", {"最高分：{}", "Best: {}"}},
-        {"NewBest", {"新纪录！", "New best!"}},
-        {"TextSeed", {"种子 {}", "Seed {}"}},
-        // Why a run ended, under the fail banner.
-        {"Ended_projectile-lost", {"发射物坠落", "The throw fell"}},
-        {"Ended_obstacle", {"撞上障碍", "Hit an obstacle"}},
-        {"Ended_edge", {"飞出画面", "Flew off the screen"}},
-        {"Ended_missed-car", {"没赶上车", "Missed the car"}},
-        // The flight tuning panel (a development tool).
-        {"Button_Tuning", {"调", "Tune"}},
-        {"forwardSpeedInput", {"前进速度", "Forward speed"}},
-        {"riseForceInput", {"拍翅力度", "Flap force"}},
-        {"fallSpeedInput", {"下落速度", "Fall speed"}},
-        {"glideDurationInput", {"滑翔时长", "Glide time"}},
-        {"glideForwardSpeedInput", {"滑翔速度", "Glide speed"}},
-        // Language names are each written in their own language.
-        {"Language_zh", {"中文", "中文"}},
-        {"Language_en", {"English", "English"}},
-    };
-    return table;
-}
+// Plain data, so the table costs the program its words and nothing more.
+constexpr Entry kTable[] = {
+    // The main menu.
+    {"Button_Start", {"开始游戏", "Play"}},
+    {"Button_Setting", {"设置", "Settings"}},
+    {"Button_Quit", {"退出", "Quit"}},
+    {"Text_Best", {"最高分：{}", "Best: {}"}},
+    // The settings panel.
+    {"Title_Paused", {"暂停", "Paused"}},
+    {"Title_Settings", {"设置", "Settings"}},
+    {"Toggle_新手提示", {"新手提示", "Hints"}},
+    {"Toggle_减弱动效", {"减弱动效", "Calm motion"}},
+    {"Switch_全屏", {"全屏", "Full screen"}},
+    {"Switch_振动", {"振动", "Vibration"}},
+    {"Toggle_开发者", {"开发", "Developer"}},
+    {"Switch_语言", {"语言", "Language"}},
+    {"Button_返回游戏", {"返回游戏", "Resume"}},
+    {"Button_回主菜单", {"回主菜单", "Main menu"}},
+    // The loadout panel.
+    {"Title_Loadout", {"准备起飞", "Ready for take-off"}},
+    {"Row_身体", {"身体", "Body"}},
+    {"Row_帽子", {"帽子", "Hat"}},
+    {"Row_发射台", {"发射台", "Launcher"}},
+    {"S_羽身", {"羽身", "Feathered"}},
+    {"S_木身", {"木身", "Wooden"}},
+    {"W_机关帽", {"机关帽", "Gadget hat"}},
+    {"W_草帽", {"草帽", "Straw hat"}},
+    {"Launcher_0", {"弹弓", "Slingshot"}},
+    {"Launcher_1", {"弩床", "Crossbow"}},
+    {"Launcher_2", {"投弹器", "Bomb thrower"}},
+    {"Button_Complite_Read", {"出发！", "Go!"}},
+    // The end panel.
+    {"ScoreTitle", {"得分", "Score"}},
+    {"Title_Win", {"抵达终点！", "You made it!"}},
+    {"Title_Failed", {"飞行结束", "Flight over"}},
+    {"Button_Win", {"重新开始", "Play again"}},
+    {"Button_Failed", {"返回界面", "Try again"}},
+    {"TextBest", {"最高分：{}", "Best: {}"}},
+    {"NewBest", {"新纪录！", "New best!"}},
+    {"TextSeed", {"种子 {}", "Seed {}"}},
+    // Why a run ended, under the fail banner.
+    {"Ended_projectile-lost", {"发射物坠落", "The throw fell"}},
+    {"Ended_obstacle", {"撞到障碍物", "Hit an obstacle"}},
+    {"Ended_edge", {"飞出界", "Flew off the screen"}},
+    {"Ended_missed-car", {"没落进车", "Missed the car"}},
+    // The flight tuning panel (a development tool).
+    {"Button_Tuning", {"调", "Tune"}},
+    {"forwardSpeedInput", {"前进速度", "Forward speed"}},
+    {"riseForceInput", {"拍翅力度", "Flap force"}},
+    {"fallSpeedInput", {"下落速度", "Fall speed"}},
+    {"glideDurationInput", {"滑翔时长", "Glide time"}},
+    {"glideForwardSpeedInput", {"滑翔速度", "Glide speed"}},
+    // Language names are each written in their own language.
+    {"Language_zh", {"中文", "中文"}},
+    {"Language_en", {"English", "English"}},
+};
 
 Language gLanguage = Language::中文;
 unsigned gGeneration = 0;
 std::optional<Language> gRequested;
 
 const Entry* Find(std::string_view key) {
-    for (const Entry& e : Table())
+    for (const Entry& e : kTable)
         if (e.key == key) return &e;
     return nullptr;
 }
@@ -126,11 +123,11 @@ bool Has(std::string_view key) {
     return Find(key) != nullptr;
 }
 
-const std::string& Get(std::string_view key) {
+std::string_view Get(std::string_view key) {
     return Get(key, gLanguage);
 }
 
-const std::string& Get(std::string_view key, Language language) {
+std::string_view Get(std::string_view key, Language language) {
     if (const Entry* e = Find(key)) return e->text[size_t(language)];
     // Unknown keys show as themselves, which a player would notice and a test can read; said once each.
     static std::set<std::string, std::less<>> missing;
@@ -143,7 +140,7 @@ const std::string& Get(std::string_view key, Language language) {
 }
 
 std::string Format(std::string_view key, const std::vector<std::string>& args) {
-    const std::string& pattern = Get(key);
+    std::string_view pattern = Get(key);
     std::string out;
     size_t next = 0;
     for (size_t i = 0; i < pattern.size(); ++i) {
@@ -159,7 +156,7 @@ std::string Format(std::string_view key, const std::vector<std::string>& args) {
 
 std::vector<std::string_view> Keys() {
     std::vector<std::string_view> keys;
-    for (const Entry& e : Table()) keys.push_back(e.key);
+    for (const Entry& e : kTable) keys.push_back(e.key);
     return keys;
 }
 

@@ -34,8 +34,8 @@ void Clear_Request();
 bool Has(std::string_view key);
 // The key's text in the language in play (in another when given); an unknown key is written to the log once and
 // shows as itself.
-const std::string& Get(std::string_view key);
-const std::string& Get(std::string_view key, Language language);
+std::string_view Get(std::string_view key);
+std::string_view Get(std::string_view key, Language language);
 // The text with each "{}" replaced by the next argument, in order.
 std::string Format(std::string_view key, const std::vector<std::string>& args);
 

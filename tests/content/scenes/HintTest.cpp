@@ -116,7 +116,7 @@ TEST(FirstRunHint, TheEndPanelSaysWhyTheRunEnded) {
         else
             EXPECT_EQ(ended, "projectile-lost");
         ASSERT_TRUE(end.TextEnded && end.TextEnded->Owner().ActiveInHierarchy());
-        const char* words = ended == "edge" ? "飞出画面" : ended == "obstacle" ? "撞上障碍" : "发射物坠落";
+        const char* words = ended == "edge" ? "飞出界" : ended == "obstacle" ? "撞到障碍物" : "发射物坠落";
         EXPECT_EQ(end.TextEnded->GetText(), words);
     }
 }

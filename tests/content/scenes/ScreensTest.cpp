@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/platform/StateDump.h"
+#include "game/background/BackGrpund_Manager.h"
+#include "game/bird/PlayerDataController.h"
 #include "game/run/Game_Manager.h"
 #include "game/run/Temp_Data.h"
 #include "engine/physics/Collider2D.h"
@@ -19,6 +21,7 @@
 #include "tests/content/scenes/Game.h"
 
 using ct::Game;
+using fw::Vec2;
 using json = nlohmann::json;
 
 namespace {
@@ -260,14 +263,14 @@ TEST(Screens, TheHudsTopRowFadesWhileTheWayBehindItHoldsSomething) {
     Game g("Test_Game", true, 7);  // the pilot flies the run
     auto* clearance = g.world.FindObjectOfType<Hud_Clearance>();
     ASSERT_TRUE(clearance);
-    ASSERT_EQ(clearance->pieces.size(), 3u);
+    ASSERT_EQ(clearance->pieces.size(), 2u);
     int behindFrames = 0;
-    std::vector<float> coveredFor(3, 0);
+    std::vector<float> coveredFor(2, 0);
     for (int frame = 0; frame < 30 * 60 && !UImanager::Instance->end_panel->IsEnd; ++frame) {
         g.Frames(1);
         fw::Camera* camera = Game_Manager::Instance->MainCamera();
         float scale = fw::Canvas::ScaleFor({1920, 1080}, 1920, 1080);
-        for (size_t i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < 2; ++i) {
             fw::UIGroup& piece = *clearance->pieces[i];
             fw::Rect r = piece.GetComponent<fw::UIRect>()->CanvasRect();
             bool behind = false;
@@ -286,4 +289,28 @@ TEST(Screens, TheHudsTopRowFadesWhileTheWayBehindItHoldsSomething) {
         }
     }
     EXPECT_GT(behindFrames, 30) << "no obstacle passed under the HUD: the run shows nothing";
+}
+
+TEST(Screens, ATallWindowKeepsASecondAndAHalfOfTheWayAheadInView) {
+    // A portrait desktop window, a square one and the usual landscape: the field keeps its height (its edges, where
+    // the bird is lost, stay), and the view shows at least 1.5 s of flight ahead of the bird.
+    for (Vec2 screen : {Vec2{800, 1200}, Vec2{1000, 1000}, Vec2{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        Game g("Flight_Test");
+        fw::Input::SetScreenSize(int(screen.x), int(screen.y));
+        fw::EnsureRender(g.world).SetScreenSize(int(screen.x), int(screen.y));
+        g.Frames(90);
+        Game_Manager& gm = *Game_Manager::Instance;
+        fw::Camera& camera = *gm.MainCamera();
+        EXPECT_FLOAT_EQ(BackGrpund_Manager::Instance->Screen_Height, 5);
+        float right = camera.ScreenToWorld({screen.x, 0, 0}).x;
+        PlayerDataController& bird = *gm.Player;
+        float ahead = (right - bird.GetTransform().DrawnPosition().x) / bird.ForwardSpeed;
+        EXPECT_GE(ahead, 1.5f);
+        bool tall = screen.x / screen.y < 1.5f;
+        EXPECT_EQ(BackGrpund_Manager::Instance->Band_Top->Owner().ActiveInHierarchy(), tall);
+        if (!tall) {
+            EXPECT_FLOAT_EQ(camera.OrthographicSize(), 5);
+        }
+    }
 }

@@ -34,7 +34,7 @@ async function playBack(text) {
   await page.goto(baseUrl + '?replay');
   const button = page.locator('#pick-replay');
   await button.waitFor({ timeout: 60000 });
-  assert.match(await page.textContent('#status'), /Pick the replay/);
+  assert.match(await page.textContent('#status'), /请选择要回放的录像/);  // the page's language: Chinese by default
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), button.click()]);
   await chooser.setFiles({ name: 'run.replay', mimeType: 'text/plain', buffer: Buffer.from(text) });
   return page;
