@@ -1,6 +1,5 @@
 #include "game/ui/Texts.h"
 
-#include <set>
 
 #include "engine/scene/Log.h"
 
@@ -129,14 +128,9 @@ std::string_view Get(std::string_view key) {
 
 std::string_view Get(std::string_view key, Language language) {
     if (const Entry* e = Find(key)) return e->text[size_t(language)];
-    // Unknown keys show as themselves, which a player would notice and a test can read; said once each.
-    static std::set<std::string, std::less<>> missing;
-    auto it = missing.find(key);
-    if (it == missing.end()) {
-        it = missing.emplace(key).first;
-        fw::Log::Warning("No text for \"" + *it + "\"");
-    }
-    return *it;
+    // An unknown key shows as itself, which a player would notice and a test can read.
+    fw::Log::Warning("No text for \"" + std::string(key) + "\"");
+    return key;
 }
 
 std::string Format(std::string_view key, const std::vector<std::string>& args) {
@@ -154,11 +148,6 @@ std::string Format(std::string_view key, const std::vector<std::string>& args) {
     return out;
 }
 
-std::vector<std::string_view> Keys() {
-    std::vector<std::string_view> keys;
-    for (const Entry& e : kTable) keys.push_back(e.key);
-    return keys;
-}
 
 }  // namespace Texts
 

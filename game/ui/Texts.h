@@ -32,15 +32,12 @@ std::optional<Language> Requested();
 void Clear_Request();
 
 bool Has(std::string_view key);
-// The key's text in the language in play (in another when given); an unknown key is written to the log once and
-// shows as itself.
+// The key's text in the language in play (in another when given); an unknown key is written to the log and shows
+// as itself.
 std::string_view Get(std::string_view key);
 std::string_view Get(std::string_view key, Language language);
 // The text with each "{}" replaced by the next argument, in order.
 std::string Format(std::string_view key, const std::vector<std::string>& args);
-
-// Every key of the table, in its order (for tests and the font's glyphs).
-std::vector<std::string_view> Keys();
 
 }  // namespace Texts
 

@@ -75,7 +75,8 @@ TEST(BackGrpund_Manager, MeasuresTheViewOnceAndFitsTheBackdropToTheScreenWidthCo
         float width, halfHeight, backdrop;
     } cases[] = {
         {1920, 1080, 17.78f, 5, 1},
-        {1280, 1024, 12.5f, 5, 0.6667f},
+        // Narrower than 8 : 5, the view zooms out to 8 units either side; the field keeps its height.
+        {1280, 1024, 16, 5, 0.6667f},
         {2532, 1170, 21.64f, 5, 1.3188f},
         // Short of the view and a shake to either side by the width alone: as wide as those.
         {1280, 720, 17.78f, 5, (17.778f + 0.6f) / 27},
