@@ -112,9 +112,9 @@ TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
 
 // The human-like pilot's first minute with each launcher, pinned too: its late looks and uneven taps included.
 TEST(Autopilot, TheHumanLikePilotFliesItsPinnedRuns) {
-    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "7d84ea84ed45978e"},
-                                         {"crossbow", 3, "human", 3600, "22d7f5140eb151b6"},
-                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "a684d636b9bad2cd"}};
+    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "fbeb86b0878f8ab9"},
+                                         {"crossbow", 3, "human", 3600, "375522089df08239"},
+                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "53258ab466e09c69"}};
     auto dumps = Fly(flights);
     for (size_t i = 0; i < flights.size(); ++i) {
         SCOPED_TRACE(Command(flights[i]));

@@ -116,7 +116,8 @@ TEST(Temp_Data, ABadSavedCopyGivesOneWarningTheDefaultsForWhatIsBadAndIsKeptBesi
          "not a finite number (-Infinity); those take their defaults"},
         {"beyond a float",
          R"({"version": 1, "skin": 1, "weapon": 1, "shooter_id": 2, "bgm_volum": 0.3, "sfx_volum": 0.6,
-             "best_score": [1e300, 45.5, 3.4e38], "hint_seen": true, "reduced_motion": true})",
+             "best_score": [1e300, 45.5, 3.4e38], "hint_seen": true, "reduced_motion": true, "language": "en",
+             "developer": true})",
          Good([](Saved_Values& v) {
              v.best_score = {0, 45.5f, 0};
          }),
