@@ -61,7 +61,9 @@ void RegisterDumpSections() {
                     {"max_length", g->Max_Length},
                     {"phase", Phase(*g)},
                     {"shown_score", g->LastScore()},
-                    {"finale_built", g->On_Spaw_trail}};
+                    {"finale_built", g->On_Spaw_trail},
+                    {"ended", g->Ended},
+                    {"end_cause", g->End_Cause}};
     });
     StateDump::Register("bird", [](const fw::World&) -> json {
         auto* g = Game_Manager::Instance.Get();

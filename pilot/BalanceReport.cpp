@@ -44,8 +44,9 @@ struct CauseLook {
 };
 const std::vector<CauseLook>& Causes() {
     static const std::vector<CauseLook> c = {
-        {"pillar", "#8c6d46"},   {"hammer", "#c0504d"},      {"crusher", "#4f6d8f"},         {"water wheel", "#3a9a8c"},
-        {"top edge", "#e8a33c"}, {"bottom edge", "#7d5ba6"}, {"projectile lost", "#6b8e23"}, {"stuck", "#888888"}};
+        {"pillar", "#8c6d46"},          {"hammer", "#c0504d"},     {"crusher", "#4f6d8f"},
+        {"water wheel", "#3a9a8c"},     {"top edge", "#e8a33c"},   {"bottom edge", "#7d5ba6"},
+        {"projectile lost", "#6b8e23"}, {"missed car", "#d4b000"}, {"stuck", "#888888"}};
     return c;
 }
 

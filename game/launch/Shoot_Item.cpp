@@ -83,7 +83,10 @@ void Shoot_Item::OnFrame() {
     fw::Vec3 p = GetTransform().Position();
     auto* g = Game_Manager::Instance.Get();
     if (!Spawn_player && (p.y > 7 || p.y < -7 || p.x < -10)) {
-        if (g) g->Game_Over(false, true);
+        if (g) {
+            g->Name_End("projectile-lost");
+            g->Game_Over(false, true);
+        }
         is_Enbale = false;
         return;
     }

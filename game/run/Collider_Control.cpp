@@ -26,6 +26,7 @@ void Collider_Control::OnFrame() {
     float h = bg->Screen_Height;
     if (y > h + 2 || y < -2 - h) {
         fw::Log::Info("debug_" + fw::FormatFloat(y));
+        if (auto* g = Game_Manager::Instance.Get()) g->Name_End("death", y > 0 ? "top edge" : "bottom edge");
         Player_Dead();
     }
 }
@@ -33,6 +34,15 @@ void Collider_Control::OnFrame() {
 namespace {
 // A crash is felt in the hand, where the device can (the player's switch in the settings).
 constexpr int kCrashPulseMs = 70;
+
+// The kind of the whole obstacle a collider belongs to: a hammer's post or a water wheel's pillar is part of a
+// hammer or a wheel, whatever its own piece is.
+const char* KillerKind(const fw::Collider2D& other) {
+    const char* kind = "obstacle";
+    for (const fw::Transform* t = &other.GetTransform(); t; t = t->Parent())
+        if (auto* o = t->Owner().GetComponent<ObstacleController>()) kind = o->Kind();
+    return kind;
+}
 }  // namespace
 
 void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
@@ -47,6 +57,7 @@ void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
         } else {
             if (g) g->Shack_Camear(0.3f, 0.5f);
             fw::Device::Vibrate(kCrashPulseMs);
+            if (g) g->Name_End("death", KillerKind(other));
             Player_Dead();
         }
     } else if (other.CompareTag("Car")) {

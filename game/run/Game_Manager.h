@@ -47,6 +47,12 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
     int hit_obstac_score = 20;
     int Take_car_score = 100;
     fw::Ref<fw::Text> fpsText;
+    // How the run ended, empty while it runs: "win", "death" (End_Cause: the obstacle kind, "top edge" or
+    // "bottom edge"), "projectile-lost" or "missed-car". The first end named holds.
+    std::string Ended;
+    std::string End_Cause;
+    // A bird this far past the car's start without having boarded it has missed the car.
+    static constexpr float kMissedCarMargin = 3;
 
     void OnFirstFrame() override;
     void OnFrame() override;
@@ -57,6 +63,8 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
     void Set_Camera_Follow_Target(fw::Transform* target);
     void Shack_Camear(float power, float Duration);
     void Game_Over(bool is_wine, bool delay);
+    // Names how the run ends (see Ended), for the end that follows; a later name is ignored.
+    void Name_End(const char* how, std::string cause = "");
     void Change_Camera_size(float value);
     void Set_Car();
     void Add_Score(float Value, bool is_lerp);
@@ -70,6 +78,7 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
 
   private:
     fw::Routine delay_over(bool is_wine);
+    void Check_Missed_Car();
 
     float scend_colock = 0;
     int last_score = 0;
