@@ -78,6 +78,8 @@ TEST(Flight, TheTopOfAFlapLeadsIntoAGlideOrAFall) {
             gt::Frames(w, 1);
             EXPECT_EQ(f.bird.State(), "PlayerGlideState");
             EXPECT_FLOAT_EQ(f.bird.rb->Velocity().x, 6.5f);
+            f.Data().ForwardSpeed = 5;
+            f.bird.fsm->Take_Tuning();
             // Released: a fall with the normal falling gravity.
             f.Data().IsGlide = false;
             gt::Frames(w, 1);
