@@ -17,6 +17,7 @@
 #include "game/run/Game_Manager.h"
 #include "game/run/Temp_Data.h"
 #include "game/ui/EndPanel.h"
+#include "game/ui/Edge_Markers.h"
 #include "game/ui/First_Run_Hint.h"
 #include "game/ui/MenuPanels.h"
 #include "game/ui/ReadyPanel.h"
@@ -39,6 +40,18 @@ const char* Phase(const Game_Manager& g) {
     if (item && item->is_Enbale) return "projectile";
     if (item && !item->is_Enbale && item->Max_Hit_Count > 0) return "lost";
     return "launcher_ready";
+}
+
+// The markers on the view's edges, each with the screen x (pixels) it shows at.
+json EdgeMarkers(const fw::World& w) {
+    json out = json::array();
+    auto all = w.FindComponents<Edge_Markers>();
+    fw::Camera* cam = Game_Manager::Instance ? Game_Manager::Instance->MainCamera() : nullptr;
+    if (all.empty() || !cam) return out;
+    for (const Edge_Markers::Marker& m : all.front()->Shown())
+        out.push_back(json{
+            {"kind", m.kind}, {"edge", m.top ? "top" : "bottom"}, {"screen_x", cam->WorldToScreen({m.x, 0, 0}).x}});
+    return out;
 }
 
 json Vec(fw::Vec3 v) {
@@ -172,7 +185,8 @@ void RegisterDumpSections() {
                     {"items", w.FindComponents<ItemController>().size()},
                     {"last_shatter", shatter},
                     {"placed", course ? placed(course->Placed) : json::array()},
-                    {"pickups_placed", course ? placed(course->Placed_Pickups) : json::array()}};
+                    {"pickups_placed", course ? placed(course->Placed_Pickups) : json::array()},
+                    {"edge_markers", EdgeMarkers(w)}};
     });
     StateDump::Register("background", [](const fw::World&) -> json {
         auto* bg = BackGrpund_Manager::Instance.Get();

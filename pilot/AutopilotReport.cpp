@@ -1,12 +1,16 @@
 #include "pilot/AutopilotReport.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Game_Manager.h"
+#include "game/ui/Edge_Markers.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/UImanager.h"
 
@@ -51,7 +55,15 @@ class RunWatch : public fw::Behaviour {
             lantern_ = bird->On_State_孔明灯;
             rampage_ = bird->On_State_离人泪;
         }
+        if (endAt_ < 0) Watch_Parts(now);
         if (endAt_ < 0 && !g->Ended.empty() && g->Ended != "win") {
+            // How long the part that killed had been on screen or marked on the view's edge.
+            if (g->Killer) {
+                double since = now;
+                for (const auto& [part, at] : seen_)
+                    if (part.Get() == g->Killer.Get()) since = at;
+                warning_ = now - since;
+            }
             fw::Vec3 p = bird ? bird->GetTransform().Position() : fw::Vec3{};
             if (g->Ended == "projectile-lost" && item) p = item->GetTransform().Position();
             End(*g, now, CauseOf(*g), p);
@@ -70,12 +82,32 @@ class RunWatch : public fw::Behaviour {
     bool Over() const { return over_; }
 
   private:
+    // Notes when each lethal part is first on screen or marked; parts that are gone are forgotten now and then.
+    void Watch_Parts(double now) {
+        fw::Rect view;
+        if (!Edge_Markers::View(view)) return;
+        auto markers = GetWorld().FindComponents<Edge_Markers>();
+        if (++sinceTidy_ >= 60) {
+            sinceTidy_ = 0;
+            seen_.erase(std::remove_if(seen_.begin(), seen_.end(), [](const auto& s) { return !s.first; }),
+                        seen_.end());
+        }
+        for (fw::Collider2D* c : GetWorld().FindComponents<fw::Collider2D>()) {
+            if (!c->Enabled() || !c->CompareTag("Obstacle")) continue;
+            if (std::any_of(seen_.begin(), seen_.end(), [&](const auto& s) { return s.first.Get() == c; })) continue;
+            bool marked = !markers.empty() && markers.front()->Marks(*c);
+            if (marked || c->Bounds().Overlaps(view)) seen_.emplace_back(c, now);
+        }
+    }
+
     void Restart(Game_Manager& g) {
         run_ = &g;
         report = json{{"outcome", "stuck"}};
         thrownAt_ = handoverAt_ = endAt_ = -1;
         handoverX_ = distance_ = 0;
         cause_ = "";
+        seen_.clear();
+        warning_ = -1;
         where_ = {};
         lantern_ = rampage_ = over_ = false;
         lanternUses_ = rampageUses_ = 0;
@@ -105,6 +137,7 @@ class RunWatch : public fw::Behaviour {
             }
         report = json{{"outcome", won ? "win" : "loss"},
                       {"cause", cause_},
+                      {"warning", warning_ >= 0 ? json(warning_) : json(nullptr)},
                       {"x", where_.x},
                       {"y", where_.y},
                       {"distance", distance_},
@@ -122,6 +155,9 @@ class RunWatch : public fw::Behaviour {
     double thrownAt_ = -1, handoverAt_ = -1, endAt_ = -1;
     float handoverX_ = 0, distance_ = 0;
     std::string cause_;
+    std::vector<std::pair<fw::Ref<fw::Collider2D>, double>> seen_;
+    int sinceTidy_ = 0;
+    double warning_ = -1;  // seconds the killing part was in sight, for a loss to an obstacle
     fw::Vec3 where_{};
     bool lantern_ = false, rampage_ = false, over_ = false;
     int lanternUses_ = 0, rampageUses_ = 0;

@@ -34,15 +34,6 @@ void Collider_Control::OnFrame() {
 namespace {
 // A crash is felt in the hand, where the device can (the player's switch in the settings).
 constexpr int kCrashPulseMs = 70;
-
-// The kind of the whole obstacle a collider belongs to: a hammer's post or a water wheel's pillar is part of a
-// hammer or a wheel, whatever its own piece is.
-const char* KillerKind(const fw::Collider2D& other) {
-    const char* kind = "obstacle";
-    for (const fw::Transform* t = &other.GetTransform(); t; t = t->Parent())
-        if (auto* o = t->Owner().GetComponent<ObstacleController>()) kind = o->Kind();
-    return kind;
-}
 }  // namespace
 
 void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
@@ -57,7 +48,11 @@ void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
         } else {
             if (g) g->Shack_Camear(0.3f, 0.5f);
             fw::Device::Vibrate(kCrashPulseMs);
-            if (g) g->Name_End("death", KillerKind(other));
+            if (g) {
+                ObstacleController* whole = ObstacleController::Whole_Of(other.GetTransform());
+                g->Name_End("death", whole ? whole->Kind() : "obstacle");
+                g->Killer = &other;
+            }
             Player_Dead();
         }
     } else if (other.CompareTag("Car")) {

@@ -1,6 +1,7 @@
 // The run's hub: loadout, handover of the bird, score, distance, camera rig, finale trigger and delayed end.
 #pragma once
 
+#include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Text.h"
@@ -51,6 +52,8 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
     // "bottom edge"), "projectile-lost" or "missed-car". The first end named holds.
     std::string Ended;
     std::string End_Cause;
+    // The lethal part the bird touched, when an obstacle killed it.
+    fw::Ref<fw::Collider2D> Killer;
     // A bird this far past the car's start without having boarded it has missed the car.
     static constexpr float kMissedCarMargin = 3;
 
