@@ -68,7 +68,10 @@ void Game_Manager::Awake_Player(Vec3 pos, fw::Quat rotate) {
 }
 
 void Game_Manager::OnFrame() {
-    if (!Cur_shoot) return;
+    // The course counts from the launcher; the development scene has none and counts from the launch position.
+    const fw::Transform* origin = Cur_shoot ? &Cur_shoot->GetTransform() : nullptr;
+    if (!origin && Player && Player->IsTest) origin = shoot_pos.Get();
+    if (!origin) return;
     float dt = GetWorld().FrameTime();
     Check_Missed_Car();
     // Flight pays while the run goes on: not past its end (a bird that missed the car flies on over empty sky).
@@ -82,7 +85,7 @@ void Game_Manager::OnFrame() {
     // An estimate of no time or less (odd car tuning) would pay without end or take points away: pay nothing.
     if (On_Car_State && car_control && car_control->On_Enbale && car_control->Complite_time > 0)
         Add_Score(float(Take_car_score) / car_control->Complite_time * dt, false);
-    if (Camera_Root) Cur_Fly_Length = Camera_Root->Position().x - Cur_shoot->GetTransform().Position().x;
+    if (Camera_Root) Cur_Fly_Length = Camera_Root->Position().x - origin->Position().x;
     if (!On_Spaw_trail && Cur_Fly_Length >= Max_Length - 40) {
         On_Spaw_trail = true;
         if (Trail_Prefab) {

@@ -331,6 +331,34 @@ TEST(Scenes, NothingThatCanKillIsOutOfSightAndUnmarkedInTheLastSecond) {
     EXPECT_NEAR(m.x, bird.GetTransform().Position().x, 0.01f);
 }
 
+TEST(Scenes, TheDevelopmentSceneBuildsTheFinaleWhoseCarTheKeyIStarts) {
+    Game g("Flight_Test");
+    g.Frames(2);
+    Game_Manager& gm = *Game_Manager::Instance;
+    fw::Transform& bird = gm.Player->GetTransform();
+    // Carried level toward the course's end: the finale comes as it does in a run.
+    for (int i = 0; i < 120 && !gm.On_Spaw_trail; ++i) {
+        bird.SetPosition({gm.Max_Length - 48.3f + 0.25f * float(i), 0.4f, 0});
+        g.Frames(1);
+    }
+    ASSERT_TRUE(gm.On_Spaw_trail);
+    ASSERT_TRUE(gm.car_control);
+    EXPECT_NEAR(gm.Cur_Fly_Length, gm.Max_Length - 40, 0.3f);
+    EXPECT_NEAR(gm.car_control->GetTransform().Position().x, gm.Max_Length, 1e-3f);
+    // A copy of the template: its track set up the material of its own line, not the template's.
+    auto tracks = g.world.FindComponents<Trail_Line>();
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0]->Mate(), &tracks[0]->lineRenderer->GetMaterial());
+    g.Frames(5);
+    EXPECT_FALSE(gm.car_control->On_Enbale);
+    Input::KeyDown(fw::Key::I);
+    g.Frames(1);
+    Input::KeyUp(fw::Key::I);
+    g.Frames(30);
+    EXPECT_TRUE(gm.car_control->On_Enbale);
+    EXPECT_GT(gm.car_control->Cur_Speed, 0);
+}
+
 TEST(Scenes, OnlyTheDevelopmentSceneStartsTheCarWithTheKeyI) {
     for (const char* scene : {"Test_Game", "Flight_Test"}) {
         SCOPED_TRACE(scene);
