@@ -35,6 +35,7 @@ nlohmann::ordered_json PlayRun(const pilot::BalanceRun& run) {
 int RunBalance(const Options& o) {
     pilot::BalanceOptions b;
     b.seeds = o.balance;
+    b.firstSeed = o.firstSeed > 0 ? o.firstSeed : 1;
     b.jobs = o.jobs;
     b.report = o.report;
     b.loadout = o.loadout;

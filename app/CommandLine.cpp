@@ -189,6 +189,8 @@ std::vector<OptionSpec> MakeTable() {
          "the pilot and the human-like pilot on every core (--jobs N to limit),\n"
          "written to --report DIR (default balance-report)",
          Runs<&Options::balance>},
+        {"--first-seed", "", "S", "a number", "the first of the seeds --balance flies (default 1)",
+         Runs<&Options::firstSeed>},
         {"--jobs", "", "N", "a number", "runs at once for --balance (default: one per core)", Runs<&Options::jobs>},
         {"--report", "", "DIR", "a folder", "where --balance writes its files (default balance-report)",
          Text<&Options::report>},
@@ -235,8 +237,12 @@ bool CheckTogether(const Options& o, std::string& error) {
     }
     if (o.balance && (!o.record.empty() || !o.script.empty() || !o.screenshot.empty() || o.seed)) {
         error =
-            "--balance runs its own seeds with the pilot; it takes --loadout, --autoplay [human], --jobs and "
-            "--report";
+            "--balance runs its own seeds with the pilot; it takes --loadout, --autoplay [human], --first-seed, "
+            "--jobs and --report";
+        return false;
+    }
+    if (o.firstSeed && !o.balance) {
+        error = "--first-seed says where --balance starts its seeds; it needs --balance";
         return false;
     }
     if (!o.screenshot.empty()) {

@@ -28,6 +28,7 @@ struct Options {
     std::string record;                     // --record FILE: keep the run's input as a replay
     std::string replay;                     // --replay FILE: play a recorded run back
     int balance = 0;                        // --balance N: the balance report over N seeds
+    int firstSeed = 0;                      // --first-seed S: the report's first seed (0: 1)
     int jobs = 0;                           // --jobs N: runs at once for the report (0: every core)
     std::string report = "balance-report";  // --report DIR: where the report's files go
     int width = 1280;

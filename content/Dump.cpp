@@ -18,6 +18,7 @@
 #include "game/run/Game_Manager.h"
 #include "game/run/Temp_Data.h"
 #include "game/ui/EndPanel.h"
+#include "game/ui/Edge_Markers.h"
 #include "game/ui/First_Run_Hint.h"
 #include "game/ui/MenuPanels.h"
 #include "game/ui/ReadyPanel.h"
@@ -43,6 +44,18 @@ const char* Phase(const Game_Manager& g) {
     return "launcher_ready";
 }
 
+// The markers on the view's edges, each with the screen x (pixels) it shows at.
+json EdgeMarkers(const fw::World& w) {
+    json out = json::array();
+    auto all = w.FindComponents<Edge_Markers>();
+    fw::Camera* cam = Game_Manager::Instance ? Game_Manager::Instance->MainCamera() : nullptr;
+    if (all.empty() || !cam) return out;
+    for (const Edge_Markers::Marker& m : all.front()->Shown())
+        out.push_back(json{
+            {"kind", m.kind}, {"edge", m.top ? "top" : "bottom"}, {"screen_x", cam->WorldToScreen({m.x, 0, 0}).x}});
+    return out;
+}
+
 json Vec(fw::Vec3 v) {
     return json{v.x, v.y, v.z};
 }
@@ -57,7 +70,8 @@ json RunSection(const fw::World&) {
                 {"phase", Phase(*g)},
                 {"shown_score", g->LastScore()},
                 {"finale_built", g->On_Spaw_trail},
-                {"ended", g->Ended()}};
+                {"ended", g->Ended},
+                {"end_cause", g->End_Cause}};
 }
 
 json BirdSection(const fw::World&) {
@@ -172,7 +186,8 @@ json CourseSection(const fw::World& w) {
                 {"items", w.FindComponents<ItemController>().size()},
                 {"last_shatter", shatter},
                 {"placed", course ? placed(course->Placed) : json::array()},
-                {"pickups_placed", course ? placed(course->Placed_Pickups) : json::array()}};
+                {"pickups_placed", course ? placed(course->Placed_Pickups) : json::array()},
+                {"edge_markers", EdgeMarkers(w)}};
 }
 
 json BackgroundSection(const fw::World&) {

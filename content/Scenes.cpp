@@ -19,6 +19,7 @@
 #include "game/run/Game_Manager.h"
 #include "game/run/Input_Manager.h"
 #include "game/run/Temp_Data.h"
+#include "game/ui/Edge_Markers.h"
 #include "game/ui/MenuPanels.h"
 #include "game/ui/ReadyPanel.h"
 #include "game/ui/UImanager.h"
@@ -130,6 +131,10 @@ void BuildRunScene(fw::World& w, bool flightTest) {
         audio->bgm_slider = sp->Slider_BGM;
         audio->sxf_slider = sp->Slider_VFX;
     }
+    auto& markers = w.Create("Edge_Markers").AddComponent<Edge_Markers>();
+    markers.Warning = fw::Art::Get("edge_warning");
+    markers.Pointer = fw::Art::Get("edge_pointer");
+    markers.Bird_Icon = fw::Art::Get("bird_icon");
     if (!flightTest) {
         BuildFirstRunHint(w, canvas);
         gm.read_panel = &BuildLoadoutPanel(w, overlay, gm.Shoot_list.size());

@@ -1,17 +1,16 @@
 #include "pilot/AutopilotReport.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/physics/Collider2D.h"
-#include "game/background/BackGrpund_Manager.h"
 #include "game/bird/PlayerDataController.h"
-#include "game/course/Obstacle_Close.h"
-#include "game/course/Water_Car_Obstacle.h"
-#include "game/course/hummer_rotate.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Game_Manager.h"
+#include "game/ui/Edge_Markers.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/UImanager.h"
 
@@ -21,27 +20,15 @@ namespace pilot {
 
 namespace {
 
-const char* KindOf(const fw::SceneObject& o) {
-    if (o.GetComponent<Obstacle_Humer>()) return "hammer";
-    if (o.GetComponent<Obstacle_Close_son>()) return "crusher";
-    if (o.GetComponent<Water_Car_Obstacle>()) return "water wheel";
-    return "pillar";
+// The report's words for how the run manager says a run ended.
+std::string CauseOf(const Game_Manager& g) {
+    if (g.Ended == "projectile-lost") return "projectile lost";
+    if (g.Ended == "missed-car") return "missed car";
+    std::string cause = g.End_Cause.empty() ? "obstacle" : g.End_Cause;
+    for (char& c : cause)
+        if (c == '_') c = ' ';
+    return cause;
 }
-
-// Beside the bird: which obstacle it touched last, and when.
-class ContactWitness : public fw::Behaviour {
-    FW_COMPONENT(ContactWitness)
-
-  public:
-    unsigned long long frame = 0;
-    const char* kind = "";
-
-    void OnTriggerContact(fw::Collider2D& other) override {
-        if (!other.CompareTag("Obstacle")) return;
-        frame = GetWorld().FrameCount();
-        kind = KindOf(other.Owner());
-    }
-};
 
 class RunWatch : public fw::Behaviour {
     FW_COMPONENT(RunWatch)
@@ -55,7 +42,6 @@ class RunWatch : public fw::Behaviour {
         if (g != run_.Get()) Restart(*g);
         double now = GetWorld().GameTime();
         PlayerDataController* bird = g->Player.Get();
-        if (bird && !witness_) witness_ = &bird->Owner().AddComponent<ContactWitness>();
         Shooter_Control* launcher = g->Cur_shoot.Get();
         Shoot_Item* item = launcher ? launcher->Bird.Get() : nullptr;
         if (launcher && launcher->Shoot_Birde && thrownAt_ < 0) thrownAt_ = now;
@@ -69,18 +55,18 @@ class RunWatch : public fw::Behaviour {
             lantern_ = bird->On_State_孔明灯;
             rampage_ = bird->On_State_离人泪;
         }
-        if (endAt_ < 0) {
-            if (bird && bird->On_Dead) {
-                fw::Vec3 p = bird->GetTransform().Position();
-                float h = BackGrpund_Manager::Instance ? BackGrpund_Manager::Instance->Screen_Height : 5;
-                const char* cause = p.y > h + 2                                              ? "top edge"
-                                    : p.y < -2 - h                                           ? "bottom edge"
-                                    : witness_ && witness_->frame == GetWorld().FrameCount() ? witness_->kind
-                                                                                             : "obstacle";
-                End(*g, now, cause, p);
-            } else if (item && item->Lost()) {
-                End(*g, now, "projectile lost", item->GetTransform().Position());
+        if (endAt_ < 0) Watch_Parts(now);
+        if (endAt_ < 0 && !g->Ended.empty() && g->Ended != "win") {
+            // How long the part that killed had been on screen or marked on the view's edge.
+            if (g->Killer) {
+                double since = now;
+                for (const auto& [part, at] : seen_)
+                    if (part.Get() == g->Killer.Get()) since = at;
+                warning_ = now - since;
             }
+            fw::Vec3 p = bird ? bird->GetTransform().Position() : fw::Vec3{};
+            if (g->Ended == "projectile-lost" && item) p = item->GetTransform().Position();
+            End(*g, now, CauseOf(*g), p);
         }
         auto* ui = UImanager::Instance.Get();
         EndPanel* panel = ui ? ui->end_panel.Get() : nullptr;
@@ -96,21 +82,40 @@ class RunWatch : public fw::Behaviour {
     bool Over() const { return over_; }
 
   private:
+    // Notes when each lethal part is first on screen or marked; parts that are gone are forgotten now and then.
+    void Watch_Parts(double now) {
+        fw::Rect view;
+        if (!Edge_Markers::View(view)) return;
+        auto markers = GetWorld().FindComponents<Edge_Markers>();
+        if (++sinceTidy_ >= 60) {
+            sinceTidy_ = 0;
+            seen_.erase(std::remove_if(seen_.begin(), seen_.end(), [](const auto& s) { return !s.first; }),
+                        seen_.end());
+        }
+        for (fw::Collider2D* c : GetWorld().FindComponents<fw::Collider2D>()) {
+            if (!c->Enabled() || !c->CompareTag("Obstacle")) continue;
+            if (std::any_of(seen_.begin(), seen_.end(), [&](const auto& s) { return s.first.Get() == c; })) continue;
+            bool marked = !markers.empty() && markers.front()->Marks(*c);
+            if (marked || c->Bounds().Overlaps(view)) seen_.emplace_back(c, now);
+        }
+    }
+
     void Restart(Game_Manager& g) {
         run_ = &g;
-        witness_ = nullptr;
         report = json{{"outcome", "stuck"}};
         thrownAt_ = handoverAt_ = endAt_ = -1;
         handoverX_ = distance_ = 0;
         cause_ = "";
+        seen_.clear();
+        warning_ = -1;
         where_ = {};
         lantern_ = rampage_ = over_ = false;
         lanternUses_ = rampageUses_ = 0;
     }
 
-    void End(const Game_Manager& g, double at, const char* cause, fw::Vec3 where) {
+    void End(const Game_Manager& g, double at, std::string cause, fw::Vec3 where) {
         endAt_ = at;
-        cause_ = cause;
+        cause_ = std::move(cause);
         where_ = where;
         distance_ = g.Cur_Fly_Length;
     }
@@ -132,6 +137,7 @@ class RunWatch : public fw::Behaviour {
             }
         report = json{{"outcome", won ? "win" : "loss"},
                       {"cause", cause_},
+                      {"warning", warning_ >= 0 ? json(warning_) : json(nullptr)},
                       {"x", where_.x},
                       {"y", where_.y},
                       {"distance", distance_},
@@ -146,10 +152,12 @@ class RunWatch : public fw::Behaviour {
     }
 
     fw::Ref<Game_Manager> run_;
-    fw::Ref<ContactWitness> witness_;
     double thrownAt_ = -1, handoverAt_ = -1, endAt_ = -1;
     float handoverX_ = 0, distance_ = 0;
-    const char* cause_ = "";
+    std::string cause_;
+    std::vector<std::pair<fw::Ref<fw::Collider2D>, double>> seen_;
+    int sinceTidy_ = 0;
+    double warning_ = -1;  // seconds the killing part was in sight, for a loss to an obstacle
     fw::Vec3 where_{};
     bool lantern_ = false, rampage_ = false, over_ = false;
     int lanternUses_ = 0, rampageUses_ = 0;

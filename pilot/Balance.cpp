@@ -105,7 +105,7 @@ int RunBalance(const BalanceOptions& o, const PlayRun& play) {
             if (given.launcher && launcher != only.launcher) continue;
             for (PlayerSkinType skin : {PlayerSkinType::S_羽身, PlayerSkinType::S_木身}) {
                 if (given.skin && skin != only.skin) continue;
-                for (int seed = 1; seed <= o.seeds; ++seed) {
+                for (int seed = o.firstSeed; seed < o.firstSeed + o.seeds; ++seed) {
                     BalanceResult t;
                     t.human = human;
                     t.seed = uint64_t(seed);
@@ -128,7 +128,7 @@ int RunBalance(const BalanceOptions& o, const PlayRun& play) {
         return 1;
     }
 
-    BalanceReport made = MakeBalanceReport(tasks, pilots, o.seeds, o.version);
+    BalanceReport made = MakeBalanceReport(tasks, pilots, o.seeds, o.version, o.firstSeed);
     std::fputs(made.table.c_str(), stdout);
     mkdir(o.report.c_str(), 0777);
     std::string why;

@@ -21,6 +21,7 @@ struct BalanceRun {
 
 struct BalanceOptions {
     int seeds = 0;
+    int firstSeed = 1;
     int jobs = 0;                           // runs at once (0: every core)
     std::string report = "balance-report";  // the folder the report's files go to
     std::vector<std::string> loadout;       // loadout words the runs are narrowed to (already checked)

@@ -44,8 +44,9 @@ struct CauseLook {
 };
 const std::vector<CauseLook>& Causes() {
     static const std::vector<CauseLook> c = {
-        {"pillar", "#8c6d46"},   {"hammer", "#c0504d"},      {"crusher", "#4f6d8f"},         {"water wheel", "#3a9a8c"},
-        {"top edge", "#e8a33c"}, {"bottom edge", "#7d5ba6"}, {"projectile lost", "#6b8e23"}, {"stuck", "#888888"}};
+        {"pillar", "#8c6d46"},          {"hammer", "#c0504d"},     {"crusher", "#4f6d8f"},
+        {"water wheel", "#3a9a8c"},     {"top edge", "#e8a33c"},   {"bottom edge", "#7d5ba6"},
+        {"projectile lost", "#6b8e23"}, {"missed car", "#d4b000"}, {"stuck", "#888888"}};
     return c;
 }
 
@@ -234,8 +235,41 @@ std::string Picture(const std::vector<BalanceResult>& tasks, int seeds, float le
     return svg;
 }
 
+// What the game owes the player, for one pilot: runs that never end, how long the part that killed was on screen
+// or marked before the contact, and losses that scored more than a win of the same seed and loadout.
+json Fairness(const std::vector<BalanceResult>& tasks, bool human) {
+    int stuck = 0, aboveBest = 0;
+    std::vector<double> warnings;
+    std::map<std::string, double> bestWin;
+    auto key = [](const BalanceResult& t) {
+        return std::to_string(t.seed) + content::LauncherWord(t.loadout.launcher) + content::SkinWord(t.loadout.skin);
+    };
+    for (const BalanceResult& t : tasks)
+        if (t.report.value("outcome", "") == "win") {
+            double& best = bestWin[key(t)];
+            best = std::max(best, t.report.value("score", 0.0));
+        }
+    for (const BalanceResult& t : tasks) {
+        if (t.human != human) continue;
+        const json& r = t.report;
+        std::string outcome = r.value("outcome", "");
+        if (outcome == "stuck") ++stuck;
+        if (outcome != "loss") continue;
+        if (r.contains("warning") && r["warning"].is_number()) warnings.push_back(r["warning"].get<double>());
+        auto best = bestWin.find(key(t));
+        if (best != bestWin.end() && r.value("score", 0.0) > best->second) ++aboveBest;
+    }
+    std::sort(warnings.begin(), warnings.end());
+    return json{{"stuck", stuck},
+                {"warning",
+                 {{"losses", warnings.size()},
+                  {"min", warnings.empty() ? 0.0 : warnings.front()},
+                  {"p10", Percentile(warnings, 0.1)}}},
+                {"losses_above_best_win", aboveBest}};
+}
+
 BalanceReport MakeBalanceReport(const std::vector<BalanceResult>& tasks, const std::vector<bool>& pilots, int seeds,
-                                const std::string& version) {
+                                const std::string& version, int firstSeed) {
     float length = 400;
     for (const BalanceResult& t : tasks)
         if (t.report.contains("course_length")) length = t.report["course_length"].get<float>();
@@ -299,12 +333,26 @@ BalanceReport MakeBalanceReport(const std::vector<BalanceResult>& tasks, const s
             difficulty += (difficulty.empty() ? "" : ", ") + l["launcher"].get<std::string>() + " " +
                           Fixed(100 * l["win_rate"].get<double>(), 1) + " %";
     if (!difficulty.empty()) table += "difficulty (the human-like pilot's wins): " + difficulty + "\n";
+    json fairness = json::object();
+    for (bool human : pilots) {
+        json f = Fairness(tasks, human);
+        table += std::string(PilotName(human)) + ": " + std::to_string(f["stuck"].get<int>()) +
+                 " stuck, warning before an obstacle's contact " + Fixed(f["warning"]["min"], 2) + " s at least, " +
+                 Fixed(f["warning"]["p10"], 2) + " s 10th percentile (" +
+                 std::to_string(f["warning"]["losses"].get<int>()) + " losses), " +
+                 std::to_string(f["losses_above_best_win"].get<int>()) +
+                 " losses scoring more than the best win of their seed and loadout\n";
+        fairness[PilotName(human)] = f;
+    }
     if (std::find(pilots.begin(), pilots.end(), false) != pilots.end())
         table += losses.empty() ? "the pilot lost no run\n" : "the pilot's losses:\n" + losses;
 
-    json report = {{"command", "featherway --balance " + std::to_string(seeds)},
+    json report = {{"command", "featherway --balance " + std::to_string(seeds) +
+                                   (firstSeed != 1 ? " --first-seed " + std::to_string(firstSeed) : "")},
                    {"version", version},
                    {"seeds", seeds},
+                   {"first_seed", firstSeed},
+                   {"fairness", fairness},
                    {"course_length", length},
                    {"rows", rows},
                    {"launchers", launchers},

@@ -24,8 +24,9 @@ struct BalanceReport {
 // The value below which a fraction `p` of the values lie, between neighbours; `sorted` is in order.
 double Percentile(const std::vector<double>& sorted, double p);
 
-// The report of `tasks`, flown by `pilots` (false: the pilot, true: the human-like pilot) over `seeds` seeds.
+// The report of `tasks`, flown by `pilots` (false: the pilot, true: the human-like pilot) over `seeds` seeds from
+// `firstSeed` on.
 BalanceReport MakeBalanceReport(const std::vector<BalanceResult>& tasks, const std::vector<bool>& pilots, int seeds,
-                                const std::string& version);
+                                const std::string& version, int firstSeed = 1);
 
 }  // namespace pilot

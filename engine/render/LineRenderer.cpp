@@ -214,11 +214,7 @@ void LineRenderer::SetEndWidth(float w) {
 }
 
 void LineRenderer::SetTextureScale(Vec2 s) {
-    if (!AllFinite(s)) {
-        Refuse("a texture scale must be finite");
-        return;
-    }
-    textureScale_ = s;
+    if (!material_.SetTextureScale(Material::kMainTex, s)) Refuse("a texture scale must be finite");
 }
 
 void LineRenderer::Draw(DrawList& list, const DrawContext&) {
@@ -242,7 +238,7 @@ void LineRenderer::Draw(DrawList& list, const DrawContext&) {
     }
     StripStyle st;
     st.sprite = textured_ ? &sprite_ : nullptr;
-    st.textureScale = textureScale_;
+    st.textureScale = TextureScale();
     st.textureMode = textureMode_;
     st.roundJoins = roundJoins_;
     st.roundCaps = roundCaps_;

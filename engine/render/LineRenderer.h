@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/render/Material.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Properties.h"
@@ -80,8 +81,11 @@ class LineRenderer final : public Renderable, public Tintable {
         textured_ = sprite_.Valid();
     }
     bool Textured() const { return textured_; }
-    Vec2 TextureScale() const { return textureScale_; }
+    // The picture's scale: the "_MainTex" scale of the line's own material.
+    Vec2 TextureScale() const { return material_.GetTextureScale(Material::kMainTex); }
     void SetTextureScale(Vec2 s);
+    Material& GetMaterial() { return material_; }
+    const Material& GetMaterial() const { return material_; }
     LineTextureMode TextureMode() const { return textureMode_; }
     void SetTextureMode(LineTextureMode m) { textureMode_ = m; }
 
@@ -100,7 +104,7 @@ class LineRenderer final : public Renderable, public Tintable {
     Color startColor_ = Color::White(), endColor_ = Color::White(), tint_ = Color::White();
     Sprite sprite_;
     bool textured_ = false;
-    Vec2 textureScale_{1, 1};
+    Material material_;
     LineTextureMode textureMode_ = LineTextureMode::Stretch;
     bool roundJoins_ = false, roundCaps_ = false;
     mutable bool warned_ = false;

@@ -225,7 +225,8 @@ void PlayerGlideState::OnEnter() {
 }
 
 void PlayerGlideState::OnFixedUpdate() {
-    if (Rb) Rb->SetVelocity({_glideForwardSpeed, Rb->Velocity().y});
+    // A glide keeps the bird's forward speed: the glide forward speed is tuning that no flight rule reads.
+    MoveForward();
     Update_modle_direct();
     Data().ChangePlayerAnimation(PlayerStateType::Glide);
 }

@@ -17,6 +17,13 @@ void ObstacleController::OnFirstFrame() {
     if (!drawn_) Place_On_Course(fw::Random::Shared());
 }
 
+ObstacleController* ObstacleController::Whole_Of(const fw::Transform& part) {
+    ObstacleController* whole = nullptr;
+    for (const fw::Transform* t = &part; t; t = t->Parent())
+        if (auto* o = t->Owner().GetComponent<ObstacleController>()) whole = o;
+    return whole;
+}
+
 void ObstacleController::Place_On_Course(fw::RandomStream& course) {
     drawn_ = true;
     Take_Course_Draws(course);

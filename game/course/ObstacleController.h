@@ -34,6 +34,9 @@ class ObstacleController : public fw::Behaviour {
     void OnFrame() override;
     // Which kind of obstacle this is part of, as the state dump names it.
     virtual const char* Kind() const { return "pillar"; }
+    // The whole obstacle a part belongs to: the outermost obstacle behaviour at or above it (a hammer's post
+    // belongs to the hammer, a crusher's half to the crusher); null for a part of no obstacle.
+    static ObstacleController* Whole_Of(const fw::Transform& part);
 
   protected:
     // What the kind leaves to chance (a swing's speed, where the jaws meet, which side a wheel turns on).

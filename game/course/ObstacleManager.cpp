@@ -41,8 +41,13 @@ void ObstacleManager::Seed_Course(uint64_t run_seed) {
 
 void ObstacleManager::Inite_Obastacle(fw::Transform* target) {
     _player = target;
+    Game_Manager* gm = Game_Manager::Instance.Get();
+    if (gm) {
+        carX_ = gm->Max_Length;
+        runInStart_ = gm->Max_Length - kCarRunIn;
+    }
     for (int i = 0; i < 5; ++i) GenerateNextSegment();
-    if (Game_Manager* gm = Game_Manager::Instance.Get()) totalDistance = gm->Max_Length;
+    if (gm) totalDistance = gm->Max_Length;
     UpdateDebugLines();
 }
 
@@ -86,6 +91,7 @@ void ObstacleManager::GenerateNextSegment() {
     _b = upper;
     linesDirty_ = true;
 
+    if (_x > carX_) return;
     if (!IsStopSpawnCoin) SpawnCoin(_x, lower, upper);
     if (!IsStopSpawnItme) SpawnItem(_x, lower, upper);
     if (!IsStopSpawnObstacle) SpawnObstacles(_x, lower, upper);
@@ -184,7 +190,8 @@ void ObstacleManager::TrySpawnObstacleInRegion(float xPos, float regionMinY, flo
         x = xPos + dx;
         footprint = fullHeight ? fw::Rect{x - natural->Width / 2, kFullHeightBottom, natural->Width, kFullHeightSize}
                                : fw::Rect{x - natural->Width / 2, y, natural->Width, h};
-        placed = std::none_of(spawnedObstacles.begin(), spawnedObstacles.end(),
+        placed = footprint.x + footprint.width <= runInStart_ &&
+                 std::none_of(spawnedObstacles.begin(), spawnedObstacles.end(),
                               [&](const fw::Rect& other) { return footprint.Overlaps(other); });
     }
     if (!placed) return;

@@ -2,6 +2,7 @@
 // with coins and skill items inside it and obstacles above and below it.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,11 @@ class ObstacleManager : public SigleManger_Mono<ObstacleManager> {
     // roll uses them.
     std::vector<float> ObstacleWeights(float progress) const;
 
+    // The car's run-in: nothing may stand from this far before the course's end to the car, at any height, and
+    // nothing at all is placed beyond the car. It goes by course position, whatever the camera rig (and so the
+    // finale's trigger) does.
+    static constexpr float kCarRunIn = 20;
+
   protected:
     void OnManagerCreate() override;
 
@@ -103,6 +109,9 @@ class ObstacleManager : public SigleManger_Mono<ObstacleManager> {
     fw::LineRenderer* DebugLine(fw::Ref<fw::LineRenderer>& line, const char* name, fw::Color color);
 
     fw::RandomStream course_{0};
+    // The course's end (the car's x) and the run-in's start, from the run manager's course length.
+    float carX_ = std::numeric_limits<float>::infinity();
+    float runInStart_ = std::numeric_limits<float>::infinity();
     fw::Ref<fw::LineRenderer> lowerLine_;
     fw::Ref<fw::LineRenderer> upperLine_;
     bool linesDirty_ = true;

@@ -33,7 +33,9 @@ void Trail_Line::Creat_Trail() {
     Real_Length = 0;
     for (size_t i = 1; i < p.size(); ++i) Real_Length += fw::Distance(p[i - 1], p[i]);
     lineRenderer->SetPositions(p);
-    lineRenderer->SetTextureScale({Real_Length / 5, -1});
+    // The track's picture repeats every 5 units along it, mirrored across it.
+    mate = &lineRenderer->GetMaterial();
+    mate->SetTextureScale(fw::Material::kMainTex, {Real_Length / 5, -1});
     if (Head) Head->GetTransform().SetLocalPosition({});
     if (End) End->GetTransform().SetLocalPosition(p[13]);
 }
@@ -126,7 +128,6 @@ void M_City_Control::Set_back_offset(float Value) {
     if (g->Camera_Root) g->Camera_Root->SetPosition(Camera_orignal_pos + (Camare_point - Camera_orignal_pos) * b);
     g->Change_Camera_size(5 + b * (Camera_size - 5));
     if (Value >= 1) {
-        g->End_Because("win");
         g->Game_Over(true, true);
     }
 }

@@ -23,9 +23,15 @@ class Trail_Line : public fw::Behaviour {
     fw::Ref<fw::SceneObject> End;
     fw::Ref<Car_Control> car;
 
+    // The line's own material, as the track set it up.
+    const fw::Material* Mate() const { return mate; }
+
     // Builds the 14 points: level run-in, a bend, a straight ramp at Angle, a bend back, a level run-out.
     void Creat_Trail();
     void OnCreate() override { Creat_Trail(); }
+
+  private:
+    fw::Material* mate = nullptr;
 };
 
 class Car_Control : public fw::Behaviour {

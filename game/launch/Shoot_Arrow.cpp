@@ -37,6 +37,8 @@ void Shoot_Arrow::OnFrame() {
     if (Shoot_Birde) return;
     if (Bird) Bird->GetTransform().SetPosition(shoot_point);
     bool pressed = PressedThisFrame();
+    // The bow answers every press with its creak, a press on the HUD too; only one off the HUD aims or fires.
+    if (PressedAnywhereThisFrame()) PlayEffect(Audio_Type::场景, "弩床-角度调整");
     if (On_shoot) {
         mous_point = PointerToWorld(shoot_point.z);
         if (Arrow_Body) {
@@ -58,7 +60,6 @@ void Shoot_Arrow::OnFrame() {
         }
     }
     if (pressed) {
-        PlayEffect(Audio_Type::场景, "弩床-角度调整");
         mous_point = PointerToWorld(shoot_point.z);
         fw::Log::Info(fw::FormatVec(mous_point.x, mous_point.y, mous_point.z));
         if (fw::Distance(shoot_point.XY(), mous_point.XY()) < 1.0f) {

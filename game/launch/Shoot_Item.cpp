@@ -82,7 +82,7 @@ void Shoot_Item::OnFrame() {
     auto* g = Game_Manager::Instance.Get();
     if (!Spawn_player && (p.y > 7 || p.y < -7 || p.x < -10)) {
         if (g) {
-            g->End_Because("projectile-lost");
+            g->Name_End("projectile-lost");
             g->Game_Over(false, true);
         }
         is_Enbale = false;

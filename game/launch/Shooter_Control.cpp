@@ -113,8 +113,13 @@ Vec3 Shooter_Control::PointerToWorld(float z) const {
     return ScreenPointerToWorld(z);
 }
 
+bool Shooter_Control::PressedAnywhereThisFrame() const {
+    // Paused, a press belongs to the settings panel and the launcher stands still.
+    return fw::Input::GetMouseButtonDown(0) && GetWorld().TimeScale() > 0;
+}
+
 bool Shooter_Control::PressedThisFrame() const {
-    return fw::Input::GetMouseButtonDown(0) && !fw::UI::PressStartedOnUI() && GetWorld().TimeScale() > 0;
+    return PressedAnywhereThisFrame() && !fw::UI::PressStartedOnUI();
 }
 
 const char* Shooter_Control::State() const {

@@ -90,6 +90,8 @@ class Shooter_Control : public fw::Behaviour {
     // The primary pointer button went down this frame for the launcher: not on the HUD or a panel, and not while
     // the game is paused.
     bool PressedThisFrame() const;
+    // Any press this frame while the game runs, on the HUD or not.
+    bool PressedAnywhereThisFrame() const;
 };
 
 // Draws a line from its own object to a target that follows the held pointer.

@@ -24,7 +24,7 @@ void Collider_Control::OnFrame() {
     float h = bg->Screen_Height;
     if (y > h + 2 || y < -2 - h) {
         fw::Log::Info("debug_" + fw::FormatFloat(y));
-        if (auto* g = Game_Manager::Instance.Get()) g->End_Because("edge");
+        if (auto* g = Game_Manager::Instance.Get()) g->Name_End("death", y > 0 ? "top edge" : "bottom edge");
         Player_Dead();
     }
 }
@@ -46,7 +46,11 @@ void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
         } else {
             if (g) g->Shack_Camear(0.3f, 0.5f);
             fw::Device::Vibrate(kCrashPulseMs);
-            if (g) g->End_Because("obstacle");
+            if (g) {
+                ObstacleController* whole = ObstacleController::Whole_Of(other.GetTransform());
+                g->Name_End("death", whole ? whole->Kind() : "obstacle");
+                g->Killer = &other;
+            }
             Player_Dead();
         }
     } else if (other.CompareTag("Car")) {

@@ -68,9 +68,14 @@ void Game_Manager::Awake_Player(Vec3 pos, fw::Quat rotate) {
 }
 
 void Game_Manager::OnFrame() {
-    if (!Cur_shoot) return;
+    // The course counts from the launcher; the development scene has none and counts from the launch position.
+    const fw::Transform* origin = Cur_shoot ? &Cur_shoot->GetTransform() : nullptr;
+    if (!origin && Player && Player->IsTest) origin = shoot_pos.Get();
+    if (!origin) return;
     float dt = GetWorld().FrameTime();
-    if (on_fly) {
+    Check_Missed_Car();
+    // Flight pays while the run goes on: not past its end (a bird that missed the car flies on over empty sky).
+    if (on_fly && Ended.empty()) {
         scend_colock += dt;
         if (scend_colock >= 1.0f) {
             scend_colock = 0;
@@ -80,7 +85,7 @@ void Game_Manager::OnFrame() {
     // An estimate of no time or less (odd car tuning) would pay without end or take points away: pay nothing.
     if (On_Car_State && car_control && car_control->On_Enbale && car_control->Complite_time > 0)
         Add_Score(float(Take_car_score) / car_control->Complite_time * dt, false);
-    if (Camera_Root) Cur_Fly_Length = Camera_Root->Position().x - Cur_shoot->GetTransform().Position().x;
+    if (Camera_Root) Cur_Fly_Length = Camera_Root->Position().x - origin->Position().x;
     if (!On_Spaw_trail && Cur_Fly_Length >= Max_Length - 40) {
         On_Spaw_trail = true;
         if (Trail_Prefab) {
@@ -91,6 +96,17 @@ void Game_Manager::OnFrame() {
         // The last stretch and the ride into the city get the tenser tune, until the end panel.
         if (auto* a = Audio_Manager::Instance.Get()) a->Player_Boss_bgm();
     }
+}
+
+void Game_Manager::Check_Missed_Car() {
+    if (!Ended.empty() || On_Car_State || !Player || Player->On_Dead) return;
+    fw::Transform& bird = Player->GetTransform();
+    // Seated on a launcher or in the car the bird has a parent; only a flying bird can miss the car.
+    if (bird.Parent() || !Player->Owner().ActiveInHierarchy()) return;
+    if (bird.Position().x <= Max_Length + kMissedCarMargin) return;
+    fw::Log::Info("missed the car");
+    Name_End("missed-car");
+    Game_Over(false, true);
 }
 
 void Game_Manager::AfterFrame() {
@@ -137,11 +153,23 @@ void Game_Manager::Game_Over(bool is_wine, bool delay) {
     // only pile up delayed ends.
     if (_endCalled) return;
     _endCalled = true;
+    Name_End(is_wine ? "win" : "death");
     if (delay) {
         StartRoutine(delay_over(is_wine));
     } else if (auto* ui = UImanager::Instance.Get()) {
         ui->Open_Over_panel(is_wine);
     }
+}
+
+void Game_Manager::Name_End(const char* how, std::string cause) {
+    if (!Ended.empty()) return;
+    Ended = how;
+    End_Cause = std::move(cause);
+}
+
+std::string Game_Manager::End_Reason() const {
+    if (Ended != "death") return Ended;
+    return End_Cause == "top edge" || End_Cause == "bottom edge" ? "edge" : "obstacle";
 }
 
 fw::Routine Game_Manager::delay_over(bool is_wine) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Text.h"
@@ -52,6 +53,14 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
     int hit_obstac_score = 20;
     int Take_car_score = 100;
     fw::Ref<fw::Text> fpsText;
+    // How the run ended, empty while it runs: "win", "death" (End_Cause: the obstacle kind, "top edge" or
+    // "bottom edge"), "projectile-lost" or "missed-car". The first end named holds.
+    std::string Ended;
+    std::string End_Cause;
+    // The lethal part the bird touched, when an obstacle killed it.
+    fw::Ref<fw::Collider2D> Killer;
+    // A bird this far past the car's start without having boarded it has missed the car.
+    static constexpr float kMissedCarMargin = 3;
 
     void OnFirstFrame() override;
     void OnFrame() override;
@@ -62,12 +71,11 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
     void Set_Camera_Follow_Target(fw::Transform* target);
     void Shack_Camear(float power, float Duration);
     void Game_Over(bool is_wine, bool delay);
-    // Why the run ended, for the end panel and the dump: "" while it runs, then "win", "obstacle", "edge" or
-    // "projectile-lost". The first reason given holds.
-    const std::string& Ended() const { return ended_; }
-    void End_Because(std::string why) {
-        if (ended_.empty()) ended_ = std::move(why);
-    }
+    // Names how the run ends (see Ended), for the end that follows; a later name is ignored.
+    void Name_End(const char* how, std::string cause = "");
+    // The end panel's reason for the end: "" while the run goes on, then "win", "obstacle", "edge",
+    // "projectile-lost" or "missed-car".
+    std::string End_Reason() const;
     void Change_Camera_size(float value);
     void Set_Car();
     void Add_Score(float Value, bool is_lerp);
@@ -81,10 +89,10 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
 
   private:
     fw::Routine delay_over(bool is_wine);
+    void Check_Missed_Car();
 
     float scend_colock = 0;
     int last_score = 0;
     bool _endCalled = false;
-    std::string ended_;
     [[maybe_unused]] float deltaTime = 0;
 };

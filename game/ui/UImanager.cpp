@@ -88,7 +88,7 @@ void EndPanel::Failed(int) {
     if (btn_text) Localize(*btn_text, "Button_Failed");
     if (TextEnded) {
         // The run says why it ended; a reason the table has no words for is not shown rather than guessed.
-        std::string why = Game_Manager::Instance ? "Ended_" + Game_Manager::Instance->Ended() : "";
+        std::string why = Game_Manager::Instance ? "Ended_" + Game_Manager::Instance->End_Reason() : "";
         TextEnded->Owner().SetActive(Texts::Has(why));
         if (Texts::Has(why)) Localize(*TextEnded, why);
     }

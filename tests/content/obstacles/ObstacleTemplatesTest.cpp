@@ -28,6 +28,7 @@
 #include "game/course/Obstacle_Close.h"
 #include "game/course/Water_Car_Obstacle.h"
 #include "game/course/hummer_rotate.h"
+#include "game/run/Collider_Control.h"
 #include "game/run/Game_Manager.h"
 #include "tests/content/scenes/Game.h"
 #include "tests/game/slicing/GamePictures.h"
@@ -160,6 +161,27 @@ TEST(ObstacleTemplates, EachTouchFindsItsObstacleAndEachPictureCanShatter) {
                 EXPECT_TRUE(s->GetComponent<fw::MeshRenderer>()->GetSprite().Valid()) << s->Owner().Name();
             }
         }
+    }
+}
+
+TEST(ObstacleTemplates, EveryPartThatKillsNamesItsWholeObstacle) {
+    // A hammer's post or a water wheel's pillar kills as a hammer or a wheel, not as a pillar.
+    Course c;
+    auto& contacts = c.bird->Owner().AddComponent<Collider_Control>();
+    const char* kinds[] = {"pillar", "hammer", "crusher", "water_wheel"};
+    for (Kind kind : {kPillar, kHammer, kCrusher, kWheel}) {
+        fw::SceneObject& o = c.Place(kind, 6.4f);
+        int parts = 0;
+        for (fw::Collider2D* col : o.GetComponentsInChildren<fw::Collider2D>(true)) {
+            if (!col->CompareTag("Obstacle")) continue;
+            ++parts;
+            c.gm->Ended.clear();
+            contacts.ondead = false;
+            contacts.OnTriggerContact(*col);
+            EXPECT_EQ(c.gm->Ended, "death") << col->Owner().Name();
+            EXPECT_EQ(c.gm->End_Cause, kinds[kind]) << col->Owner().Name();
+        }
+        EXPECT_GT(parts, kind == kPillar ? 0 : 1) << kinds[kind];
     }
 }
 

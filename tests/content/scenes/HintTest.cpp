@@ -60,7 +60,7 @@ Followed Follow(Game& g, int launcher, bool tap = true, Vec2 pull = {}) {
     }
     Shoot_Item& item = *shooter.Bird;
     // The throw flies until the hand asks for the take-over (or the run is over without it asking).
-    for (int f = 0; f < 6 * 60 && !hint->Take_Over_Asked() && gm.Ended().empty() && !item.Spawn_player; ++f)
+    for (int f = 0; f < 6 * 60 && !hint->Take_Over_Asked() && gm.Ended.empty() && !item.Spawn_player; ++f)
         g.Frames(1);
     out.asked = hint->Take_Over_Asked();
     if (out.asked && tap) {
@@ -70,13 +70,13 @@ Followed Follow(Game& g, int launcher, bool tap = true, Vec2 pull = {}) {
         Input::MouseButton(0, false, somewhere);
         g.Frames(1);
     }
-    for (int f = 0; f < 60 && !item.Spawn_player && gm.Ended().empty(); ++f) g.Frames(1);
+    for (int f = 0; f < 60 && !item.Spawn_player && gm.Ended.empty(); ++f) g.Frames(1);
     out.handedOver = item.Spawn_player && !gm.Player->On_Dead;
     if (out.handedOver) {
         g.Frames(60);
         out.aliveAfter = !gm.Player->On_Dead;
     }
-    out.ended = gm.Ended();
+    out.ended = gm.End_Reason();
     return out;
 }
 
@@ -110,7 +110,7 @@ TEST(FirstRunHint, TheEndPanelSaysWhyTheRunEnded) {
         for (int i = 0; i < 20 * 60 && !UImanager::Instance->end_panel->IsEnd; ++i) g.Frames(1);
         EndPanel& end = *UImanager::Instance->end_panel;
         ASSERT_TRUE(end.IsEnd);
-        std::string ended = Game_Manager::Instance->Ended();
+        std::string ended = Game_Manager::Instance->End_Reason();
         if (c.tap)
             EXPECT_TRUE(ended == "edge" || ended == "obstacle") << ended;
         else

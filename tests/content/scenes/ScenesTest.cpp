@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "content/Content.h"
@@ -31,6 +32,8 @@
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Collider_Control.h"
 #include "game/run/Game_Manager.h"
+#include "game/course/ObstacleManager.h"
+#include "game/ui/Edge_Markers.h"
 #include "game/ui/MenuPanels.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/ReadyPanel.h"
@@ -272,6 +275,88 @@ TEST(Scenes, TheEndPanelOpensWithEveryGlyphReady) {
         EXPECT_FALSE(end.TextSeed->GetText().empty());
         EXPECT_EQ(fw::TextureStore::Info(font.Atlas())->version, version) << (win ? "win" : "loss");
     }
+}
+
+TEST(Scenes, NothingThatCanKillIsOutOfSightAndUnmarkedInTheLastSecond) {
+    // The bird flies level through the development scene towards a crusher whose open jaws stand above and below
+    // the view and a hammer on the floor; every lethal part must be on the screen or marked on the view's edge
+    // from a second of flight before the bird reaches it.
+    Game g("Flight_Test");
+    g.Frames(2);
+    Game_Manager& gm = *Game_Manager::Instance;
+    PlayerDataController& bird = *gm.Player;
+    const std::vector<fw::Ref<fw::SceneObject>>& kinds = ObstacleManager::Instance->obstaclePrefabs;
+    auto markers = g.world.FindComponents<Edge_Markers>();
+    ASSERT_EQ(markers.size(), 1u);
+    float x0 = bird.GetTransform().Position().x;
+    // Handles: each is recycled once the bird is far enough past it.
+    fw::Ref<fw::SceneObject> crusher = &g.world.Instantiate(*kinds[2], Vec3{x0 + 17.3f, 0, 0}, fw::Quat::Identity());
+    fw::Ref<fw::SceneObject> hammer = &g.world.Instantiate(*kinds[1], Vec3{x0 + 36.1f, -7.5f, 0}, fw::Quat::Identity());
+    // Invulnerable, so that one flight meets both: whatever it touches it smashes.
+    bird.GetComponent<Collider_Control>()->Un_dead = true;
+    std::map<std::string, int> markedFrames;
+    for (int frame = 0; frame < 60 * 8; ++frame) {
+        Vec3 p = bird.GetTransform().Position();
+        bird.GetTransform().SetPosition({p.x, 0.4f, 0});
+        g.Frames(1);
+        fw::Rect view;
+        ASSERT_TRUE(Edge_Markers::View(view));
+        float bx = bird.GetTransform().Position().x;
+        for (fw::SceneObject* o : {crusher.Get(), hammer.Get()})
+            for (fw::Collider2D* c :
+                 o ? o->GetComponentsInChildren<fw::Collider2D>() : std::vector<fw::Collider2D*>{}) {
+                if (!c->CompareTag("Obstacle") || !c->Enabled()) continue;
+                fw::Rect r = c->Bounds();
+                if (r.x - bx > bird.ForwardSpeed * 1.0f || r.XMax() < bx)
+                    continue;  // more than a second away, or passed
+                bool seen = r.Overlaps(view), marked = markers[0]->Marks(*c);
+                EXPECT_TRUE(seen || marked)
+                    << o->Name() << " " << c->Owner().Name() << " at " << r.y << ", bird at " << bx;
+                if (marked) ++markedFrames[o->Name()];
+            }
+        if (bx > x0 + 40) break;
+    }
+    EXPECT_GT(markedFrames["Obstacle_Crusher"], 30);  // its open jaws were out of sight and marked
+    for (const Edge_Markers::Marker& m : markers[0]->Shown()) EXPECT_NE(m.kind, "bird");
+
+    // A bird above the view (the rig held, as a rampage holds it) is marked where it flies.
+    gm.stop_follow = true;
+    Vec3 p = bird.GetTransform().Position();
+    bird.GetTransform().SetPosition({p.x, 6.3f, 0});
+    g.Frames(1);
+    ASSERT_FALSE(markers[0]->Shown().empty());
+    const Edge_Markers::Marker& m = markers[0]->Shown().front();
+    EXPECT_EQ(m.kind, "bird");
+    EXPECT_TRUE(m.top);
+    EXPECT_NEAR(m.x, bird.GetTransform().Position().x, 0.01f);
+}
+
+TEST(Scenes, TheDevelopmentSceneBuildsTheFinaleWhoseCarTheKeyIStarts) {
+    Game g("Flight_Test");
+    g.Frames(2);
+    Game_Manager& gm = *Game_Manager::Instance;
+    fw::Transform& bird = gm.Player->GetTransform();
+    // Carried level toward the course's end: the finale comes as it does in a run.
+    for (int i = 0; i < 120 && !gm.On_Spaw_trail; ++i) {
+        bird.SetPosition({gm.Max_Length - 48.3f + 0.25f * float(i), 0.4f, 0});
+        g.Frames(1);
+    }
+    ASSERT_TRUE(gm.On_Spaw_trail);
+    ASSERT_TRUE(gm.car_control);
+    EXPECT_NEAR(gm.Cur_Fly_Length, gm.Max_Length - 40, 0.3f);
+    EXPECT_NEAR(gm.car_control->GetTransform().Position().x, gm.Max_Length, 1e-3f);
+    // A copy of the template: its track set up the material of its own line, not the template's.
+    auto tracks = g.world.FindComponents<Trail_Line>();
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0]->Mate(), &tracks[0]->lineRenderer->GetMaterial());
+    g.Frames(5);
+    EXPECT_FALSE(gm.car_control->On_Enbale);
+    Input::KeyDown(fw::Key::I);
+    g.Frames(1);
+    Input::KeyUp(fw::Key::I);
+    g.Frames(30);
+    EXPECT_TRUE(gm.car_control->On_Enbale);
+    EXPECT_GT(gm.car_control->Cur_Speed, 0);
 }
 
 TEST(Scenes, OnlyTheDevelopmentSceneStartsTheCarWithTheKeyI) {

@@ -69,7 +69,17 @@ TEST(Flight, TheTopOfAFlapLeadsIntoAGlideOrAFall) {
             EXPECT_TRUE(f.Data().trail_glide_1->Emitting());
             EXPECT_TRUE(f.Data().trail_glide_2->Emitting());
             gt::Frames(w, 1);
-            EXPECT_FLOAT_EQ(f.bird.rb->Velocity().x, 8);  // a glide runs at the glide forward speed
+            // A glide moves on at the forward speed, whatever the glide forward speed says.
+            EXPECT_FLOAT_EQ(f.Data().GlideForwardSpeed, 8);
+            EXPECT_FLOAT_EQ(f.bird.rb->Velocity().x, 5);
+            // A tuning edit takes hold within the glide.
+            f.Data().ForwardSpeed = 6.5f;
+            f.bird.fsm->Take_Tuning();
+            gt::Frames(w, 1);
+            EXPECT_EQ(f.bird.State(), "PlayerGlideState");
+            EXPECT_FLOAT_EQ(f.bird.rb->Velocity().x, 6.5f);
+            f.Data().ForwardSpeed = 5;
+            f.bird.fsm->Take_Tuning();
             // Released: a fall with the normal falling gravity.
             f.Data().IsGlide = false;
             gt::Frames(w, 1);

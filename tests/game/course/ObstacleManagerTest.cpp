@@ -287,21 +287,21 @@ TEST(ObstacleManager, StartLaysFiveSegmentsAndThenReadsTheCourseLength) {
     Random::Seed(9);
     World w;
     course_test::TestRun run(w);
-    run.gm->Max_Length = 500;
+    run.gm->Max_Length = 1800;
     Generator g(w);
     g.Templates(4, 2, 0.3f);
     ObstacleManager& m = *g.manager;
     m.obstacleSpawnChance = 1;
     m.obstacleXOffset = 0.01f;
     m.obstacle2Weight_mid = 1;   // due at 1210 to 1250 of 3000 while starting
-    m.obstacle3Weight_late = 1;  // due at 1250 and on of 500 afterwards
+    m.obstacle3Weight_late = 1;  // due at 1250 and on of 1800 afterwards
     m._x = 1240;
     g.body->SetPosition({1240, 0, 0});
     m.Inite_Obastacle(g.body);
     ASSERT_EQ(m.lowerPoints.size(), 5u);
     EXPECT_FLOAT_EQ(m.lowerPoints.front().x, 1250);
     EXPECT_FLOAT_EQ(m.lowerPoints.back().x, 1290);
-    EXPECT_FLOAT_EQ(m.totalDistance, 500);
+    EXPECT_FLOAT_EQ(m.totalDistance, 1800);
     auto n = g.CountByName();
     EXPECT_EQ(n.size(), 1u);
     EXPECT_EQ(n["T2"], 5);
@@ -368,6 +368,42 @@ TEST(ObstacleManager, ASeedLaysOneCourseWhateverTheFlightAndTheOtherDraws) {
     Generator g(w);
     g.Segments(3);
     EXPECT_NE(g.manager->lowerPoints[2], steady.lower[2]);
+}
+
+TEST(ObstacleManager, NothingStandsInTheCarsRunInWhereverTheRigIs) {
+    // The bird flies on past the course's end while the rig (and with it the finale's trigger) is held back, as a
+    // rampage holds it: the generator keeps going, and must leave the car's run-in clear at every height.
+    for (uint64_t seed : {133u, 5003u, 40u}) {
+        Random::Seed(seed);
+        World w;
+        course_test::TestRun run(w);
+        run.gm->Max_Length = 400;
+        Generator g(w);
+        ObstacleManager& m = *g.manager;
+        m._maxSegments = 1000;
+        m.obstacleSpawnChance = 1;
+        g.Template(10, 1.3f);    // pillar
+        g.Template(6.1f, 3.9f);  // hammer: its width is the head's whole swing
+        g.Template(8, 1.8f);     // crusher, the whole band
+        g.Template(10, 4);       // water wheel
+        SceneObject& coin = w.CreateTemplate("Coin");
+        m._coinPrefab = &coin;
+        m._coinSpawnChance = 1;
+        m.Inite_Obastacle(g.body);
+        while (m._x < 480) {
+            g.body->SetPosition({m._x - 29.95f, 0, 0});
+            w.Frame(kDt);
+        }
+        float last = 0;
+        for (const Rect& r : m.spawnedObstacles) {
+            EXPECT_LE(r.XMax(), 380) << seed << ": footprint from " << r.x << " at " << r.y;
+            last = std::max(last, r.XMax());
+        }
+        EXPECT_GT(last, 365) << seed;  // the course runs on up to the run-in
+        float lastCoin = 0;
+        for (const Placed_Record& p : m.Placed_Pickups) lastCoin = std::max(lastCoin, p.at.x);
+        EXPECT_FLOAT_EQ(lastCoin, 400) << seed;  // coins lead into the car, and none lie beyond it
+    }
 }
 
 TEST(ObstacleManager, GeneratesOnlyWithinTheLookAhead) {

@@ -86,6 +86,18 @@ TEST(BombThrower, OnlyTheFirstPressWithinThreeOfItsPointStartsTheThrow) {
     EXPECT_EQ(gt::LogsStartingWith("Enbale_Collider_trigger"), 1);
 }
 
+TEST(BombThrower, APausedPressStartsNoThrow) {
+    fw::World w;
+    BombThrower b(w);
+    w.SetTimeScale(0);
+    b.Tap(kShootPoint);
+    EXPECT_FALSE(b.thrower->Click_down);
+    EXPECT_FALSE(b.thrower->on_Pull);
+    w.SetTimeScale(1);
+    b.Tap(kShootPoint);
+    EXPECT_TRUE(b.thrower->on_Pull);
+}
+
 TEST(BombThrower, TheProjectileWaitsThenRidesInTheCupAndLeavesAlongTheFixedLine) {
     // Wherever the press lands, the throw is the same.
     for (Vec3 press : {Vec3{-0.5f, 0, 0}, Vec3{4, 2, 0}}) {

@@ -127,6 +127,23 @@ TEST(Crossbow, WhileAimingTheBowEasesTowardThePointerAndThePreviewShowsItsPath) 
     EXPECT_FALSE(x.bow->Shoot_Birde);
 }
 
+TEST(Crossbow, PausedPressesNeitherAimNorFire) {
+    fw::World w;
+    Crossbow x(w);
+    w.SetTimeScale(0);
+    x.Tap(kLaunch);
+    EXPECT_FALSE(x.bow->On_shoot);
+    w.SetTimeScale(1);
+    x.Aim();
+    w.SetTimeScale(0);
+    x.Tap({4, 6, 0});
+    EXPECT_FALSE(x.bow->Shoot_Birde);
+    EXPECT_EQ(gt::Plays(w, "弩床-角度调整"), 1);  // only the press that ran
+    w.SetTimeScale(1);
+    x.Tap({4, 6, 0});
+    EXPECT_TRUE(x.bow->Shoot_Birde);
+}
+
 TEST(Crossbow, APressOnTheHudWhileAimingIsNoShot) {
     fw::World w;
     Crossbow x(w);
@@ -145,7 +162,7 @@ TEST(Crossbow, APressOnTheHudWhileAimingIsNoShot) {
     gt::Frames(w, 20);
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(x.bow->Shoot_Birde);
-    EXPECT_EQ(gt::Plays(w, "弩床-角度调整"), 1);  // the press that started the aim, not the HUD's
+    EXPECT_EQ(gt::Plays(w, "弩床-角度调整"), 2);  // every press creaks, the HUD's too, though it neither aims nor fires
     EXPECT_STREQ(x.Pod().Phase(), "seated");
     x.Tap({4, 6, 0});
     gt::Frames(w, 12);

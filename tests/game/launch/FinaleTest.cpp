@@ -152,8 +152,10 @@ TEST(Trail_Line, TheTrackIsFourteenPointsWhoseBendsAddTenUnitStepsAtMost) {
         ExpectNear(p[13] - p[12], {10, 0, 0}, 1e-3f);  // the run-out
         ExpectNear(track.End->GetTransform().LocalPosition(), p[13]);
         ExpectNear(track.Head->GetTransform().LocalPosition(), {});
+        ASSERT_EQ(track.Mate(), &track.lineRenderer->GetMaterial());  // the line's own
+        EXPECT_NEAR(track.Mate()->GetTextureScale("_MainTex").x, track.Real_Length / 5, 1e-4);
+        EXPECT_FLOAT_EQ(track.Mate()->GetTextureScale("_MainTex").y, -1);
         EXPECT_NEAR(track.lineRenderer->TextureScale().x, track.Real_Length / 5, 1e-4);
-        EXPECT_FLOAT_EQ(track.lineRenderer->TextureScale().y, -1);
         float sum = 0;
         for (size_t i = 1; i < p.size(); ++i) sum += fw::Distance(p[i - 1], p[i]);
         EXPECT_NEAR(track.Real_Length, sum, 1e-3);

@@ -25,6 +25,19 @@ TEST(Slingshot, OnlyAPressNearTheRestPointGrabs) {
     }
 }
 
+TEST(Slingshot, APausedPressDoesNotGrab) {
+    fw::World w;
+    Site s(w);
+    w.SetTimeScale(0);
+    s.Press({0.5f, 2, 0});
+    EXPECT_FALSE(s.sling->Click_down);
+    s.Release({0.5f, 2, 0});
+    EXPECT_FALSE(s.sling->on_Pull);
+    w.SetTimeScale(1);
+    s.Press({0.5f, 2, 0});
+    EXPECT_TRUE(s.sling->Click_down);
+}
+
 TEST(Slingshot, DraggingStretchesTheBandsAndShowsTheArc) {
     fw::World w;
     Site s(w, {1.6f, 1.6f});

@@ -229,6 +229,68 @@ TEST(Game_Manager, EndPanelOpensAfterOneAndAHalfSecondsOfGameTime) {
     EXPECT_EQ(w.RoutineCount(), 0u);
 }
 
+TEST(Game_Manager, ABirdPastTheCarUntouchedEndsTheRunAsALossAndEarnsNoMore) {
+    gt::Fresh();
+    fw::World w;
+    gt::Rig rig = gt::MakeRig(w);
+    gt::Hud hud = gt::MakeHud(w);
+    gt::Bird bird = gt::MakeBird(w);
+    Game_Manager& gm = gt::MakeManager(w, rig, bird.data);
+    gm.Cur_shoot = &Launcher(w, -1.2f);
+    gm.Max_Length = 400;
+    gm.Fly_Score = 10;
+    gt::Fly<PlayerFallState>(w, bird);
+    ASSERT_TRUE(gm.on_fly);
+    auto flyAt = [&](float x, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            bird.T().SetPosition({x, 2.6f, 0});
+            gt::Frames(w, 1, 1.0f / 60);
+        }
+    };
+    // Over the car's box (within the margin) the run goes on and pays.
+    flyAt(402.85f, 70);
+    EXPECT_EQ(gm.Ended, "");
+    EXPECT_FLOAT_EQ(gm.Cur_Scroe, 10);
+
+    flyAt(403.05f, 1);
+    EXPECT_EQ(gm.Ended, "missed-car");
+    EXPECT_EQ(gt::LogCount("missed the car"), 1);
+    flyAt(410, 88);
+    EXPECT_FALSE(hud.end->Owner().ActiveSelf());
+    flyAt(412, 2);  // 1.5 s after the miss, as after a death
+    EXPECT_TRUE(hud.end->Owner().ActiveSelf());
+    EXPECT_STREQ(hud.end->Variant(), "fail");
+    flyAt(420, 600);  // flying on over empty sky earns nothing
+    EXPECT_FLOAT_EQ(gm.Cur_Scroe, 10);
+    EXPECT_EQ(gm.Ended, "missed-car");
+}
+
+TEST(Game_Manager, OnlyAFlyingBirdMissesTheCar) {
+    struct Case {
+        const char* what;
+        bool seated, riding, dead;
+    } cases[] = {{"seated on the launcher", true, false, false},
+                 {"riding the car", false, true, false},
+                 {"already dead", false, false, true}};
+    for (const Case& c : cases) {
+        gt::Fresh();
+        fw::World w;
+        gt::Rig rig = gt::MakeRig(w);
+        gt::Bird bird = gt::MakeBird(w);
+        Game_Manager& gm = gt::MakeManager(w, rig, bird.data);
+        Shooter_Control& launcher = Launcher(w, -1.2f);
+        gm.Cur_shoot = &launcher;
+        gm.Max_Length = 400;
+        gt::Fly<PlayerFallState>(w, bird);
+        bird.T().SetPosition({430, 0, 0});
+        if (c.seated) bird.T().SetParent(&launcher.GetTransform(), true);
+        gm.On_Car_State = c.riding;
+        bird.data->On_Dead = c.dead;
+        gt::Frames(w, 3);
+        EXPECT_EQ(gm.Ended, "") << c.what;
+    }
+}
+
 TEST(Game_Manager, CameraZoomScalesTheBackdropFromItsBase) {
     gt::Fresh();
     fw::World w;

@@ -321,7 +321,10 @@ TEST(PlayerDataSettings, AnEditThatEndsTakesEffectOnTheFlyingBirdAtOnce) {
              b.fsm->SwitchState<PlayerGlideState>();
              b.data->IsGlide = true;
              gt::Frames(w, 1);
-             EXPECT_FLOAT_EQ(b.rb->Velocity().x, 11);
+             // Taken and kept, but no flight rule reads it: the glide goes on at the forward speed.
+             EXPECT_FLOAT_EQ(b.data->GlideForwardSpeed, 11);
+             EXPECT_FLOAT_EQ(b.fsm->GetState<PlayerGlideState>()->GlideForwardSpeed(), 11);
+             EXPECT_FLOAT_EQ(b.rb->Velocity().x, b.data->ForwardSpeed);
          }},
     };
     for (const Case& c : cases) {
