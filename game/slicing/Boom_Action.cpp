@@ -54,46 +54,6 @@ bool WorldBox(const SliceObject& piece, fw::Rect& box) {
     return true;
 }
 
-// Whether triangle abc and the box share any area (separating axes: the box's two and the triangle's three).
-bool TriangleOverlapsBox(Vec2 a, Vec2 b, Vec2 c, const fw::Rect& r) {
-    if (std::max({a.x, b.x, c.x}) <= r.x || std::min({a.x, b.x, c.x}) >= r.XMax()) return false;
-    if (std::max({a.y, b.y, c.y}) <= r.y || std::min({a.y, b.y, c.y}) >= r.YMax()) return false;
-    const Vec2 tri[3] = {a, b, c};
-    const Vec2 corners[4] = {{r.x, r.y}, {r.XMax(), r.y}, {r.XMax(), r.YMax()}, {r.x, r.YMax()}};
-    for (int i = 0; i < 3; ++i) {
-        Vec2 p = tri[i], q = tri[(i + 1) % 3];
-        Vec2 n{q.y - p.y, p.x - q.x};
-        float t0 = INFINITY, t1 = -INFINITY;
-        for (const Vec2& v : tri) {
-            float d = n.x * v.x + n.y * v.y;
-            t0 = std::min(t0, d);
-            t1 = std::max(t1, d);
-        }
-        float b0 = INFINITY, b1 = -INFINITY;
-        for (const Vec2& v : corners) {
-            float d = n.x * v.x + n.y * v.y;
-            b0 = std::min(b0, d);
-            b1 = std::max(b1, d);
-        }
-        if (b1 <= t0 || b0 >= t1) return false;
-    }
-    return true;
-}
-
-bool PieceOverlaps(const SliceObject& piece, const fw::Rect& box) {
-    const fw::Mesh* m = MeshOf(piece);
-    if (!m) return false;
-    const auto& v = m->Vertices();
-    const auto& tris = m->Triangles();
-    const fw::Transform& t = piece.GetTransform();
-    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-        Vec2 a = t.TransformPoint(v[size_t(tris[i])]).XY(), b = t.TransformPoint(v[size_t(tris[i + 1])]).XY(),
-             c = t.TransformPoint(v[size_t(tris[i + 2])]).XY();
-        if (TriangleOverlapsBox(a, b, c, box)) return true;
-    }
-    return false;
-}
-
 // Moves a piece's origin to the middle of its picture, keeping where the picture is, so that it spins about
 // itself instead of about the spot the whole obstacle was drawn around.
 void Recentre(SliceObject& piece) {
@@ -170,7 +130,8 @@ void Boom_Action::Crumble_Under_Hitter() {
     // Grown by a step of the body's travel and a little more, so no shard is drawn over it between steps.
     if (!Hitter_Box(box, 0.05f + speed * kStep)) return;
     for (const fw::Ref<SliceObject>& piece : slices)
-        if (piece && piece->Owner().ActiveSelf() && PieceOverlaps(*piece, box)) piece->Owner().SetActive(false);
+        if (fw::Rect own; piece && piece->Owner().ActiveSelf() && WorldBox(*piece, own) && own.Overlaps(box))
+            piece->Owner().SetActive(false);
 }
 
 void Boom_Action::Hit_Action(Vec3 hit_point) {
