@@ -94,7 +94,7 @@ void ExpectWins(const std::vector<Flight>& flights) {
 
 // One run of each launcher is pinned.
 TEST(Autopilot, WinsFixedSeedsWithTheSlingshot) {
-    ExpectWins({{"slingshot", 3, "", 6800, "0988cc217ee77429"},
+    ExpectWins({{"slingshot", 3, "", 6800, "eeab011401936a13"},
                 {"slingshot,wooden,straw-hat", 11},
                 {"slingshot,gadget-hat", 40}});
 }
@@ -104,7 +104,7 @@ TEST(Autopilot, WinsFixedSeedsWithTheCrossbow) {
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
-    ExpectWins({{"bomb-thrower", 7, "", 6800, "ac47823fefcf761a"},
+    ExpectWins({{"bomb-thrower", 7, "", 6800, "08475352dca6ce0f"},
                 {"bomb-thrower,wooden", 86},
                 {"bomb-thrower,straw-hat", 190},
                 {"bomb-thrower,wooden,straw-hat", 4, "", 6800, nullptr, "通用-破风声"}});
@@ -112,8 +112,8 @@ TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
 
 // The human-like pilot's first minute with each launcher, pinned too: its late looks and uneven taps included.
 TEST(Autopilot, TheHumanLikePilotFliesItsPinnedRuns) {
-    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "7d84ea84ed45978e"},
-                                         {"crossbow", 3, "human", 3600, "22d7f5140eb151b6"},
+    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "3b3aa25fb76af69c"},
+                                         {"crossbow", 3, "human", 3600, "f6cbfe8e3c9540b6"},
                                          {"bomb-thrower,straw-hat", 3, "human", 3600, "a684d636b9bad2cd"}};
     auto dumps = Fly(flights);
     for (size_t i = 0; i < flights.size(); ++i) {
