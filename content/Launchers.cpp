@@ -16,20 +16,6 @@ namespace content {
 
 namespace {
 
-// The dotted path the launchers preview a throw with, drawn in its object's space.
-fw::LineRenderer& PreviewLine(fw::World& w, fw::Transform& parent, Vec3 at) {
-    fw::SceneObject& o = Child(w, &parent, "Shoot_Line", at);
-    auto& line = o.AddComponent<fw::LineRenderer>();
-    line.SetUseWorldSpace(false);
-    line.SetWidth(0.16f, 0.06f);
-    line.SetColors(Color::Hex(0xffffff, 0.95f), Color::Hex(0xffffff, 0.15f));
-    line.SetSprite(fw::Art::Get("arc_dot"));
-    line.SetTextureScale({12, 1});
-    line.SetSortingOrder(13);
-    line.SetPositionCount(0);
-    return line;
-}
-
 // Both machines are drawn a little larger than their pictures, to stand as tall as the slingshot.
 constexpr float kArt = 1.3f;
 constexpr Vec3 ArtScale() {
@@ -51,6 +37,20 @@ constexpr float kArmPictureReach = 2.07f;
 constexpr float kWindEnd = 0.25f, kStrike = 0.6f;
 
 }  // namespace
+
+fw::LineRenderer& PreviewLine(fw::World& w, fw::Transform& parent, Vec3 at) {
+    fw::SceneObject& o = Child(w, &parent, "Shoot_Line", at);
+    auto& line = o.AddComponent<fw::LineRenderer>();
+    line.SetUseWorldSpace(false);
+    // Dark-ringed dots, large enough and opaque enough to read over the bright sky and the dark town alike.
+    line.SetWidth(0.24f, 0.18f);
+    line.SetColors(Color::Hex(0xffffff, 1), Color::Hex(0xffffff, 0.9f));
+    line.SetSprite(fw::Art::Get("arc_dot"));
+    line.SetTextureScale({28, 1});
+    line.SetSortingOrder(13);
+    line.SetPositionCount(0);
+    return line;
+}
 
 Shoot_Arrow& CrossbowTemplate(fw::World& w, const Tuning& t) {
     fw::SceneObject& root = w.CreateTemplate("Crossbow");

@@ -146,16 +146,24 @@ class ShatterFollowUp : public fw::Behaviour {
     fw::Ref<Boom_Action> shatter;
     fw::Ref<fw::Transform> holder;  // none: the shards stay where they are
     fw::Ref<fw::ParticleBurst> sparks;
+    fw::Ref<fw::SpriteRenderer> flash;  // a bright star where the smash landed, for a tenth of a second
 
     void OnFrame() override {
         if (!shatter || !shatter->onhit) return;
         if (holder && shatter->GetTransform().Parent() != holder.Get())
             shatter->GetTransform().SetParent(holder.Get(), true);
+        Flash();
         if (burst_ || !sparks) return;
         burst_ = true;
-        sparks->GetTransform().SetPosition(Impact());
+        Vec3 at = Impact();
+        sparks->GetTransform().SetPosition(at);
         sparks->Play();
+        if (flash) {
+            flash->GetTransform().SetPosition({at.x, at.y, flash->GetTransform().Position().z});
+            flash->Owner().SetActive(true);
+        }
     }
+    static constexpr float kFlashTime = 0.1f;
 
   private:
     // The point of the picture nearest the body that smashed it (the one the camera follows).
@@ -176,7 +184,23 @@ class ShatterFollowUp : public fw::Behaviour {
         }
         return best;
     }
+    // Grows and fades out; calmer motion keeps it small and dim.
+    void Flash() {
+        if (!flash || !flash->Owner().ActiveSelf()) return;
+        flashAge_ += GetWorld().FrameTime();
+        float k = fw::Clamp01(flashAge_ / kFlashTime);
+        if (k >= 1) {
+            flash->Owner().SetActive(false);
+            return;
+        }
+        bool calm = Temp_Data::Reduced_Motion();
+        float size = (calm ? 0.5f : 0.8f) + (calm ? 0.2f : 0.7f) * k;
+        flash->GetTransform().SetLocalScale({size, size, 1});
+        fw::Color c = flash->GetColor();
+        flash->SetColor({c.r, c.g, c.b, (calm ? Temp_Data::Reduced_Flash : 1.0f) * (1 - k)});
+    }
     bool burst_ = false;
+    float flashAge_ = 0;
 };
 
 // Sparks are the game's flashes: dimmed when the player asks for calmer play.
@@ -231,6 +255,10 @@ ShatterFollowUp& FollowUp(fw::SceneObject& on, Boom_Action& shatter, fw::Particl
     f.shatter = &shatter;
     f.sparks = &sparks;
     f.holder = holder;
+    fw::World& w = on.GetWorld();
+    auto& flash = AddSprite(w, &on.GetTransform(), "Smash_Flash", "impact_flash", {}, 7);
+    flash.Owner().SetActive(false);
+    f.flash = &flash;
     return f;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Mesh.h"
 
 class PlayerDataController;
@@ -56,6 +57,8 @@ Shoot_Arrow& CrossbowTemplate(fw::World& w, const Tuning& t);
 Shoot_Stone& BombThrowerTemplate(fw::World& w, const Tuning& t, fw::Vec3 launchAt);
 // The projectile every launcher carries, with the bird riding on it, at a point of the launcher.
 Shoot_Item& AddProjectile(fw::World& w, fw::Transform& parent, const Tuning& t, fw::Vec3 at);
+// The dotted path a launcher previews its throw with, drawn in its own object's space ("Shoot_Line").
+fw::LineRenderer& PreviewLine(fw::World& w, fw::Transform& parent, fw::Vec3 at);
 fw::SceneObject& CoinTemplate(fw::World& w);
 fw::SceneObject& ItemTemplate(fw::World& w, bool lantern);
 fw::SceneObject& GroundTemplate(fw::World& w, const Tuning& t);

@@ -86,15 +86,7 @@ Shooter_Control& SlingshotTemplate(fw::World& w, const Tuning& t) {
     auto& pouch = AddSprite(w, &rt, "Bullet_slot", "slingshot_pouch", {0, 2.18f, 0}, 11);
     sc.Bullet_slot = &pouch.Owner();
 
-    fw::SceneObject& preview = Child(w, &rt, "Shoot_Line", {0, 2.18f, 0});
-    auto& arc = preview.AddComponent<fw::LineRenderer>();
-    arc.SetUseWorldSpace(false);
-    arc.SetWidth(0.16f, 0.06f);
-    arc.SetColors(Color::Hex(0xffffff, 0.95f), Color::Hex(0xffffff, 0.15f));
-    arc.SetSprite(fw::Art::Get("arc_dot"));
-    arc.SetTextureScale({12, 1});
-    arc.SetSortingOrder(13);
-    arc.SetPositionCount(0);
+    auto& arc = PreviewLine(w, rt, {0, 2.18f, 0});
     sc.shoot_line = &arc;
 
     sc.Bird = &AddProjectile(w, rt, t, {0, 2.18f, 0});

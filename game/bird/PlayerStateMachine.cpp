@@ -1,6 +1,9 @@
 #include "game/bird/PlayerStateMachine.h"
 
+#include <algorithm>
+
 #include "engine/physics/Collider2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/Random.h"
 #include "game/audio/Audio_Manager.h"
@@ -28,6 +31,22 @@ void TrailOff(const fw::Ref<fw::TrailRenderer>& t) {
 Vec3 RandomTurn(Vec3 axis) {
     float a = fw::Random::Range(-90, 90);
     return fw::Quat::EulerZ(a) * axis;
+}
+// How far the bird's picture reaches from its position, whichever way it points: every active sprite under the
+// model, centre offset plus half its diagonal; the collider's radius when nothing is drawn.
+float PictureReach(const PlayerDataController& d, const fw::SceneObject& bird) {
+    Vec3 at = bird.GetTransform().Position();
+    float reach = 0;
+    if (d.Modle)
+        for (const fw::SpriteRenderer* s : d.Modle->Owner().GetComponentsInChildren<fw::SpriteRenderer>()) {
+            if (!s->Enabled() || !s->GetSprite().Valid()) continue;
+            fw::Rect b = s->Bounds();
+            Vec2 centre{b.x + b.width / 2, b.y + b.height / 2};
+            reach = std::max(reach, fw::Distance(centre, at.XY()) + s->DrawnSize().Length() / 2);
+        }
+    if (reach == 0)
+        if (const auto* c = bird.GetComponent<fw::CircleCollider2D>()) reach = c->Radius();
+    return reach;
 }
 }  // namespace
 
@@ -322,24 +341,34 @@ void Player_Li_Ren_Lei_State::OnEnter() {
 
 void Player_Li_Ren_Lei_State::OnFixedUpdate() {
     auto& d = Data();
-    if (Rb) Rb->SetVelocity(Vec2{Cur_Direct.x, Cur_Direct.y} * (d.ForwardSpeed * 5));
+    float speed = d.ForwardSpeed * 5;
+    if (Rb) Rb->SetVelocity(Cur_Direct.XY() * speed);
     auto* g = Manager();
     auto* bg = BackGrpund_Manager::Instance.Get();
-    Vec3 pos = Machine().GetTransform().Position();
     if (g && g->Camera_Root && bg) {
-        float cx = g->Camera_Root->Position().x;
-        float w = bg->Screen_size;
-        if (pos.x < cx - 0.5f * w)
-            Cur_Direct = RandomTurn({1, 0, 0});
-        else if (pos.x > cx + 0.5f * w)
-            Cur_Direct = RandomTurn({-1, 0, 0});
-    }
-    if (bg) {
-        float h = bg->Screen_Height;
-        if (pos.y < -h)
-            Cur_Direct = RandomTurn({0, 1, 0});
-        else if (pos.y > h)
-            Cur_Direct = RandomTurn({0, -1, 0});
+        // The view's edges as the player sees them: the rig's position ± half the view. The bird turns before
+        // this step would carry any of its picture across one, so all of it stays on the screen.
+        Vec3 rig = g->Camera_Root->Position();
+        float reach = PictureReach(d, Machine().Owner());
+        float halfW = 0.5f * bg->Screen_size - reach, halfH = bg->Screen_Height - reach;
+        Vec2 at = Machine().GetTransform().Position().XY();
+        float travel = speed * fw::Time::FrameTime();
+        // Which edge this step would cross along `dir`: +1 for the left or bottom, −1 for the right or top.
+        auto beyond = [&](Vec3 dir, int& side, int& upDown) {
+            Vec2 next = at + dir.XY() * travel;
+            side = next.x < rig.x - halfW ? 1 : next.x > rig.x + halfW ? -1 : 0;
+            upDown = next.y < rig.y - halfH ? 1 : next.y > rig.y + halfH ? -1 : 0;
+        };
+        int side = 0, upDown = 0;
+        beyond(Cur_Direct, side, upDown);
+        if (side != 0) Cur_Direct = RandomTurn({float(side), 0, 0});
+        if (upDown != 0) Cur_Direct = RandomTurn({0, float(upDown), 0});
+        // A direction drawn for one edge must not carry the bird through another (in a corner, say).
+        int side2 = 0, upDown2 = 0;
+        beyond(Cur_Direct, side2, upDown2);
+        if (side2 != 0 && Cur_Direct.x * float(side2) < 0) Cur_Direct.x = -Cur_Direct.x;
+        if (upDown2 != 0 && Cur_Direct.y * float(upDown2) < 0) Cur_Direct.y = -Cur_Direct.y;
+        if ((side != 0 || upDown != 0) && Rb) Rb->SetVelocity(Cur_Direct.XY() * speed);
     }
     if (!on_back && d.Modle) d.Modle->SetRight(Cur_Direct);
 }

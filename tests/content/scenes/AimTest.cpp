@@ -2,9 +2,12 @@
 // projectile then goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/render/LineRenderer.h"
+#include "game/background/BackGrpund_Manager.h"
+#include "game/bird/PlayerDataController.h"
 #include "game/course/ObstacleManager.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
@@ -142,4 +145,18 @@ TEST(Aim, EveryLaunchersPreviewIsThePathItsProjectileTakes) {
             EXPECT_LT(late, a.timing) << "the projectile is not where the preview said, when it said";
             EXPECT_EQ(g.Errors(), "");
         }
+}
+
+TEST(Aim, EveryLauncherAndTheBirdOnItStandInFrontOfTheScenery) {
+    Game g("Test_Game");
+    g.Frames(1);
+    int scenery = -1000;
+    for (fw::Renderable* r : BackGrpund_Manager::Instance->Owner().GetComponentsInChildren<fw::Renderable>(true))
+        scenery = std::max(scenery, r->SortingOrder());
+    ASSERT_GT(scenery, -1000);
+    std::vector<const fw::SceneObject*> launch = {&Game_Manager::Instance->Player->Owner()};
+    for (const auto& launcher : Game_Manager::Instance->Shoot_list) launch.push_back(&launcher->Owner());
+    for (const fw::SceneObject* o : launch)
+        for (fw::Renderable* r : o->GetComponentsInChildren<fw::Renderable>(true))
+            EXPECT_GT(r->SortingOrder(), scenery) << o->Name() << "/" << r->Owner().Name();
 }

@@ -8,6 +8,7 @@
 
 #include "pilot/Autopilot.h"
 #include "content/Content.h"
+#include "content/Loadout.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputActions.h"
@@ -29,8 +30,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // The game as the headless runner plays it: silent, a 1920 × 1080 screen, input dispatched every frame.
 struct Game {
-    // `piloted`: the pilot plays the run (it is fed every frame by Frames).
-    explicit Game(const std::string& scene, bool piloted = false, uint64_t seed = 11) {
+    // `piloted`: the pilot plays the run (it is fed every frame by Frames); `loadout`: what the loadout panel
+    // opens on.
+    explicit Game(const std::string& scene, bool piloted = false, uint64_t seed = 11,
+                  const content::Loadout* loadout = nullptr) {
         Input::Reset();
         fw::Log::Clear();
         fw::Random::Seed(seed);
@@ -39,6 +42,7 @@ struct Game {
         fw::EnsureInput(world);
         fw::EnsureRender(world).SetScreenSize(1920, 1080);
         content::RegisterScenes(world, false);
+        if (loadout) content::StartWithLoadout(world, *loadout);
         if (piloted) pilot::EnableAutopilot(world);
         world.LoadSceneNow(scene);
     }

@@ -265,30 +265,31 @@ TEST(Rampage, AForwardSpeedTooLargeForTheBodyIsRefusedInOneLineWithItsCount) {
 }
 
 TEST(Rampage, BeyondAnEdgeOfTheViewEveryStepTurnsTheBirdBackOrAlongIt) {
-    // The rig stands at (10, 0.5): the side edges are half the view's width (8.89) either side of the rig's x;
-    // the top and bottom are ±5 in the world, wherever the rig is.
+    // The rig stands at (10, 0.5): the view reaches 8.89 either side of its x and 5 above and below its y, and
+    // the bird (a collider of radius 0.3, nothing drawn) turns before its next step would carry it across.
     struct Case {
         const char* edge;
         Vec3 at;
         bool ok(Vec3 d) const {
+            bool left = d.x >= -1e-5f, right = d.x <= 1e-5f, top = d.y <= 1e-5f, bottom = d.y >= -1e-5f;
             switch (edge[0]) {
                 case 'l':
-                    return d.x >= -1e-5f;
+                    return left;
                 case 'r':
-                    return d.x <= 1e-5f;
+                    return right;
                 case 't':
-                    return d.y <= 1e-5f;
+                    return top && (edge[3] != '-' || left);  // the top-left corner turns away from both edges
                 default:
-                    return d.y >= -1e-5f;
+                    return bottom;
             }
         }
     } cases[] = {
-        {"left", {1.0f, 0, 0}},
-        {"right", {19.0f, 0, 0}},
-        {"top", {10, 5.2f, 0}},
-        {"bottom", {10, -5.2f, 0}},
+        {"left", {0.5f, 0, 0}},
+        {"right", {19.5f, 0, 0}},
+        {"top", {10, 5.9f, 0}},
+        {"bottom", {10, -4.9f, 0}},      // inside the world's ±5, but below the view
         {"top, far above", {10, 8, 0}},  // where the screen check would kill, were it on
-        {"top-left corner", {1.0f, 5.2f, 0}},
+        {"top-left corner", {0.5f, 5.9f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edge);
@@ -298,7 +299,6 @@ TEST(Rampage, BeyondAnEdgeOfTheViewEveryStepTurnsTheBirdBackOrAlongIt) {
         s.Use(2);
         gt::Frames(w, 1);
         Vec3 previous = s.Direction();
-        bool leftward = false;
         for (int i = 0; i < 40; ++i) {
             s.bird.T().SetPosition(c.at);
             gt::Frames(w, 1);
@@ -306,12 +306,7 @@ TEST(Rampage, BeyondAnEdgeOfTheViewEveryStepTurnsTheBirdBackOrAlongIt) {
             EXPECT_TRUE(c.ok(d)) << i << ": " << d.x << ", " << d.y;
             EXPECT_NEAR(d.Length(), 1, 1e-4);
             EXPECT_GT(fw::Distance(d, previous), 1e-6f) << "a new direction every step beyond the edge";
-            leftward |= d.x < 0;
             previous = d;
-        }
-        // At a corner the vertical choice replaces the side's: it may point left as well.
-        if (c.edge == std::string("top-left corner")) {
-            EXPECT_TRUE(leftward);
         }
         // Inside the view the direction holds.
         s.bird.T().SetPosition({10, 0, 0});
@@ -321,6 +316,40 @@ TEST(Rampage, BeyondAnEdgeOfTheViewEveryStepTurnsTheBirdBackOrAlongIt) {
         ExpectNear(s.Direction(), held);
         EXPECT_FALSE(s.bird.contacts->ondead);
         ExpectNear(s.rig.root->Position(), Skills::kStart);
+    }
+}
+
+TEST(Rampage, TheDrawnBirdStaysInsideTheViewWhereverTheRigStands) {
+    // The bird's picture at its shipped size (240 × 200 pixels at 200 a unit); the rig off the world's middle,
+    // above it and below it, as a run leaves it.
+    for (float rigY : {0.5f, 1.8f, -1.3f}) {
+        for (uint64_t seed : {1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(testing::Message() << "rig y " << rigY << ", seed " << seed);
+            fw::World w;
+            Skills s(w);
+            s.rig.root->SetPosition({10, rigY, 0});
+            fw::Sprite picture;
+            picture.sizePixels = {240, 200};
+            picture.pixelsPerUnit = 200;
+            auto& drawn = s.Data().Modle->Owner().AddComponent<fw::SpriteRenderer>(picture);
+            s.Data().State_Duration_离人泪 = 8;
+            fw::Random::Seed(seed);
+            s.Use(2);
+            float worst = -1e9f;
+            for (int frame = 0; frame < 420 && s.bird.State() == "Player_Li_Ren_Lei_State"; ++frame) {
+                gt::Frames(w, 1, 1.0f / 60);
+                // The picture where it is drawn: its box moved from the step's pose to the drawn one.
+                fw::Rect b = drawn.Bounds();
+                Vec3 shift = s.bird.T().DrawnPosition() - s.bird.T().Position();
+                Vec3 view = s.rig.root->DrawnPosition();
+                float out = std::max({view.x - 8.8889f - (b.x + shift.x), b.XMax() + shift.x - (view.x + 8.8889f),
+                                      view.y - 5 - (b.y + shift.y), b.YMax() + shift.y - (view.y + 5)});
+                worst = std::max(worst, out);
+                ASSERT_LE(out, 1e-3f) << "frame " << frame << " at " << s.bird.T().Position().x << ", "
+                                      << s.bird.T().Position().y << " drawn shift " << shift.x << ", " << shift.y;
+            }
+            EXPECT_GT(worst, -0.3f) << "the bird reached the edges";
+        }
     }
 }
 

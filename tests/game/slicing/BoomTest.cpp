@@ -38,6 +38,7 @@ struct Shatter {
             m.SetUV({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
             m.SetTriangles({0, 1, 2, 0, 2, 3});
             p.AddComponent<MeshFilter>(m);
+            p.AddComponent<MeshRenderer>();
             p.AddComponent<MeshCollider3D>().SetMesh(m);
             p.AddComponent<SliceObject>();
         }
@@ -73,18 +74,37 @@ TEST(Boom, FirstHitScoresCutsEveryPieceAndThrowsThemAFrameLater) {
     EXPECT_EQ(s.boom->slices.size(), pieces.size());
     EXPECT_NEAR(s.Area(), 4, 1e-3f);
 
-    std::vector<Vec3> at;
-    for (SliceObject* p : pieces) at.push_back(p->GetTransform().Position());
     EXPECT_EQ(pieces[0]->GetComponent<RigidBody2D>(), nullptr);  // bodies come a frame later
     w.Frame(kDt);
     w.Frame(kDt);
     for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(i);
         EXPECT_EQ(pieces[i]->GetComponent<MeshCollider3D>(), nullptr);
         auto* body = pieces[i]->GetComponent<RigidBody2D>();
         ASSERT_NE(body, nullptr);
-        // Thrown away from the hit, three times as fast as they are far from it (x is free of gravity).
-        EXPECT_NEAR(body->Velocity().x, 3 * (at[i].x - hit.x), 1e-3f);
+        // Each shard spins about the middle of its own picture (its origin now), flying out from the hit at
+        // the least push or faster, and up or down away from the hit's height.
+        const Mesh& m = pieces[i]->GetComponent<MeshFilter>()->GetMesh();
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (const Vec3& v : m.Vertices()) {
+            x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        }
+        EXPECT_NEAR(x0 + x1, 0, 1e-3f);
+        EXPECT_NEAR(y0 + y1, 0, 1e-3f);
+        Vec2 away = (pieces[i]->GetTransform().Position() - hit).XY();
+        Vec2 v = body->Velocity();
+        EXPECT_GT(v.x * away.x + v.y * away.y, 0) << "towards the hit";
+        EXPECT_GE(v.Length(), s.boom->Push_Speed * 0.9f);
+        EXPECT_EQ(v.y > 0, away.y > 0);
+        EXPECT_GT(std::fabs(body->AngularVelocity()), 90);
     }
+    // Darker than the standing picture, then gone once they have faded.
+    auto* look = pieces[0]->GetComponent<MeshRenderer>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_LT(look->GetColor().r, 0.8f);
+    for (int i = 0; i < 60 && pieces[0]->Owner().ActiveSelf(); ++i) w.Frame(kDt);
+    EXPECT_LT(look->GetColor().a, 0.05f);
+    for (SliceObject* p : pieces) EXPECT_FALSE(p->Owner().ActiveSelf());
 }
 
 TEST(Boom, SecondHitDoesNothing) {
