@@ -5,9 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/Runner.h"
 #include "pilot/AutopilotReport.h"
@@ -32,37 +36,74 @@ std::string Recording() {
     return "/tmp/fw_bench_autoplay_" + std::to_string(getpid()) + ".txt";
 }
 
-// Plays the run to its end; the frames it took.
-long long Run(const app::Options& o) {
-    app::Session s;
-    if (s.Start(o, fw::CreateHeadlessPlatform(), true) != 0) return 0;
-    pilot::WatchRun(s.World());
-    while (!pilot::RunOver(s.World()) && s.Step(1.0f / 60.0f)) {
-    }
-    long long frames = s.FrameIndex();
-    s.Finish();
-    return frames;
+// A run's cost: its frames, the wall time and this thread's CPU time it took (on a busy machine the CPU time holds
+// better), and what each frame took.
+struct Cost {
+    long long frames = 0;
+    double seconds = 0, cpuSeconds = 0;
+    std::vector<double> frameUs;
+};
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void Report(benchmark::State& state, long long frames, double seconds) {
-    double game = double(frames) / 60.0;
+// Plays the run to its end.
+Cost Run(const app::Options& o) {
+    Cost c;
+    auto start = Clock::now();
+    double cpu = CpuSeconds();
+    app::Session s;
+    if (s.Start(o, fw::CreateHeadlessPlatform(), true) != 0) return c;
+    pilot::WatchRun(s.World());
+    for (bool more = true; more && !pilot::RunOver(s.World());) {
+        auto t0 = Clock::now();
+        more = s.Step(1.0f / 60.0f);
+        c.frameUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    c.frames = s.FrameIndex();
+    s.Finish();
+    c.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    c.cpuSeconds = CpuSeconds() - cpu;
+    return c;
+}
+
+// Each frame at its cheapest over the runs: what the machine's other work adds now and then is not the run's.
+void Cheapest(std::vector<double>& into, const std::vector<double>& run) {
+    if (into.empty()) into = run;
+    for (size_t i = 0; i < into.size() && i < run.size(); ++i) into[i] = std::min(into[i], run[i]);
+}
+
+void Report(benchmark::State& state, const Cost& c, const std::vector<double>& frameUs) {
+    double game = double(c.frames) / 60.0;
     state.counters["game_s"] = game;
-    state.counters["x_real_time"] = seconds > 0 ? game / seconds : 0;
-    state.counters["us_per_frame"] = frames > 0 ? seconds * 1e6 / double(frames) : 0;
+    state.counters["x_real_time"] = c.seconds > 0 ? game / c.seconds : 0;
+    state.counters["us_per_frame"] = c.frames > 0 ? c.seconds * 1e6 / double(c.frames) : 0;
+    state.counters["cpu_us_per_frame"] = c.frames > 0 ? c.cpuSeconds * 1e6 / double(c.frames) : 0;
+    // The first frame loads the scene.
+    std::vector<double> sorted(frameUs.begin() + std::min<ptrdiff_t>(1, ptrdiff_t(frameUs.size())), frameUs.end());
+    if (sorted.empty()) return;
+    std::sort(sorted.begin(), sorted.end());
+    double median = sorted[sorted.size() / 2];
+    state.counters["median_frame_us"] = median;
+    state.counters["max_frame_us"] = sorted.back();
+    state.counters["frames_over_4x_median"] =
+        double(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 4 * median));
 }
 
 void BM_AutoplayRun(benchmark::State& state) {
     content::AllSounds();
     app::Options o = RunOptions();
     o.autoplay = true;
-    long long frames = 0;
-    double seconds = 0;
+    Cost c;
+    std::vector<double> cheapest;
     for (auto _ : state) {
-        auto start = Clock::now();
-        frames = Run(o);
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        c = Run(o);
+        Cheapest(cheapest, c.frameUs);
     }
-    Report(state, frames, seconds);
+    Report(state, c, cheapest);
 }
 BENCHMARK(BM_AutoplayRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -72,19 +113,19 @@ void BM_ReplayedRun(benchmark::State& state) {
     app::Options rec = RunOptions();
     rec.autoplay = true;
     rec.record = Recording();
-    long long frames = Run(rec);
+    long long frames = Run(rec).frames;
     app::Options o;
     o.headless = true;
     o.replay = Recording();
     o.frames = frames;
-    double seconds = 0;
+    Cost c;
+    std::vector<double> cheapest;
     for (auto _ : state) {
-        auto start = Clock::now();
-        frames = Run(o);
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        c = Run(o);
+        Cheapest(cheapest, c.frameUs);
     }
     std::remove(Recording().c_str());
-    Report(state, frames, seconds);
+    Report(state, c, cheapest);
 }
 BENCHMARK(BM_ReplayedRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 

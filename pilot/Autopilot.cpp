@@ -36,6 +36,9 @@ namespace {
 constexpr float kReaction = 0.2f;
 constexpr int kDecideFrames = 7;
 constexpr int kNoFirstFlap = 99;
+// How far the bird may be from where a plan made ahead has it (under a height cell; the physics' own steps put it
+// a few hundredths off the plan's curve) for that plan to hold.
+constexpr float kAheadSlackY = 0.06f, kAheadSlackVy = 0.4f;
 
 // Presses wait for the next frame: like a player's, they reach the devices between frames.
 struct Press {
@@ -95,6 +98,7 @@ class Autopilot : public fw::Behaviour {
             sights_.clear();
             kept_.clear();
             planned_ = false;
+            aheadOn_ = false;
         }
         switch (stage_) {
             case Stage::Loadout:
@@ -382,7 +386,7 @@ class Autopilot : public fw::Behaviour {
         PlayerDataController& bird = *g.Player;
         // The rampage flies itself; the pilot takes over again when the bird falls from the camera's place.
         if (bird.On_State_离人泪) {
-            planned_ = false;
+            planned_ = aheadOn_ = false;
             return;
         }
         if (bird.On_State_孔明灯 && lanternSince_ < 0) lanternSince_ = now;
@@ -400,16 +404,33 @@ class Autopilot : public fw::Behaviour {
             flapAt_ = -1;
             if (!keyHeld_) Flap(now);
         }
-        // Plan once a planning step, or sooner when the bird is not where the plan has it.
-        if (planned_ && now + 0.5 * kFrame < nextPlan_ && !Strayed(p.y, vy, now, carried)) return;
+        // Plan once a planning step, or sooner when the bird is not where the plan has it. Between plans, the next
+        // one is made a share a frame, from where the bird will be when it is due.
+        if (planned_ && now + 0.5 * kFrame < nextPlan_ && !Strayed(p.y, vy, now, carried)) {
+            if (!carried) PlanAhead(g, bird, p, now, g0);
+            return;
+        }
         // A tap of the last frame flaps in this one, after the pilot has looked.
         bool pending = !taps_.empty() && now - taps_.back() < 1.5 * kFrame;
+        const bool early = !carried && AheadHolds(p.y, vy, pending, now);
         if (pending) vy = Rise(bird);
         // The plan starts where a tap made now takes effect, a frame on.
         float y0 = p.y + vy * kFrame - 0.5f * g0 * kFrame * kFrame, vy0 = vy - g0 * kFrame;
         if (carried) y0 = p.y, vy0 = 0;
-        Sight& s = LookNow(g, bird, p);
-        Plan plan = PlanFrom(s, now, y0, vy0, bird, carried, g0);
+        Plan plan;
+        Sight* seen = &aheadSight_;
+        if (early) {
+            // The plan made ahead starts where the bird now is, to within far less than a height cell.
+            y0 = aheadY0_, vy0 = aheadVy0_;
+            plan = ahead_.Result();
+            Keep(plan, aheadSight_, now + kFrame, y0, vy0, Rise(bird), g0);
+        } else {
+            seen = &LookNow(g, bird, p);
+            plan = PlanFrom(*seen, now, y0, vy0, bird, carried, g0);
+        }
+        lastWays_ = early ? ahead_.Followed() : planner_.Followed();
+        aheadOn_ = false;
+        Sight& s = *seen;
         planned_ = true;
         nextPlan_ = now + Planner::kWindow * kStep;
         planY_ = p.y;
@@ -460,18 +481,88 @@ class Autopilot : public fw::Behaviour {
     // Whether the bird has left the course the plan foresaw for it.
     bool Strayed(float y, float vy, double now, bool carried) const {
         if (carried) return std::fabs(y - planY_) > 0.05f;
-        float py = planY_, pv = planVy_;
+        float py = 0, pv = 0;
+        Foreseen(now, planFlapAt_ <= now, py, pv);
+        return std::fabs(y - py) > 0.12f || std::fabs(vy - pv) > 0.8f;
+    }
+
+    // Where the plan flown by has the bird at `t`, and its climb; `flapped`: counting the plan's flap if it has
+    // taken effect by then.
+    void Foreseen(double t, bool flapped, float& y, float& vy) const {
+        y = planY_, vy = planVy_;
         double from = planAt_;
-        if (planFlapAt_ >= 0 && planFlapAt_ <= now) {
+        if (planFlapAt_ >= 0 && flapped) {
             float d = float(planFlapAt_ - from);
-            py += pv * d - 0.5f * planGravity_ * d * d;
-            pv = planRise_;
+            y += vy * d - 0.5f * planGravity_ * d * d;
+            vy = planRise_;
             from = planFlapAt_;
         }
-        float d = float(now - from);
-        py += pv * d - 0.5f * planGravity_ * d * d;
-        pv -= planGravity_ * d;
-        return std::fabs(y - py) > 0.12f || std::fabs(vy - pv) > 0.8f;
+        float d = float(t - from);
+        y += vy * d - 0.5f * planGravity_ * d * d;
+        vy -= planGravity_ * d;
+    }
+
+    // The next plan, made a share a frame between plans: begun the frame after a plan with a look ahead to the
+    // moment it is due and the bird where the plan flown by will have it then, and done a frame before it is due.
+    // A whole plan costs some twenty times a frame of the game; a share of it a frame keeps every frame even.
+    void PlanAhead(Game_Manager& g, PlayerDataController& bird, Vec3 p, double now, float g0) {
+        // The frame the next plan falls in, and how many frames come before it.
+        const int framesLeft = int(std::ceil((nextPlan_ - 0.5 * kFrame - now) / kFrame - 1e-3));
+        if (framesLeft < 1) return;
+        const double due = now + framesLeft * kFrame;
+        if (!aheadOn_ || std::fabs(aheadFor_ - due) > 0.5 * kFrame) {
+            aheadOn_ = true;
+            aheadFor_ = due;
+            // A flap the plan flown by makes in the frame before the next plan is still to take effect then: that
+            // plan starts from the climb it gives, as a plan made then would.
+            aheadPending_ = planFlapAt_ >= 0 && std::fabs(planFlapAt_ - due) < 0.5 * kFrame;
+            float y = 0, vy = 0;
+            Foreseen(due, planFlapAt_ >= 0 && planFlapAt_ < due - 0.5 * kFrame, y, vy);
+            aheadY_ = y, aheadVy_ = vy;
+            if (aheadPending_) vy = Rise(bird);
+            aheadY0_ = y + vy * kFrame - 0.5f * g0 * kFrame * kFrame;
+            aheadVy0_ = vy - g0 * kFrame;
+            lookout_.Look(GetWorld(), aheadSight_, p, bird.ForwardSpeed, Radius(bird), float(due - now) + kFrame,
+                          nullptr);
+            for (int k = 0; k <= kSteps; ++k) aheadSight_.aim[k] = CorridorMiddle(g, aheadSight_.StepX(k));
+            double last = flapAt_ >= 0 ? flapAt_ : (taps_.empty() ? -10 : taps_.back());
+            double wait = 0.1 - (due - last);
+            int first = wait < 0 ? 0 : int(wait / kFrame) + 1;
+            ahead_.Begin(aheadSight_, aheadY0_, aheadVy0_, Rise(bird), g0, first);
+            BoundByKept(ahead_, due + kFrame);
+        }
+        if (ahead_.Done()) return;
+        // An even share of what is left over the frames left, the last of them finishing it.
+        // The last plan's ways tell how many this one will follow (the frontier grows with each step, so what is left
+        // of this plan's own tells too few).
+        const int share = std::max((ahead_.WaysLeft() + framesLeft - 2) / std::max(1, framesLeft - 1),
+                                   lastWays_ / std::max(1, framesLeft - 1) + 1);
+        ahead_.Advance(framesLeft <= 1 ? 1 << 30 : share);
+    }
+
+    // The way flown by, carried on to a plan whose first step is at `gridStart`, costs what the best plan costs or
+    // more: it bounds the search. Its flaps land between the plan's steps, so the nearest steps either side count.
+    void BoundByKept(Planner& planner, double gridStart) const {
+        int first = -1;
+        uint32_t early = 0, late = 0;
+        for (double t : kept_) {
+            double at = t - gridStart;
+            if (at < -0.5 * kFrame) continue;
+            if (first < 0 && early == 0 && at < Planner::kWindowFrames * kFrame - 0.5 * kFrame) {
+                first = std::max(0, int(at / kFrame + 0.5));
+                continue;
+            }
+            int k = int(at / kStep) + 1;  // the step the flap falls in
+            if (k > Planner::kWindow && k <= kSteps) early |= 1u << k;
+            if (k + 1 > Planner::kWindow && k + 1 <= kSteps) late |= 1u << (k + 1);
+        }
+        for (uint32_t steps : {early, late}) planner.Bound(planner.WayCost(first, steps));
+    }
+
+    // Whether the plan made ahead is for now and starts where the bird is.
+    bool AheadHolds(float y, float vy, bool pending, double now) const {
+        return aheadOn_ && ahead_.Done() && std::fabs(aheadFor_ - now) < 0.5 * kFrame && pending == aheadPending_ &&
+               std::fabs(y - aheadY_) < kAheadSlackY && std::fabs(vy - aheadVy_) < kAheadSlackVy;
     }
 
     // No way is clear: carried level by the lantern, if that way is; else smashing through with the rampage.
@@ -559,7 +650,10 @@ class Autopilot : public fw::Behaviour {
     Plan PlanFrom(const Sight& s, double at, float y, float v, const PlayerDataController& bird, bool carried,
                   float g0) {
         float carryLeft = carried ? float(bird.State_Duration_孔明灯 - (at - lanternSince_)) : 0;
-        Plan plan = planner_.Make(s, y, v, Rise(bird), g0, FirstFlapFrame(at), carried, carryLeft);
+        planner_.Begin(s, y, v, Rise(bird), g0, FirstFlapFrame(at), carried, carryLeft);
+        if (!carried) BoundByKept(planner_, at + kFrame);
+        planner_.Advance(1 << 30);
+        Plan plan = planner_.Result();
         if (!carried) Keep(plan, s, at + kFrame, y, v, Rise(bird), g0);
         return plan;
     }
@@ -612,6 +706,13 @@ class Autopilot : public fw::Behaviour {
     Lookout lookout_;
     Planner planner_;
     Sight now_;
+    // The next plan, made ahead; the bird's height and climb it expects when due, and where the plan starts.
+    Planner ahead_;
+    Sight aheadSight_;
+    bool aheadOn_ = false, aheadPending_ = false;
+    double aheadFor_ = -1;
+    int lastWays_ = 0;
+    float aheadY_ = 0, aheadVy_ = 0, aheadY0_ = 0, aheadVy0_ = 0;
     std::deque<Sight> sights_;
     AutopilotOptions options;
     TapErrors errors_{0};

@@ -1,6 +1,7 @@
 // The pilot's planning: when to flap over the next 2.4 s so that the bird keeps clear of what it foresees.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,29 @@ class Planner {
     Plan Make(const Sight& s, float y, float vy, float rise, float gravity, int firstFlapFrame, bool carried = false,
               float carryLeft = 0);
 
+    // The same plan, made a share at a time, so that no frame pays for a whole one: Begin takes what Make takes
+    // (the sight must stay as it is until the plan is done), each Advance follows at most `budget` ways one step
+    // on and says whether the plan is done, and Result gives it.
+    void Begin(const Sight& s, float y, float vy, float rise, float gravity, int firstFlapFrame, bool carried = false,
+               float carryLeft = 0);
+    bool Advance(int budget);
+    // Once begun: what the way of these flaps costs (the window's at `first`, -1 for none; bit k of `steps` at the
+    // start of step k after it), and following from then on only the ways that cost no more than the cheapest of
+    // those. No way that leads to the best plan costs more than it, so the plan stays the same; should the bound
+    // lose every way, the plan is made again without it.
+    float WayCost(int first, uint32_t steps) const;
+    void Bound(float cost) { bound_ = std::min(bound_, cost); }
+    bool Done() const { return k_ > kSteps; }
+    int Followed() const { return followed_; }  // the ways followed so far
+    // About how many ways are left to follow: the ways of this step still to follow, and as many for each step to
+    // come.
+    int WaysLeft() const {
+        if (Done()) return 0;
+        int ways = int(frontier_[(k_ - 1) & 1].size());
+        return ways * (kSteps - k_ + 1) - int(n_);
+    }
+    Plan Result() const;
+
     // Whether flying by these flaps (seconds after the sight's first step) from height `y` and climb `vy` meets
     // an obstacle, as the sight now foresees them.
     static bool Blocked(const Sight& s, float y, float vy, float rise, float gravity, const std::vector<float>& flaps);
@@ -57,9 +81,33 @@ class Planner {
         return uint16_t((cell * kSince + since) * 2 + (carried ? 1 : 0));
     }
 
+    void Put(int k, const State& from, float c, bool hit, float y1, float v1, int since, bool carry, int first,
+             bool flapped);
+    float Cost(int k, float y1, float ym, bool& hit) const;
+    // The window's way that flaps at frame f (-1: none), as it stands at the window's end.
+    State Window(int f) const;
+    // A way one step on, by a flap or not.
+    struct Next {
+        float cost, y, vy;
+        int since;
+        bool hit, carried;
+    };
+    Next Follow(int k, const State& st, bool flap) const;
+    void Restart();
+
     State states_[2][kCells * kSince * 2];
     std::vector<uint16_t> frontier_[2];
     int plans_ = 0;
+    // The plan being made: what it was begun with, and how far it has come (step k_, way n_ of the step's ways).
+    const Sight* sight_ = nullptr;
+    float y_ = 0, vy_ = 0, rise_ = 0, gravity_ = 0, carryLeft_ = 0, dv_ = 0, dyEnd_ = 0, dyMid_ = 0;
+    float bound_ = kNone;
+    int firstFlapFrame_ = 0;
+    bool carried_ = false;
+    int base_ = 0, k_ = kSteps + 1;
+    size_t n_ = 0;
+    int followed_ = 0;
+    bool anyClear_ = false, failed_ = true;
 };
 
 }  // namespace pilot

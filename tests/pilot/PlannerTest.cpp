@@ -149,3 +149,70 @@ TEST(Planner, ALanternCarriesTheBirdLevelUntilItLetsGo) {
     Plan flown = planner->Make(*s, 0.35f, 0, kRise, kGravity, 0);
     EXPECT_TRUE(flown.blockedSoon);
 }
+
+namespace {
+
+// Two walls with a gap each, the second far below the first: a way with several flaps, and many ways to weigh.
+std::unique_ptr<Sight> TwoGaps() {
+    return Draw({{8, 10, -7, 0.45f}, {8, 10, 1.65f, 7}, {20, 22, -7, -1.85f}, {20, 22, -0.55f, 7}});
+}
+
+constexpr float kY = -0.43f, kVy = -1.7f;
+
+void ExpectSame(const Plan& a, const Plan& b) {
+    EXPECT_EQ(a.flapFrame, b.flapFrame);
+    EXPECT_EQ(a.blocked, b.blocked);
+    EXPECT_EQ(a.blockedSoon, b.blockedSoon);
+    EXPECT_EQ(a.flaps, b.flaps);
+}
+
+// The steps after the window at which a plan flaps, as WayCost takes them.
+uint32_t StepsOf(const Plan& p) {
+    uint32_t steps = 0;
+    for (size_t i = p.flapFrame >= 0 ? 1 : 0; i < p.flaps.size(); ++i)
+        steps |= 1u << (int(std::lround(p.flaps[i] / kStep)) + 1);
+    return steps;
+}
+
+}  // namespace
+
+TEST(Planner, APlanMadeAShareAtATimeIsThePlanMadeAtOnce) {
+    auto s = TwoGaps();
+    auto whole = std::make_unique<Planner>(), shared = std::make_unique<Planner>();
+    for (int first : {0, 4}) {
+        Plan once = whole->Make(*s, kY, kVy, kRise, kGravity, first);
+        ASSERT_FALSE(once.blocked);
+        for (int budget : {1, 37, 509}) {
+            SCOPED_TRACE(testing::Message() << "first flap frame " << first << ", budget " << budget);
+            shared->Begin(*s, kY, kVy, kRise, kGravity, first);
+            int calls = 1;
+            while (!shared->Advance(budget)) ++calls;
+            EXPECT_GT(calls, budget == 1 ? pilot::kSteps : 1) << "the plan came in one share";
+            ExpectSame(shared->Result(), once);
+        }
+    }
+}
+
+TEST(Planner, ABoundFromAnyWayKeepsThePlanAndOneThatLosesEveryWayIsDropped) {
+    auto s = TwoGaps();
+    auto planner = std::make_unique<Planner>();
+    Plan free = planner->Make(*s, kY, kVy, kRise, kGravity, 0);
+    const int freeWays = planner->Followed();
+    planner->Begin(*s, kY, kVy, kRise, kGravity, 0);
+    const float best = planner->WayCost(free.flapFrame, StepsOf(free)), straight = planner->WayCost(-1, 0);
+    ASSERT_LT(best, straight) << "flying straight meets the first wall";
+    struct Case {
+        const char* what;
+        float bound;
+    } cases[] = {{"the best way's own cost", best}, {"a way that hits", straight}, {"below every way", 0.02f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        planner->Begin(*s, kY, kVy, kRise, kGravity, 0);
+        planner->Bound(c.bound);
+        planner->Advance(1 << 30);
+        ExpectSame(planner->Result(), free);
+        if (c.bound == best) {
+            EXPECT_LT(planner->Followed(), freeWays) << "the bound cut no way";
+        }
+    }
+}
