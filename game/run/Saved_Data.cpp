@@ -86,10 +86,33 @@ bool Is_Non_Finite_Text(const json& v) {
     return end && *end == 0 && !s.empty() && !std::isfinite(d);
 }
 
-// A value as it stood in the document, short enough for a log line.
+// The start of a value's JSON text, up to about `room` bytes. It stops where the room ends, so a list nested a
+// hundred thousand deep costs no more than a short one (serialising it whole would overflow the stack).
+void Sketch(const json& v, std::string& out, size_t room) {
+    if (out.size() >= room) return;
+    if (v.is_array() || v.is_object()) {
+        bool list = v.is_array(), first = true;
+        out += list ? '[' : '{';
+        for (auto it = v.begin(); it != v.end() && out.size() < room; ++it, first = false) {
+            if (!first) out += ',';
+            if (!list) out += json(it.key()).dump() + ':';
+            Sketch(*it, out, room);
+        }
+        if (out.size() < room) out += list ? ']' : '}';
+    } else {
+        out += v.dump();
+    }
+}
+
+// A value as it stood in the document, short and printable enough for a log line.
 std::string Shown(const json& v) {
-    std::string s = v.is_string() ? v.get<std::string>() : v.dump();
-    return s.size() > 24 ? s.substr(0, 21) + "..." : s;
+    constexpr size_t kChars = 24;
+    std::string s;
+    if (v.is_string())
+        s = v.get_ref<const std::string&>().substr(0, 4 * kChars);
+    else
+        Sketch(v, s, 4 * kChars);
+    return fw::Excerpt(s, kChars);
 }
 
 struct Reader {
