@@ -58,6 +58,11 @@ std::map<std::string, std::string>& Provided() {
 // A file the page handed over (a replay the player picked), else the file itself, with the script reader's checks.
 bool ReadText(const std::string& path, std::string& text, std::string& error, const char* what) {
     if (auto it = Provided().find(path); it != Provided().end()) {
+        if (it->second.size() > fw::kMaxScriptBytes) {
+            error = std::string("cannot read the ") + what + " " + fw::Excerpt(path, 200) + ": it is larger than " +
+                    std::to_string(fw::kMaxScriptBytes >> 20) + " MB";
+            return false;
+        }
         text = it->second;
         return true;
     }
@@ -184,7 +189,7 @@ bool Session::PrepareReplay(Options& o) {
         return why;
     };
     if (!fw::ParseReplay(text, FW_VERSION, check, replay, error)) {
-        Say("featherway: replay " + o.replay + " " + error);
+        Say("featherway: replay " + fw::Excerpt(o.replay, 200) + " " + error);
         return false;
     }
     o.seed = replay.header.seed;

@@ -60,6 +60,7 @@
   }
 
   // The page has no files of its own: the player picks the replay to play back, and the game reads it from here.
+  var REPLAY_BYTES = 16 * 1024 * 1024;  // the game's bound for a script or replay
   function pickReplay() {
     return new Promise(function (done) {
       var input = document.createElement('input');
@@ -73,7 +74,8 @@
       input.addEventListener('change', function () {
         var file = input.files && input.files[0];
         if (!file) return;
-        file.text().then(function (text) {
+        // One byte past the bound is enough for the game to refuse a file too large, without reading it all.
+        file.slice(0, REPLAY_BYTES + 1).text().then(function (text) {
           button.remove();
           input.remove();
           done({ name: file.name, text: text });
@@ -83,6 +85,16 @@
       loading.appendChild(input);
       progress(shown, 'Pick the replay to play back');
     });
+  }
+
+  // Hands a file to the game in its own memory: a call's string arguments would go on the module's small stack.
+  function provideFile(name, text) {
+    var encoder = new TextEncoder();
+    var bytes = [encoder.encode(name + '\0'), encoder.encode(text + '\0')];
+    var at = bytes.map(function (b) { return Module._malloc(b.length); });
+    bytes.forEach(function (b, i) { Module.HEAPU8.set(b, at[i]); });
+    Module._fw_provide_file(at[0], at[1]);
+    at.forEach(function (p) { Module._free(p); });
   }
 
   // --- holding the game still ----------------------------------------------------------------------------------
@@ -290,7 +302,7 @@
     }).then(function () {
       if (!query.has('replay')) return argumentsFromQuery();
       return pickReplay().then(function (file) {
-        Module.ccall('fw_provide_file', null, ['string', 'string'], [file.name, file.text]);
+        provideFile(file.name, file.text);
         return argumentsFromQuery().concat(['--replay', file.name]);
       });
     }).then(function (args) {
