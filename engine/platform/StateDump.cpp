@@ -1,5 +1,6 @@
 #include "engine/platform/StateDump.h"
 
+#include <cmath>
 #include <vector>
 
 #include "engine/scene/Log.h"
@@ -17,7 +18,21 @@ std::vector<Entry>& Sections() {
     return s;
 }
 bool Reserved(std::string_view n) {
-    return n == "scene" || n == "frame" || n == "time" || n == "time_scale" || n == "log";
+    return n == "scene" || n == "frame" || n == "time" || n == "time_scale" || n == "log" || n == "non_finite";
+}
+
+// Where the dump holds a number that is not finite: JSON writes it as null, like the nulls some sections hold by
+// design (nothing shattered yet, no bird), so only here can the two be told apart.
+void NonFinite(const nlohmann::ordered_json& v, const std::string& at, std::vector<std::string>& out) {
+    constexpr size_t kMostNamed = 20;
+    if (out.size() >= kMostNamed) return;
+    if (v.is_number_float()) {
+        if (!std::isfinite(v.get<double>())) out.push_back(at);
+    } else if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) NonFinite(*it, at.empty() ? it.key() : at + "." + it.key(), out);
+    } else if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i) NonFinite(v[i], at + "[" + std::to_string(i) + "]", out);
+    }
 }
 }  // namespace
 
@@ -61,6 +76,9 @@ nlohmann::ordered_json StateDump::Build(const World& world) {
         nlohmann::ordered_json v = e.fn(world);
         if (!v.is_null()) j[e.name] = std::move(v);
     }
+    std::vector<std::string> nonFinite;
+    NonFinite(j, "", nonFinite);
+    if (!nonFinite.empty()) j["non_finite"] = nonFinite;
     return j;
 }
 

@@ -1,5 +1,6 @@
 // The game's state as JSON, for --dump-state and the browser page: scene, frame, time, time_scale and log first,
-// then every registered section in the order it was registered. Subsystems add their own sections.
+// then every registered section in the order it was registered, and last, only when there are any, `non_finite`:
+// the paths of numbers that were not finite (JSON writes them as null). Subsystems add their own sections.
 #pragma once
 
 #include <functional>
@@ -16,7 +17,7 @@ class StateDump {
     // Returns the section's value, or null to leave the section out (for example before the run exists).
     using Section = std::function<nlohmann::ordered_json(const World& world)>;
 
-    // Adds a section; one of the same name is replaced where it stands. The five core names are reserved.
+    // Adds a section; one of the same name is replaced where it stands. The core names are reserved.
     static void Register(std::string name, Section section);
     static void Unregister(std::string_view name);
     static bool Has(std::string_view name);

@@ -178,12 +178,10 @@ function Execute(cmd, timeoutMs) {
   });
 }
 
-// Paths of the numbers the dump could not write: JSON has no NaN or infinity, so they come out as null.
-function NonFinite(value, at = '', out = []) {
-  if (value === null) out.push(at);
-  else if (Array.isArray(value)) value.forEach((v, i) => NonFinite(v, `${at}[${i}]`, out));
-  else if (typeof value === 'object') for (const [k, v] of Object.entries(value)) NonFinite(v, `${at}.${k}`, out);
-  return out;
+// Paths of the numbers that were not finite. JSON writes them as null, as it writes the nulls some sections hold
+// by design (no shatter yet, no bird), so the dump names them itself.
+function NonFinite(dump) {
+  return Array.isArray(dump.non_finite) ? dump.non_finite : [];
 }
 
 async function Main() {

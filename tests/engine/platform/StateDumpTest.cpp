@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/platform/StateDump.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/World.h"
@@ -48,4 +50,21 @@ TEST(StateDump, TextThatIsNotUtf8DoesNotStopTheDump) {
     auto j = nlohmann::json::parse(text, nullptr, false);
     ASSERT_FALSE(j.is_discarded());
     EXPECT_EQ(j["log"].size(), 1u);
+}
+
+TEST(StateDump, NumbersThatAreNotFiniteAreNamedApartFromTheNullsASectionHoldsByDesign) {
+    World w;
+    StateDump::Register("bird", [](const World&) {
+        return nlohmann::ordered_json{{"x", 12.37f}, {"vy", std::nanf("")}, {"trail", {0.5f, -INFINITY}}};
+    });
+    StateDump::Register("course", [](const World&) {
+        return nlohmann::ordered_json{{"last_shatter", nullptr}, {"items", nlohmann::ordered_json::array()}};
+    });
+    auto j = nlohmann::ordered_json::parse(StateDump::Text(w));
+    EXPECT_EQ(j["non_finite"], (nlohmann::ordered_json{"bird.vy", "bird.trail[1]"}));
+    EXPECT_TRUE(j["bird"]["vy"].is_null());
+    StateDump::Unregister("bird");
+    // Nulls alone are nothing wrong: the key is left out.
+    EXPECT_FALSE(nlohmann::ordered_json::parse(StateDump::Text(w)).contains("non_finite"));
+    StateDump::Unregister("course");
 }
