@@ -267,6 +267,7 @@
     helper.onmessage = function (event) {
       var m = event.data || {};
       if (m.failed) console.warn('sound: ' + m.failed);
+      if (m.retrying && !window.featherway.soundRetries++) console.warn('sound: asking again for ' + m.retrying);
       if (m.done !== undefined) {
         window.featherway.helperMemory = m.memory || 0;
         helper = null;  // it ends itself once the sounds are made
@@ -345,6 +346,7 @@
     running: false,
     pictures: 0,  // how many pictures the art has
     sounds: 0,  // how many sounds the worker has made so far
+    soundRetries: 0,  // how often the worker asked again for the game's script
     helperMemory: 0,  // bytes of the helper's own module memory, once the sounds are made
     // The game's state as the desktop's --dump-state writes it.
     state: function () {

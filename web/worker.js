@@ -48,7 +48,18 @@ function makeSounds(module, script) {
     print: function () {},
     printErr: function (text) { console.warn('sound worker: ' + text); },
   };
-  importScripts(script);
+  load(script, 500);
+}
+
+// A network that drops just then would leave the game silent for the whole visit: the script is asked for again,
+// less often each time, until it comes.
+function load(script, wait) {
+  try {
+    importScripts(script);
+  } catch (e) {
+    self.postMessage({ retrying: String(e && e.message ? e.message : e) });
+    setTimeout(function () { load(script, Math.min(2 * wait, 15000)); }, wait);
+  }
 }
 
 self.onmessage = function (event) {
