@@ -1,10 +1,12 @@
 #!/usr/bin/env node
 // Plays the headless runner with random, often hostile, scripts and counts what went wrong: crashes, sanitizer
 // reports, hangs, scripts the runner refused, non-finite numbers in the dump, and runs whose dump differs when the
-// same seed and script run again (in the same build, and across builds when more than one is named).
+// same seed and script run again (in the same build, and across builds when more than one is named). With --page
+// it plays the browser build instead (tools/fuzz/page.mjs): sessions of touch storms, rotations, visibility flips,
+// focus losses, lost GPU contexts, full or junk storage, offline starts and reloads.
 //
 //   node tools/fuzz/fuzz.mjs [--seed N] [--runs N] [--minutes M] [--jobs N] [--builds sanitize,release]
-//                            [--max-frames N] [--out DIR] [--show RUN]
+//                            [--max-frames N] [--out DIR] [--show RUN] [--page]
 //
 // Each run's script comes from the seed and the run's number alone, so a run reproduces on its own; every failing
 // run leaves its script, command line and standard error in the output folder (build/fuzz by default); --show RUN
@@ -20,7 +22,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 function Options(argv) {
   const o = {
     seed: 1, runs: 200, minutes: 10, jobs: Number(process.env.FW_JOBS) || os.cpus().length,
-    builds: ['sanitize'], maxFrames: 2400, out: path.join(root, 'build/fuzz'), show: -1,
+    builds: ['sanitize'], maxFrames: 2400, out: path.join(root, 'build/fuzz'), show: -1, page: false,
   };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i], v = argv[i + 1];
@@ -36,11 +38,13 @@ function Options(argv) {
     else if (a === '--jobs') o.jobs = Math.max(1, number());
     else if (a === '--max-frames') o.maxFrames = Math.max(10, number());
     else if (a === '--show') o.show = number();
+    else if (a === '--page') o.page = true;
     else if (a === '--builds') { o.builds = String(v).split(',').filter(Boolean); ++i; }
     else if (a === '--out') { o.out = path.resolve(String(v)); ++i; }
     else if (a === '--help' || a === '-h') { console.log(fs.readFileSync(fileURLToPath(import.meta.url), 'utf8').split('\nimport')[0]); process.exit(0); }
     else Fail(`unknown option '${a}' (see --help)`);
   }
+  if (o.page) return o;
   for (const b of o.builds) {
     const exe = path.join(root, 'build', b, 'app/featherway');
     if (!fs.existsSync(exe)) Fail(`no ${exe}: build it first (scripts/build ${b})`);
@@ -186,6 +190,15 @@ function NonFinite(dump) {
 
 async function Main() {
   const o = Options(process.argv.slice(2));
+  if (o.page) {
+    fs.mkdirSync(o.out, { recursive: true });
+    const { RunPages } = await import('./page.mjs');
+    try {
+      process.exit((await RunPages(o, Random, root)) ? 0 : 1);
+    } catch (e) {
+      Fail(e.message);
+    }
+  }
   if (o.show >= 0) {
     const run = MakeRun(o.seed, o.show, o.maxFrames);
     const cmd = Command(o, o.builds[0], run, { script: 'script.txt', dump: 'dump.json' });

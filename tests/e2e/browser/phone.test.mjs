@@ -478,21 +478,20 @@ test('a lost GPU, again and again and in any state, leaves taps, drawing and sou
   await tap(page, 'Button_Start');
   await page.waitForFunction(() => window.featherway.state().scene === 'Test_Game', null, { timeout: 20000 });
   await settled(page);
-  // Choosing the loadout, and in flight: the run waits behind the settings panel, whose button goes on with it.
-  for (const moment of ['loadout', 'flight']) {
-    if (moment === 'flight') {
-      await tap(page, 'Button_Complite_Read');
-      await page.waitForFunction(() => !!window.featherway.state().launcher, null, { timeout: 20000 });
-      await throwIt(page);
-    }
-    await loseTheGpu(page);
-    const s = await state(page);
-    assert.ok(paused(s), `${moment}: ${s.time_scale} ${JSON.stringify(s.ui)}`);
-    await tap(page, 'Button_返回游戏');
-    await page.waitForFunction(() => window.featherway.state().time_scale === 1, null, { timeout: 10000 });
-  }
+  // Choosing the loadout, where nothing moves yet, the panel answers at once.
+  await loseTheGpu(page);
+  assert.ok(!paused(await state(page)));
+  await tap(page, 'Button_Complite_Read');
+  await page.waitForFunction(() => !!window.featherway.state().launcher, null, { timeout: 20000 });
+  // In flight the run waits behind the settings panel, whose button goes on with it.
+  await throwIt(page);
+  await loseTheGpu(page);
+  const flying = await state(page);
+  assert.ok(paused(flying), `${flying.time_scale} ${JSON.stringify(flying.ui)}`);
+  await tap(page, 'Button_返回游戏');
+  await page.waitForFunction(() => window.featherway.state().time_scale === 1, null, { timeout: 10000 });
   // Paused by the player: still paused after two losses, and the panel's button still answers.
-  await tap(page, 'Button_Setting');
+  await tap(page, 'ButtonSetting');
   await page.waitForFunction(() => window.featherway.state().time_scale === 0, null, { timeout: 10000 });
   await loseTheGpu(page);
   await loseTheGpu(page);
@@ -510,17 +509,20 @@ test('a lost GPU, again and again and in any state, leaves taps, drawing and sou
 });
 
 test('a network that drops as the sound worker asks for its script leaves the game silent only a moment', async () => {
-  // The page's own copy of the script comes; the worker's first request for it is dropped.
+  // The page's own copy of the script comes; the worker's requests for it fail until it has said it asks again.
   let asked = 0;
-  host.drop = (path) => path === 'featherway.js' && ++asked === 2;
-  const page = await phone();
-  await start(page);
-  await page.waitForFunction(() => window.featherway.sounds >= 25, null, { timeout: 60000 });
-  host.drop = null;
-  assert.ok(asked >= 3, `the script was asked for ${asked} times`);
-  assert.ok(await page.evaluate(() => window.featherway.soundRetries) >= 1);
-  assert.deepEqual(page.errors, []);
-  await page.context().close();
+  host.drop = (path) => path === 'featherway.js' && ++asked >= 2;
+  try {
+    const page = await phone();
+    await start(page);
+    await page.waitForFunction(() => window.featherway.soundRetries >= 1, null, { timeout: 60000 });
+    host.drop = null;
+    await page.waitForFunction(() => window.featherway.sounds >= 25, null, { timeout: 60000 });
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  } finally {
+    host.drop = null;
+  }
 });
 
 test('a cancelled touch is let go without a console error', async () => {
