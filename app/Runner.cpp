@@ -335,7 +335,7 @@ int Session::Finish() {
     if (recorder_) {
         gRecorder = nullptr;
         if (!recorder_->Finish(frame_)) {
-            Say("featherway: cannot write the replay " + options_.record);
+            Say("featherway: cannot write the replay " + fw::Excerpt(options_.record, 200));
             status_ = 1;
         }
     }

@@ -158,7 +158,7 @@ ReplayRecorder::~ReplayRecorder() {
 bool ReplayRecorder::Open(const std::string& path, const ReplayHeader& h, std::string& error) {
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {
-        error = "cannot write the replay " + path;
+        error = "cannot write the replay " + Excerpt(path, 200);
         return false;
     }
     std::string loadout;

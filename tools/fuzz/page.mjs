@@ -122,7 +122,8 @@ export async function RunPages(o, Random, root) {
           await touch(r.chance(0.3) ? 'touchCancel' : 'touchEnd', []);
         } else if (step === 'tap') {
           const s = await state();
-          const buttons = (s.layout && s.layout.buttons) || [];
+          // Quitting ends the game on purpose: a session that did would check nothing after it.
+          const buttons = ((s.layout && s.layout.buttons) || []).filter((b) => b.name !== 'Button_Quit');
           if (!buttons.length) continue;
           const b = r.pick(buttons);
           const ratio = s.layout.screen[0] / width;

@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Log.h"
+#include "engine/scene/Text.h"
 #include "engine/scene/World.h"
 
 namespace fw {
@@ -218,7 +219,7 @@ class WebPlatform final : public Platform {
             return false;
         }
         if (!WritePng(path, rgba, w, h)) {
-            error = "cannot write " + path;
+            error = "cannot write " + Excerpt(path, 200);
             return false;
         }
         return true;
