@@ -292,7 +292,9 @@
   function nextTask() {
     return new Promise(function (resolve) { setTimeout(resolve, 0); });
   }
+  var moduleReady = false;
   function startGame() {
+    moduleReady = true;
     mark('module');
     Promise.all([artBundle, gpuReady, versionChecked]).then(function (ready) {
       art = fwArt(Module, ready[0]);
@@ -350,7 +352,8 @@
     helperMemory: 0,  // bytes of the helper's own module memory, once the sounds are made
     // The game's state as the desktop's --dump-state writes it.
     state: function () {
-      if (!Module._fw_dump_state) return null;
+      // Before the module is ready its functions exist but have nothing behind them.
+      if (!moduleReady || !Module._fw_dump_state) return null;
       return JSON.parse(Module.UTF8ToString(Module._fw_dump_state()));
     },
     painted: function () { return art ? art.painted() : 0; },

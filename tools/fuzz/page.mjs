@@ -47,7 +47,15 @@ export async function RunPages(o, Random, root) {
   const site = path.resolve(process.env.FW_WEB_DIR || path.join(root, 'build/web/app'));
   if (!fs.existsSync(path.join(site, 'featherway.js'))) throw new Error(`no browser build in ${site} (scripts/build web)`);
 
-  const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
+  const launch = () => chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
+  let browser = await launch();
+  let relaunching = null;
+  // A browser that went away (out of memory on a busy machine) is started again; the session that saw it counts.
+  const live = async () => {
+    if (browser.isConnected()) return browser;
+    if (!relaunching) relaunching = launch().then((b) => { browser = b; relaunching = null; return b; });
+    return relaunching;
+  };
   const started = Date.now(), deadline = started + o.minutes * 60_000;
   const tally = { sessions: 0, frames: 0, steps: 0, losses: 0, reloads: 0, faults: 0, failed: [] };
   let next = 0;
@@ -57,7 +65,7 @@ export async function RunPages(o, Random, root) {
     const plan = Plan(r);
     const notes = [`# session ${index}: ${JSON.stringify({ ...plan, steps: undefined })}`];
     const errors = [];
-    const context = await browser.newContext({
+    const context = await (await live()).newContext({
       ...phone, serviceWorkers: plan.offline ? 'allow' : 'block',
       viewport: plan.upright ? { width: 390, height: 844 } : phone.viewport,
     });
@@ -73,7 +81,9 @@ export async function RunPages(o, Random, root) {
       });
       const cdp = await context.newCDPSession(page);
       const state = () => page.evaluate(() => window.featherway.state());
-      const running = () => page.waitForFunction(() => window.featherway && window.featherway.running, null, { timeout: 120000 });
+      // Upright, the game builds its scene but holds its first frame until the phone is turned.
+      const running = () => page.waitForFunction(() => window.featherway && (window.featherway.running ||
+        (innerHeight > innerWidth && !!(window.featherway.state() || {}).log)), null, { timeout: 120000, polling: 100 });
       const logged = (start) => page.evaluate((t) => window.featherway.state().log.filter((l) => l.text.startsWith(t))
         .reduce((n, l) => n + (l.count || 1), 0), start);
       const loggedAgain = (start, n) => page.waitForFunction(([t, c]) => window.featherway.state().log
@@ -96,9 +106,11 @@ export async function RunPages(o, Random, root) {
         notes.push('offline');
       }
       if (plan.storage !== 'empty') {
-        if (!plan.offline) await page.goto(host.url + 'manifest.webmanifest');
+        // Before the page's own scripts, once: a reload finds what the game made of it.
         const junk = plan.storage === 'junk' ? Junk(r) : null;
-        await page.evaluate(([k, j]) => {
+        await page.addInitScript(([k, j]) => {
+          if (sessionStorage.getItem('fuzz-filled')) return;
+          sessionStorage.setItem('fuzz-filled', '1');
           localStorage.clear();
           if (j !== null) localStorage.setItem(k, j);
           else for (let n = 1 << 20, i = 0; n >= 8; ) {
