@@ -152,8 +152,13 @@
   }
   window.addEventListener('resize', hold);
 
-  // A touch on the page never scrolls, zooms, selects text or opens a menu, near the edges too.
-  function prevent(e) { e.preventDefault(); }
+  // A touch on the page never scrolls, zooms, selects text or opens a menu, near the edges too. A touch the
+  // browser has already taken (scrolling, or cancelled) cannot be prevented, and asking logs an error.
+  function prevent(e) { if (e.cancelable) e.preventDefault(); }
+  // The game's own touches make up no mouse events either.
+  ['touchstart', 'touchmove', 'touchend'].forEach(function (type) {
+    canvas.addEventListener(type, prevent, { passive: false });
+  });
   document.addEventListener('touchmove', prevent, { passive: false });
   document.addEventListener('gesturestart', prevent, { passive: false });
   document.addEventListener('dblclick', prevent, { passive: false });

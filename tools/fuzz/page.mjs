@@ -65,9 +65,11 @@ export async function RunPages(o, Random, root) {
     const plan = Plan(r);
     const notes = [`# session ${index}: ${JSON.stringify({ ...plan, steps: undefined })}`];
     const errors = [];
+    const upright = { width: phone.viewport.height, height: phone.viewport.width };
+    // An offline start needs a first visit that ran (its first frame registers the service worker): on its side.
     const context = await (await live()).newContext({
       ...phone, serviceWorkers: plan.offline ? 'allow' : 'block',
-      viewport: plan.upright ? { width: 390, height: 844 } : phone.viewport,
+      viewport: plan.upright && !plan.offline ? upright : phone.viewport,
     });
     try {
       const page = await context.newPage();
@@ -103,6 +105,7 @@ export async function RunPages(o, Random, root) {
         await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 120000 });
         await context.setOffline(true);
         host.offline = true;
+        if (plan.upright) await page.setViewportSize(upright);
         notes.push('offline');
       }
       if (plan.storage !== 'empty') {

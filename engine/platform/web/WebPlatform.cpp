@@ -373,9 +373,9 @@ class WebPlatform final : public Platform {
         if (type == EMSCRIPTEN_EVENT_TOUCHEND) p->FirstTap();
         // iPhones start sound only from a touch's end; others from its start.
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHEND) UserGesture();
-        // No scrolling, zooming or mouse events made up from the touch. A cancelled touch cannot be prevented (the
-        // browser took it): asking would only log an error.
-        return type != EMSCRIPTEN_EVENT_TOUCHCANCEL;
+        // The page shell keeps the touch from scrolling, zooming or making up mouse events, where the browser
+        // still lets it (a touch it has taken cannot be prevented, and asking logs an error).
+        return false;
     }
 
     static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
