@@ -184,7 +184,7 @@ export async function RunPages(o, Random, root) {
       const presses = (await state()).pointer.presses;
       await touch('touchStart', [{ x: 8, y: Math.floor(size().height / 2) }]);
       await page.waitForFunction((n) => window.featherway.state().pointer.presses > n, presses, { timeout: 30000 })
-        .catch(() => errors.push('the last tap was not seen'));
+        .catch(async () => errors.push('the last tap was not seen: ' + JSON.stringify((await state()).pointer)));
       await touch('touchEnd', []);
       tally.frames += (await state()).frame;
     } catch (e) {
