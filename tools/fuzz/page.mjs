@@ -184,7 +184,11 @@ export async function RunPages(o, Random, root) {
       const presses = (await state()).pointer.presses;
       await touch('touchStart', [{ x: 8, y: Math.floor(size().height / 2) }]);
       await page.waitForFunction((n) => window.featherway.state().pointer.presses > n, presses, { timeout: 30000 })
-        .catch(async () => errors.push('the last tap was not seen: ' + JSON.stringify((await state()).pointer)));
+        .catch(async () => errors.push('the last tap was not seen: ' + JSON.stringify({
+          pointer: (await state()).pointer,
+          page: await page.evaluate(([x, y]) => ({ under: document.elementFromPoint(x, y)?.id,
+            fullscreen: !!document.fullscreenElement, size: [innerWidth, innerHeight] }), [8, Math.floor(size().height / 2)]),
+        })));
       await touch('touchEnd', []);
       tally.frames += (await state()).frame;
     } catch (e) {
