@@ -60,7 +60,6 @@
   }
 
   // The page has no files of its own: the player picks the replay to play back, and the game reads it from here.
-  var REPLAY_BYTES = 16 * 1024 * 1024;  // the game's bound for a script or replay
   function pickReplay() {
     return new Promise(function (done) {
       var input = document.createElement('input');
@@ -74,8 +73,8 @@
       input.addEventListener('change', function () {
         var file = input.files && input.files[0];
         if (!file) return;
-        // One byte past the bound is enough for the game to refuse a file too large, without reading it all.
-        file.slice(0, REPLAY_BYTES + 1).text().then(function (text) {
+        // Past the game's bound of 16 MB one byte is enough to refuse it.
+        file.slice(0, 16777217).text().then(function (text) {
           button.remove();
           input.remove();
           done({ name: file.name, text: text });
@@ -87,14 +86,15 @@
     });
   }
 
-  // Hands a file to the game in its own memory: a call's string arguments would go on the module's small stack.
+  // Into the module's heap, not its small stack.
   function provideFile(name, text) {
-    var encoder = new TextEncoder();
-    var bytes = [encoder.encode(name + '\0'), encoder.encode(text + '\0')];
-    var at = bytes.map(function (b) { return Module._malloc(b.length); });
-    bytes.forEach(function (b, i) { Module.HEAPU8.set(b, at[i]); });
+    var at = [name, text].map(function (t) {
+      var b = new TextEncoder().encode(t + '\0'), p = Module._malloc(b.length);
+      Module.HEAPU8.set(b, p);
+      return p;
+    });
     Module._fw_provide_file(at[0], at[1]);
-    at.forEach(function (p) { Module._free(p); });
+    at.forEach(Module._free);
   }
 
   // --- holding the game still ----------------------------------------------------------------------------------
@@ -152,13 +152,10 @@
   }
   window.addEventListener('resize', hold);
 
-  // A touch on the page never scrolls, zooms, selects text or opens a menu, near the edges too. A touch the
-  // browser has already taken (scrolling, or cancelled) cannot be prevented, and asking logs an error.
+  // A touch on the page never scrolls, zooms, selects text, opens a menu or makes up mouse events, near the edges
+  // too (one the browser has taken cannot be prevented).
   function prevent(e) { if (e.cancelable) e.preventDefault(); }
-  // The game's own touches make up no mouse events either.
-  ['touchstart', 'touchmove', 'touchend'].forEach(function (type) {
-    canvas.addEventListener(type, prevent, { passive: false });
-  });
+  ['touchstart', 'touchmove', 'touchend'].forEach(function (t) { canvas.addEventListener(t, prevent, { passive: false }); });
   document.addEventListener('touchmove', prevent, { passive: false });
   document.addEventListener('gesturestart', prevent, { passive: false });
   document.addEventListener('dblclick', prevent, { passive: false });
@@ -272,7 +269,7 @@
     helper.onmessage = function (event) {
       var m = event.data || {};
       if (m.failed) console.warn('sound: ' + m.failed);
-      if (m.retrying && !window.featherway.soundRetries++) console.warn('sound: asking again for ' + m.retrying);
+      if (m.retrying && !window.featherway.soundRetries++) console.warn('sound: ' + m.retrying);
       if (m.done !== undefined) {
         window.featherway.helperMemory = m.memory || 0;
         helper = null;  // it ends itself once the sounds are made
@@ -353,11 +350,10 @@
     running: false,
     pictures: 0,  // how many pictures the art has
     sounds: 0,  // how many sounds the worker has made so far
-    soundRetries: 0,  // how often the worker asked again for the game's script
+    soundRetries: 0,
     helperMemory: 0,  // bytes of the helper's own module memory, once the sounds are made
     // The game's state as the desktop's --dump-state writes it.
     state: function () {
-      // Before the module is ready its functions exist but have nothing behind them.
       if (!moduleReady || !Module._fw_dump_state) return null;
       return JSON.parse(Module.UTF8ToString(Module._fw_dump_state()));
     },

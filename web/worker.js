@@ -51,14 +51,13 @@ function makeSounds(module, script) {
   load(script, 500);
 }
 
-// A network that drops just then would leave the game silent for the whole visit: the script is asked for again,
-// less often each time, until it comes.
+// A dropped network must not leave the game silent: asked again, less often each time.
 function load(script, wait) {
   try {
     importScripts(script);
   } catch (e) {
-    self.postMessage({ retrying: String(e && e.message ? e.message : e) });
-    setTimeout(function () { load(script, Math.min(2 * wait, 15000)); }, wait);
+    self.postMessage({ retrying: String(e) });
+    setTimeout(load, wait, script, Math.min(2 * wait, 15000));
   }
 }
 

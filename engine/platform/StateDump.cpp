@@ -21,6 +21,7 @@ bool Reserved(std::string_view n) {
     return n == "scene" || n == "frame" || n == "time" || n == "time_scale" || n == "log" || n == "non_finite";
 }
 
+#ifndef __EMSCRIPTEN__
 // Where the dump holds a number that is not finite: JSON writes it as null, like the nulls some sections hold by
 // design (nothing shattered yet, no bird), so only here can the two be told apart.
 void NonFinite(const nlohmann::ordered_json& v, const std::string& at, std::vector<std::string>& out) {
@@ -34,6 +35,7 @@ void NonFinite(const nlohmann::ordered_json& v, const std::string& at, std::vect
         for (size_t i = 0; i < v.size(); ++i) NonFinite(v[i], at + "[" + std::to_string(i) + "]", out);
     }
 }
+#endif
 }  // namespace
 
 void StateDump::Register(std::string name, Section section) {
@@ -76,9 +78,11 @@ nlohmann::ordered_json StateDump::Build(const World& world) {
         nlohmann::ordered_json v = e.fn(world);
         if (!v.is_null()) j[e.name] = std::move(v);
     }
+#ifndef __EMSCRIPTEN__  // the page's download stays in its budget; the fuzz campaigns read the desktop's dump
     std::vector<std::string> nonFinite;
     NonFinite(j, "", nonFinite);
     if (!nonFinite.empty()) j["non_finite"] = nonFinite;
+#endif
     return j;
 }
 

@@ -86,21 +86,20 @@ bool Is_Non_Finite_Text(const json& v) {
     return end && *end == 0 && !s.empty() && !std::isfinite(d);
 }
 
-// The start of a value's JSON text, up to about `room` bytes. It stops where the room ends, so a list nested a
-// hundred thousand deep costs no more than a short one (serialising it whole would overflow the stack).
+// The start of a value's JSON text, up to about `room` bytes (an object only as braces). It stops where the room
+// ends, so a list nested a hundred thousand deep costs no more than a short one (serialising it whole would
+// overflow the stack).
 void Sketch(const json& v, std::string& out, size_t room) {
     if (out.size() >= room) return;
-    if (v.is_array() || v.is_object()) {
-        bool list = v.is_array(), first = true;
-        out += list ? '[' : '{';
-        for (auto it = v.begin(); it != v.end() && out.size() < room; ++it, first = false) {
-            if (!first) out += ',';
-            if (!list) out += json(it.key()).dump() + ':';
-            Sketch(*it, out, room);
+    if (v.is_array()) {
+        out += '[';
+        for (size_t i = 0; i < v.size() && out.size() < room; ++i) {
+            if (i) out += ',';
+            Sketch(v[i], out, room);
         }
-        if (out.size() < room) out += list ? ']' : '}';
+        if (out.size() < room) out += ']';
     } else {
-        out += v.dump();
+        out += v.is_object() ? (v.empty() ? "{}" : "{...}") : v.dump();
     }
 }
 

@@ -86,7 +86,7 @@ TEST(Temp_Data, ABadSavedCopyGivesOneWarningTheDefaultsForWhatIsBadAndIsKeptBesi
              v.hint_seen = false;
          }),
          ": skin is not a whole number (wood); bgm_volum is not a number (loud); best_score is not a list "
-         "({\"slingshot\":120}); hint_seen is not true or false (yes); those take their defaults, the rest is kept"},
+         "({...}); hint_seen is not true or false (yes); those take their defaults, the rest is kept"},
         {"out of range",
          R"({"version": 1, "skin": 1, "weapon": 1, "shooter_id": -3, "bgm_volum": 7, "sfx_volum": 0.6,
              "best_score": [120, -5, 0], "hint_seen": true, "reduced_motion": true})",
