@@ -181,9 +181,9 @@ std::vector<OptionSpec> MakeTable() {
          "the loadout the run starts with, such as wooden,straw-hat,crossbow",
          [](std::string_view n, const std::string* v, Options& o, std::string& e) { return Loadout(n, *v, o, e); }},
         {"--record", "", "FILE", "a file name", "keep the run's input, with its seed and loadout, as a replay",
-         Text<&Options::record>},
+         FileName<&Options::record>},
         {"--replay", "", "FILE", "a replay file (made with --record)",
-         "play a recorded run back, frame by frame (window or --headless)", Text<&Options::replay>},
+         "play a recorded run back, frame by frame (window or --headless)", FileName<&Options::replay>},
         {"--balance", "", "N", "a number",
          "the balance report: N seeds x every launcher x both bodies, flown by\n"
          "the pilot and the human-like pilot on every core (--jobs N to limit),\n"
@@ -233,6 +233,10 @@ bool CheckTogether(const Options& o, std::string& error) {
     }
     if (!o.record.empty() && !o.save.empty()) {
         error = "--record starts from nothing kept, so that its replay goes the same way; it does not go with --save";
+        return false;
+    }
+    if (!o.record.empty() && o.frameTime) {
+        error = "--record keeps frames of 1/60 s, which its replay plays at; it does not go with --frame-time";
         return false;
     }
     if (o.balance && (!o.record.empty() || !o.script.empty() || !o.screenshot.empty() || o.seed)) {

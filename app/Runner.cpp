@@ -59,6 +59,11 @@ std::map<std::string, std::string>& Provided() {
 // A file the page handed over (a replay the player picked), else the file itself, with the script reader's checks.
 bool ReadText(const std::string& path, std::string& text, std::string& error, const char* what) {
     if (auto it = Provided().find(path); it != Provided().end()) {
+        if (it->second.size() > fw::kMaxScriptBytes) {
+            error = std::string("cannot read the ") + what + " " + fw::Excerpt(path, 200) + ": it is larger than " +
+                    std::to_string(fw::kMaxScriptBytes >> 20) + " MB";
+            return false;
+        }
         text = it->second;
         return true;
     }
@@ -185,7 +190,7 @@ bool Session::PrepareReplay(Options& o) {
         return why;
     };
     if (!fw::ParseReplay(text, FW_VERSION, check, replay, error)) {
-        Say("featherway: replay " + o.replay + " " + error);
+        Say("featherway: replay " + fw::Excerpt(o.replay, 200) + " " + error);
         return false;
     }
     o.seed = replay.header.seed;
@@ -332,7 +337,7 @@ int Session::Finish() {
     if (recorder_) {
         gRecorder = nullptr;
         if (!recorder_->Finish(frame_)) {
-            Say("featherway: cannot write the replay " + options_.record);
+            Say("featherway: cannot write the replay " + fw::Excerpt(options_.record, 200));
             status_ = 1;
         }
     }

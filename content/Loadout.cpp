@@ -1,5 +1,6 @@
 #include "content/Loadout.h"
 
+#include "engine/scene/Text.h"
 #include "engine/scene/World.h"
 #include "game/run/Temp_Data.h"
 
@@ -42,7 +43,7 @@ bool ParseLoadout(const std::vector<std::string>& words, bool whole, Loadout& ou
             for (int i = 0; i < kLauncherCount; ++i)
                 if (w == kLaunchers[i]) found = i;
             if (found < 0) {
-                error = "'" + w +
+                error = "'" + fw::Excerpt(w) +
                         "' is no part of a loadout (bodies: feathered, wooden; hats: gadget-hat, straw-hat; "
                         "launchers: slingshot, crossbow, bomb-thrower)";
                 return false;

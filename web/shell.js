@@ -100,7 +100,8 @@
       input.addEventListener('change', function () {
         var file = input.files && input.files[0];
         if (!file) return;
-        file.text().then(function (text) {
+        // Past the game's bound of 16 MB one byte is enough to refuse it.
+        file.slice(0, 16777217).text().then(function (text) {
           button.remove();
           input.remove();
           done({ name: file.name, text: text });
@@ -110,6 +111,17 @@
       loading.appendChild(input);
       progress(shown, say.pick);
     });
+  }
+
+  // Into the module's heap, not its small stack.
+  function provideFile(name, text) {
+    var at = [name, text].map(function (t) {
+      var b = new TextEncoder().encode(t + '\0'), p = Module._malloc(b.length);
+      Module.HEAPU8.set(b, p);
+      return p;
+    });
+    Module._fw_provide_file(at[0], at[1]);
+    at.forEach(Module._free);
   }
 
   // --- holding the game still ----------------------------------------------------------------------------------
@@ -167,8 +179,10 @@
   }
   window.addEventListener('resize', hold);
 
-  // A touch on the page never scrolls, zooms, selects text or opens a menu, near the edges too.
-  function prevent(e) { e.preventDefault(); }
+  // A touch on the page never scrolls, zooms, selects text, opens a menu or makes up mouse events, near the edges
+  // too (one the browser has taken cannot be prevented).
+  function prevent(e) { if (e.cancelable) e.preventDefault(); }
+  ['touchstart', 'touchmove', 'touchend'].forEach(function (t) { canvas.addEventListener(t, prevent, { passive: false }); });
   document.addEventListener('touchmove', prevent, { passive: false });
   document.addEventListener('gesturestart', prevent, { passive: false });
   document.addEventListener('dblclick', prevent, { passive: false });
@@ -282,6 +296,7 @@
     helper.onmessage = function (event) {
       var m = event.data || {};
       if (m.failed) console.warn('sound: ' + m.failed);
+      if (m.retrying && !window.featherway.soundRetries++) console.warn('sound: ' + m.retrying);
       if (m.done !== undefined) {
         window.featherway.helperMemory = m.memory || 0;
         helper = null;  // it ends itself once the sounds are made
@@ -306,7 +321,9 @@
   function nextTask() {
     return new Promise(function (resolve) { setTimeout(resolve, 0); });
   }
+  var moduleReady = false;
   function startGame() {
+    moduleReady = true;
     mark('module');
     Promise.all([artBundle, gpuReady, versionChecked]).then(function (ready) {
       art = fwArt(Module, ready[0]);
@@ -317,7 +334,7 @@
     }).then(function () {
       if (!query.has('replay')) return argumentsFromQuery();
       return pickReplay().then(function (file) {
-        Module.ccall('fw_provide_file', null, ['string', 'string'], [file.name, file.text]);
+        provideFile(file.name, file.text);
         return argumentsFromQuery().concat(['--replay', file.name]);
       });
     }).then(function (args) {
@@ -360,10 +377,11 @@
     running: false,
     pictures: 0,  // how many pictures the art has
     sounds: 0,  // how many sounds the worker has made so far
+    soundRetries: 0,
     helperMemory: 0,  // bytes of the helper's own module memory, once the sounds are made
     // The game's state as the desktop's --dump-state writes it.
     state: function () {
-      if (!Module._fw_dump_state) return null;
+      if (!moduleReady || !Module._fw_dump_state) return null;
       return JSON.parse(Module.UTF8ToString(Module._fw_dump_state()));
     },
     painted: function () { return art ? art.painted() : 0; },

@@ -48,7 +48,17 @@ function makeSounds(module, script) {
     print: function () {},
     printErr: function (text) { console.warn('sound worker: ' + text); },
   };
-  importScripts(script);
+  load(script, 500);
+}
+
+// A dropped network must not leave the game silent: asked again, less often each time.
+function load(script, wait) {
+  try {
+    importScripts(script);
+  } catch (e) {
+    self.postMessage({ retrying: String(e) });
+    setTimeout(load, wait, script, Math.min(2 * wait, 15000));
+  }
 }
 
 self.onmessage = function (event) {

@@ -33,6 +33,9 @@ bool ParseReplay(std::string_view text, std::string_view version, const LoadoutC
         error = "line " + std::to_string(line) + ": " + what;
         return false;
     };
+    // An editor's byte-order mark is no part of the first line, as in a script.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     // Lines end as they do in a script, so that the script reader's line numbers are the file's.
     size_t pos = 0;
     std::string_view raw;
@@ -119,6 +122,10 @@ bool ParseReplay(std::string_view text, std::string_view version, const LoadoutC
                                     ": a replay's frames never go back");
         if (w.size() == 2 && w[1] == "end") {
             if (!numbered) return fail(lineNo, "expected '<frame> end' (read " + Quoted(line) + ")");
+            if (frame > kMaxRunFrames)
+                return fail(lineNo, "expected '<frame> end' with a frame count from 0 to " +
+                                        std::to_string(kMaxRunFrames) + " (a run lasts at most 24 hours), not " +
+                                        Quoted(w[0]));
             r.endFrame = frame;
             endLine = lineNo;
             keep(false);
@@ -151,7 +158,7 @@ ReplayRecorder::~ReplayRecorder() {
 bool ReplayRecorder::Open(const std::string& path, const ReplayHeader& h, std::string& error) {
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {
-        error = "cannot write the replay " + path;
+        error = "cannot write the replay " + Excerpt(path, 200);
         return false;
     }
     std::string loadout;

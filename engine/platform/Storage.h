@@ -11,6 +11,10 @@
 
 namespace fw {
 
+// The largest document read: what the game keeps takes a few KB, and an endless or huge source (a device, a file
+// that is not a save) must not be read whole into memory.
+inline constexpr size_t kMaxDocumentBytes = size_t(1) << 20;
+
 class DeviceStorage {
   public:
     virtual ~DeviceStorage() = default;
@@ -21,12 +25,16 @@ class DeviceStorage {
         std::string text;   // the document, when found
         std::string error;  // why it could not be read
     };
+    // A document larger than kMaxDocumentBytes, or a place that is not a plain file, is Unreadable.
     virtual ReadResult Read(std::string_view name) = 0;
     // Replaces the document whole, or leaves the old one as it was and says why in `error`.
     virtual bool Write(std::string_view name, std::string_view text, std::string& error) = 0;
-    // Moves a document the game could not use out of the way, under another name (an earlier one kept there is
-    // replaced), so the next write does not destroy it; `kept` says where it went.
-    virtual bool SetAside(std::string_view name, std::string& kept, std::string& error) = 0;
+    // Replaces a document the game could not use (all of it or some fields) and keeps the old copy as it stands
+    // under another name (an earlier one kept there is replaced); `kept` says where. The new copy is made whole
+    // first, then the old one is kept, then the new one takes the name, so the name always holds one of the two
+    // whole. When the old copy cannot be kept, nothing changes and `error` says why.
+    virtual bool ReplaceKeepingOld(std::string_view name, std::string_view text, std::string& kept,
+                                   std::string& error) = 0;
     // Where the document lives, for log lines.
     virtual std::string Where(std::string_view name) const = 0;
     // Whether documents outlive the program (memory does not).
@@ -50,8 +58,8 @@ std::string UserDataFolder(std::string_view game, std::string& error);
 
 // Writes `text` to a temporary file beside `path`, flushes it to the disk and renames it over `path`.
 bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& error);
-// Runs between the flushed temporary file and the rename: tests stop the program there to see that an
-// interrupted save leaves the old file whole. Empty by default.
+// Runs between a flushed temporary file and its rename (for a replaced copy, before keeping the old one too):
+// tests stop the program there to see that an interrupted save leaves a whole file. Empty by default.
 void SetBeforeRenameHook(std::function<void(const std::string& temporaryPath)> hook);
 
 }  // namespace fw

@@ -144,6 +144,17 @@ size_t Utf8Length(std::string_view s, size_t i) {
         if (byte(i + k) < 0x80 || byte(i + k) > 0xbf) return 0;
     return n;
 }
+
+// Characters that steer a terminal or hide in a line without showing: the C1 controls (a terminal's escapes),
+// line and paragraph separators, the direction overrides and the byte-order mark.
+bool Invisible(std::string_view s, size_t i, size_t n) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    if (n == 2) return byte(0) == 0xc2 && byte(1) < 0xa0;
+    if (n != 3) return false;
+    unsigned cp = (byte(0) & 0x0fu) << 12 | (byte(1) & 0x3fu) << 6 | (byte(2) & 0x3fu);
+    return cp == 0x2028 || cp == 0x2029 || (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069) ||
+           cp == 0xfeff;
+}
 }  // namespace
 
 std::string Excerpt(std::string_view text, size_t maxChars) {
@@ -152,11 +163,14 @@ std::string Excerpt(std::string_view text, size_t maxChars) {
     for (; i < text.size() && chars < maxChars; ++chars) {
         size_t n = Utf8Length(text, i);
         auto c = static_cast<unsigned char>(text[i]);
-        if (n == 0 || c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-            ++i;
+        if (n == 0 || c < 0x20 || c == 0x7f || Invisible(text, i, n)) {
+            // The whole character, so that it counts as one.
+            for (size_t k = 0; k < std::max<size_t>(n, 1); ++k) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(text[i + k]));
+                out += hex;
+            }
+            i += std::max<size_t>(n, 1);
         } else {
             out.append(text.substr(i, n));
             i += n;

@@ -26,8 +26,9 @@ bool ParseWhole(std::string_view text, T& out) {
 // "(x, y, z)" with each coordinate in the float text form.
 std::string FormatVec(float x, float y, float z);
 std::string FormatVec(float x, float y);
-// A short quote of outside text for a message: at most `maxChars` characters, each control character or byte that
-// is not UTF-8 written as \xNN, and "..." where the text was cut. A 5 MB line quotes as a few dozen bytes.
+// A short quote of outside text for a message: at most `maxChars` characters, each control character (C0 and C1,
+// and the invisible ones that break or turn a line: separators, direction overrides, the byte-order mark) or byte
+// that is not UTF-8 written as \xNN, and "..." where the text was cut. A 5 MB line quotes as a few dozen bytes.
 std::string Excerpt(std::string_view text, size_t maxChars = 40);
 
 }  // namespace fw

@@ -86,10 +86,32 @@ bool Is_Non_Finite_Text(const json& v) {
     return end && *end == 0 && !s.empty() && !std::isfinite(d);
 }
 
-// A value as it stood in the document, short enough for a log line.
+// The start of a value's JSON text, up to about `room` bytes (an object only as braces). It stops where the room
+// ends, so a list nested a hundred thousand deep costs no more than a short one (serialising it whole would
+// overflow the stack).
+void Sketch(const json& v, std::string& out, size_t room) {
+    if (out.size() >= room) return;
+    if (v.is_array()) {
+        out += '[';
+        for (size_t i = 0; i < v.size() && out.size() < room; ++i) {
+            if (i) out += ',';
+            Sketch(v[i], out, room);
+        }
+        if (out.size() < room) out += ']';
+    } else {
+        out += v.is_object() ? (v.empty() ? "{}" : "{...}") : v.dump();
+    }
+}
+
+// A value as it stood in the document, short and printable enough for a log line.
 std::string Shown(const json& v) {
-    std::string s = v.is_string() ? v.get<std::string>() : v.dump();
-    return s.size() > 24 ? s.substr(0, 21) + "..." : s;
+    constexpr size_t kChars = 24;
+    std::string s;
+    if (v.is_string())
+        s = v.get_ref<const std::string&>().substr(0, 4 * kChars);
+    else
+        Sketch(v, s, 4 * kChars);
+    return fw::Excerpt(s, kChars);
 }
 
 struct Reader {

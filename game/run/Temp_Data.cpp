@@ -90,6 +90,8 @@ void Temp_Data::Load() {
         return;
     }
     if (doc.found == fw::DeviceStorage::Found::Unreadable) {
+        // It may still be the player's (a newer game's, or one a later fix can read): kept, never written over.
+        keepOld_ = true;
         fw::Log::Warning("Saved settings in " + where + " could not be read (" + doc.error +
                          "): starting with the defaults");
         return;
@@ -98,35 +100,44 @@ void Temp_Data::Load() {
     Apply(read.values);
     written_ = changed_ = read.values;
     if (read.problems.empty()) return;
-    // The bad copy moves aside before the good values replace it, so nothing the player had is lost unseen.
+    // The good values replace the copy only once it is kept beside them, so nothing the player had is lost unseen.
+    keepOld_ = true;
     std::string kept, error;
-    bool aside = storage->SetAside(Document, kept, error);
+    bool replaced = Store(kept, error);
+    writeWarned_ = !replaced;  // this line says it; later changes try again quietly
     const char* used = read.unusable     ? "; starting with the defaults"
                        : read.fields_bad ? "; those take their defaults, the rest is kept"
                                          : "; what the game knows of it is kept";
     fw::Log::Warning("Saved settings in " + where + ": " + Join(read.problems) + used +
-                     (aside ? "; the old copy is kept as " + kept : "; the old copy stays (" + error + ")"));
-    if (aside) Write_Now();
+                     (replaced ? "; the old copy is kept as " + kept
+                               : "; the old copy stays as it was and nothing is written over it (" + error + ")"));
 }
 
 void Temp_Data::Save_Now() {
     if (owner_ && !(Values() == written_)) Write_Now();
 }
 
-void Temp_Data::Write_Now() {
+bool Temp_Data::Store(std::string& kept, std::string& error) {
     Saved_Values now = Values();
     written_ = changed_ = now;
     settled_ = 0;
     fw::DeviceStorage* storage = fw::GetDeviceStorage();
-    if (!storage) return;
-    std::string error;
-    if (storage->Write(Document, Write_Saved(now), error)) {
+    if (!storage) return true;
+    bool ok = keepOld_ ? storage->ReplaceKeepingOld(Document, Write_Saved(now), kept, error)
+                       : storage->Write(Document, Write_Saved(now), error);
+    if (ok) keepOld_ = false;
+    return ok;
+}
+
+void Temp_Data::Write_Now() {
+    std::string kept, error;
+    if (Store(kept, error)) {
         writeWarned_ = false;
         return;
     }
     // Once is enough: the game plays on, and later changes try again quietly.
     if (!writeWarned_)
-        fw::Log::Warning("Cannot save settings in " + storage->Where(Document) + " (" + error +
+        fw::Log::Warning("Cannot save settings in " + fw::GetDeviceStorage()->Where(Document) + " (" + error +
                          "); they last until the game closes");
     writeWarned_ = true;
 }

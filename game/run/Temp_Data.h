@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "game/bird/PlayerTypes.h"
 #include "game/core/SigleManger.h"
@@ -61,10 +62,13 @@ class Temp_Data : public SigleManger_Mono<Temp_Data> {
   private:
     void Load();
     void Write_Now();
+    // Writes the values; false with the reason when the device refused (nothing then changed there).
+    bool Store(std::string& kept, std::string& error);
 
     bool owner_ = false;    // the instance that read the device's copy, and so the one that writes it
     Saved_Values written_;  // what the device holds, as far as the game knows
     Saved_Values changed_;  // the values as they were when last seen changing
     float settled_ = 0;     // real seconds they have stayed so
     bool writeWarned_ = false;
+    bool keepOld_ = false;  // the device's copy could not be used: it is kept aside before the first write over it
 };

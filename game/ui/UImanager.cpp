@@ -9,6 +9,7 @@
 #include "game/run/Game_Manager.h"
 #include "game/run/Temp_Data.h"
 #include "game/ui/EndPanel.h"
+#include "game/ui/ReadyPanel.h"
 #include "game/core/Shown.h"
 #include "game/ui/MenuPanels.h"
 #include "game/ui/Texts.h"
@@ -143,9 +144,12 @@ void GamePlayPanel::OnFirstFrame() {
 }
 
 void GamePlayPanel::OnFrame() {
-    // A player who leaves the window (or the page) comes back to a paused run.
-    if (fw::Input::FocusEvent() < 0 && SettingPanel && !SettingPanel->ActiveSelf()) SettingPanel->SetActive(true);
     auto* g = Game_Manager::Instance.Get();
+    // A player who leaves the window (or the page) comes back to a paused run. The loadout panel, where nothing
+    // moves yet, is left as it was: the pause panel would open behind it and hold the time still.
+    bool choosing = g && g->read_panel && g->read_panel->Owner().ActiveInHierarchy();
+    if (fw::Input::FocusEvent() < 0 && !choosing && SettingPanel && !SettingPanel->ActiveSelf())
+        SettingPanel->SetActive(true);
     if (!g || !progressRect || !iconRect) return;
     if (g->Max_Length <= 0) return;
     float t = fw::Clamp01(g->Cur_Fly_Length / g->Max_Length);

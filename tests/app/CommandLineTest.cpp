@@ -200,6 +200,10 @@ TEST(CommandLine, EveryOptionTakesItsBoundsAndRefusesBeyond) {
         {{"--loadout", "wooden,catapult"}, "--loadout: "},
         {{"--record", "run.txt"}, nullptr, [](const O& o) { return o.record == "run.txt"; }},
         {{"--record"}, "--record needs a file name"},
+        {{"--record", ""}, "--record needs a file name, not an empty one"},
+        // A replay plays at 1/60 s: a run recorded at another frame time would go another way.
+        {{"--record", "r.txt", "--headless", "--frame-time", "0.01"}, "it does not go with --frame-time"},
+        {{"--replay", ""}, "--replay needs a file name, not an empty one"},
         {{"--replay", "run.txt"}, nullptr, [](const O& o) { return o.replay == "run.txt"; }},
         {{"--replay"}, "--replay needs a replay file"},
         {{"--balance", "1"}, nullptr, [](const O& o) { return o.balance == 1; }},

@@ -185,6 +185,9 @@ TEST(Replay, AFileFromAnotherVersionOrMalformedIsRefusedWithOneLine) {
          "line 6: frame 3 comes after frame 9"},
         {head + "loadout feathered gadget-hat catapult\n", "line 4: 'catapult' is no part of a loadout"},
         {head + "loadout feathered gadget-hat slingshot\n9 flap\n", "line 5: expected"},
+        {head + "loadout feathered gadget-hat slingshot\n5184001 end\n", "line 5: expected '<frame> end' with a frame"},
+        {head + "loadout feathered gadget-hat \x1b[31m" + std::string(5000, 'x') + "\n",
+         "line 4: '\\x1b[31mxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is no part of a loadout"},
     };
     for (const Case& c : cases) {
         e2e::Write(rec, c.text);
@@ -197,6 +200,19 @@ TEST(Replay, AFileFromAnotherVersionOrMalformedIsRefusedWithOneLine) {
     std::string said;
     EXPECT_EQ(e2e::Run("--headless --replay " + e2e::Temp("none.replay"), &said), 2);
     EXPECT_NE(said.find("cannot read the replay"), std::string::npos) << said;
+
+    // A name with a line end in it is named on the one line, escaped.
+    std::string odd = e2e::Temp("two\nlines.replay");
+    e2e::Write(odd, head);
+    EXPECT_EQ(e2e::Run("--headless --replay '" + odd + "'", &said), 2);
+    EXPECT_NE(said.find("two\\x0alines.replay line 4: the header ends"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    std::remove(odd.c_str());
+
+    // An editor's byte-order mark is skipped, as in a script.
+    e2e::Write(rec, "\xEF\xBB\xBF" + head + "loadout feathered gadget-hat slingshot\n30 end\n");
+    EXPECT_EQ(e2e::Run("--headless --replay " + rec, &said), 0) << said;
+    std::remove(rec.c_str());
 }
 
 TEST(Balance, TheReportCountsItsRunsAndDrawsWhereTheyEnd) {

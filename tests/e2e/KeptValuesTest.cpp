@@ -5,6 +5,7 @@
 #include "Headless.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -95,6 +96,15 @@ TEST(KeptValues, AMissingOrBadFileStartsWithTheDefaultsAndSaysSo) {
     EXPECT_EQ(e2e::ReadAll(save.path + ".bad"), "{\"version\": 1, \"shooter_id\": 7, \"bgm_volum\": 0.25");
     // The repaired copy reads cleanly the next time.
     EXPECT_EQ(Warnings(e2e::RunTo("", 5, save.Options())), "");
+}
+
+TEST(KeptValues, ASaveThatIsNotAFileIsNeitherReadNorReplaced) {
+    // An endless device would be read until memory ran out; renaming over it would replace it.
+    std::string said;
+    EXPECT_EQ(e2e::Run("--headless --frames 5 --save /dev/zero", &said), 0) << said;
+    EXPECT_NE(said.find("Saved settings in /dev/zero could not be read (/dev/zero is not a file)"), std::string::npos)
+        << said;
+    EXPECT_FALSE(std::filesystem::is_regular_file("/dev/zero"));
 }
 
 TEST(KeptValues, TheFirstRunHintShowsEachLaunchersGestureUntilThePlayerMakesIt) {

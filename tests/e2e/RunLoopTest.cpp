@@ -97,3 +97,30 @@ TEST(RunLoop, MenuToLoadoutToLaunchToFailAndBackToTheSameLoadout) {
     EXPECT_EQ(back["loadout"]["skin"], "木身");
     EXPECT_EQ(back["end_panel"]["shown"], false);
 }
+
+TEST(RunLoop, LeavingTheGameAtTheLoadoutPausesNothingAndInFlightPausesTheRun) {
+    // The pause panel would open behind the loadout panel and hold the time still with no way out.
+    const std::string play =
+        "5 click Button_Start\n"
+        "15 focus-lost\n"
+        "16 focus-gained\n"
+        "30 click Button_Complite_Read\n"
+        "60 pointer-down -1.2 -2.57 world\n"
+        "66 pointer-move -1.8 -3.2 world\n"
+        "72 pointer-move -2.3 -3.7 world\n"
+        "75 pointer-up -2.3 -3.7 world\n"
+        "100 focus-lost\n"
+        "101 focus-gained\n";
+    auto paused = [](const nlohmann::json& j) {
+        bool panel = false;
+        for (auto& p : j["ui"]) panel = panel || p["name"] == "SettingPanel";
+        return panel && j["time_scale"] == 0;
+    };
+    auto loadout = RunTo(play, 25);
+    ASSERT_FALSE(loadout.is_null());
+    EXPECT_EQ(loadout["run"]["phase"], "loadout");
+    EXPECT_FALSE(paused(loadout)) << loadout["ui"].dump();
+    auto flying = RunTo(play, 110);
+    EXPECT_EQ(flying["launcher"]["thrown"], true);
+    EXPECT_TRUE(paused(flying)) << flying["ui"].dump();
+}

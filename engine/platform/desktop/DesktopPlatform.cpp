@@ -11,6 +11,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Log.h"
+#include "engine/scene/Text.h"
 #include "engine/scene/World.h"
 
 namespace fw {
@@ -226,7 +227,7 @@ class DesktopPlatform final : public Platform {
             return false;
         }
         if (!WritePng(path, rgba, w, h)) {
-            error = "cannot write " + path;
+            error = "cannot write " + Excerpt(path, 200);
             return false;
         }
         return true;

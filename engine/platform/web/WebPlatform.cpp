@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Log.h"
+#include "engine/scene/Text.h"
 #include "engine/scene/World.h"
 
 namespace fw {
@@ -193,14 +194,12 @@ class WebPlatform final : public Platform {
     // Reasons the page holds the game still (hidden, turned to portrait): no frame runs while any holds, and
     // the game hears of it as of a lost focus, so a run comes back paused.
     void SetHeld(int reasons) {
-        bool was = held_ != 0;
+        bool was = Held();
         held_ = reasons;
-        if (was == (held_ != 0)) return;
-        Input::FocusChanged(!held_);
-        // No animation frames run while held; the first one back is an ordinary frame, not a catch-up.
-        if (held_) pacer_.Pause();
+        HoldChanged(was);
     }
-    bool Held() const { return held_ != 0; }
+    // A lost drawing context holds the game too: nobody could see a run go on, and it comes back paused.
+    bool Held() const { return held_ != 0 || lost_; }
 
     bool PumpEvents(World&) override {
         // The page delivers events through the callbacks between frames; only the canvas size is polled.
@@ -221,7 +220,7 @@ class WebPlatform final : public Platform {
             return false;
         }
         if (!WritePng(path, rgba, w, h)) {
-            error = "cannot write " + path;
+            error = "cannot write " + Excerpt(path, 200);
             return false;
         }
         return true;
@@ -302,21 +301,34 @@ class WebPlatform final : public Platform {
         return {float((x - r[0]) * sx), float(height_ - (y - r[1]) * sy)};
     }
 
-    void RegisterEvents() {
+    void HoldChanged(bool was) {
+        if (was == Held()) return;
+        Input::FocusChanged(!Held());
+        // No animation frames run while held; the first one back is an ordinary frame, not a catch-up.
+        if (Held()) pacer_.Pause();
+    }
+
+    // The canvas's own handlers; a context's end removes every handler of its canvas, so they are made again
+    // with a new context.
+    void RegisterCanvasEvents() {
         emscripten_set_mousedown_callback(kCanvas, this, true, &OnMouse);
-        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &OnMouse);  // let go anywhere
-        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &OnMouse);
         emscripten_set_touchstart_callback(kCanvas, this, true, &OnTouch);
         emscripten_set_touchmove_callback(kCanvas, this, true, &OnTouch);
         emscripten_set_touchend_callback(kCanvas, this, true, &OnTouch);
         emscripten_set_touchcancel_callback(kCanvas, this, true, &OnTouch);
+        emscripten_set_webglcontextlost_callback(kCanvas, this, true, &OnContextLost);
+        emscripten_set_webglcontextrestored_callback(kCanvas, this, true, &OnContextRestored);
+    }
+
+    void RegisterEvents() {
+        RegisterCanvasEvents();
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &OnMouse);  // let go anywhere
+        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &OnMouse);
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &OnKey);
         emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &OnKey);
         emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &OnFocus);
         emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &OnFocus);
         emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &OnFullscreen);
-        emscripten_set_webglcontextlost_callback(kCanvas, this, true, &OnContextLost);
-        emscripten_set_webglcontextrestored_callback(kCanvas, this, true, &OnContextRestored);
     }
 
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
@@ -362,7 +374,9 @@ class WebPlatform final : public Platform {
         if (type == EMSCRIPTEN_EVENT_TOUCHEND) p->FirstTap();
         // iPhones start sound only from a touch's end; others from its start.
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHEND) UserGesture();
-        return true;  // no scrolling, zooming or mouse events made up from the touch
+        // The page shell keeps the touch from scrolling, zooming or making up mouse events, where the browser
+        // still lets it (a touch it has taken cannot be prevented, and asking logs an error).
+        return false;
     }
 
     static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
@@ -402,7 +416,10 @@ class WebPlatform final : public Platform {
     }
 
     static EM_BOOL OnContextLost(int, const void*, void* self) {
-        static_cast<WebPlatform*>(self)->lost_ = true;
+        auto* p = static_cast<WebPlatform*>(self);
+        bool was = p->Held();
+        p->lost_ = true;
+        p->HoldChanged(was);
         Log::Warning("The WebGL context was lost; waiting for it to come back");
         return true;  // without this the browser never restores it
     }
@@ -412,12 +429,15 @@ class WebPlatform final : public Platform {
         // The old context's objects are gone: make a new context and let the renderer upload everything again.
         if (p->context_) emscripten_webgl_destroy_context(p->context_);
         p->context_ = 0;
+        p->RegisterCanvasEvents();
         std::string error;
         if (!p->CreateContext(error)) {
             Log::Error("The WebGL context could not be made again: " + error);
             return true;
         }
+        bool was = p->Held();
         p->lost_ = false;
+        p->HoldChanged(was);
         if (p->renderer_) p->renderer_->ContextRestored();
         fw_textures_lost();  // what was painted straight into textures is painted again
         Log::Info("The WebGL context is back");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/platform/Accessibility.h"
+#include "engine/scene/Text.h"
 
 namespace fw {
 
@@ -30,19 +31,17 @@ EM_JS(void, fw_storage_copy, (const char* key, char* out, int size), {
     stringToUTF8(v === null ? String() : v, out, size);
 });
 
-// 1, or 0 with the browser's reason in `why`. With `from` set, moves that item to `key` instead of writing text.
-EM_JS(int, fw_storage_set, (const char* key, const char* text, const char* from, char* why, int whySize), {
+// 1, or 0 with the browser's reason in `why`. With `kept` set, the item's old value is first copied there: a full
+// storage then refuses that copy and the old value stays where it was.
+EM_JS(int, fw_storage_set, (const char* key, const char* text, const char* kept, char* why, int whySize), {
     try {
         var s = window.localStorage;
-        if (from) {
-            var v = s.getItem(UTF8ToString(from));
-            if (v !== null) {
-                s.setItem(UTF8ToString(key), v);
-                s.removeItem(UTF8ToString(from));
-            }
-        } else {
-            s.setItem(UTF8ToString(key), UTF8ToString(text));
+        var k = UTF8ToString(key);
+        if (kept) {
+            var old = s.getItem(k);
+            if (old !== null) s.setItem(UTF8ToString(kept), old);
         }
+        s.setItem(k, UTF8ToString(text));
         return 1;
     } catch (e) {
         stringToUTF8(String(e && e.message ? e.message : e), why, whySize);
@@ -68,6 +67,8 @@ class WebStorage final : public DeviceStorage {
         int n = fw_storage_length(key.c_str());
         if (n == -1) return {};
         if (n < 0) return {Found::Unreadable, {}, "this page may not use the browser's local storage"};
+        if (size_t(n) > kMaxDocumentBytes)
+            return {Found::Unreadable, {}, key + " is larger than " + std::to_string(kMaxDocumentBytes >> 20) + " MB"};
         std::vector<char> buf(size_t(n) + 1);
         fw_storage_copy(key.c_str(), buf.data(), n + 1);
         return {Found::Yes, std::string(buf.data(), size_t(n)), {}};
@@ -78,10 +79,11 @@ class WebStorage final : public DeviceStorage {
         return Set(key.c_str(), body.c_str(), nullptr, error);
     }
 
-    bool SetAside(std::string_view name, std::string& kept, std::string& error) override {
-        std::string from = Key(name);
-        kept = from + ".bad";
-        return Set(kept.c_str(), "", from.c_str(), error);
+    bool ReplaceKeepingOld(std::string_view name, std::string_view text, std::string& kept,
+                           std::string& error) override {
+        std::string key = Key(name), body(text);
+        kept = key + ".bad";
+        return Set(key.c_str(), body.c_str(), kept.c_str(), error);
     }
 
     std::string Where(std::string_view name) const override {
@@ -91,10 +93,10 @@ class WebStorage final : public DeviceStorage {
   private:
     std::string Key(std::string_view name) const { return prefix_ + std::string(name); }
 
-    static bool Set(const char* key, const char* text, const char* from, std::string& error) {
+    static bool Set(const char* key, const char* text, const char* kept, std::string& error) {
         char why[256] = {0};
-        if (fw_storage_set(key, text, from, why, int(sizeof why))) return true;
-        error = std::string("the browser's local storage refused it: ") + why;
+        if (fw_storage_set(key, text, kept, why, int(sizeof why))) return true;
+        error = "the browser's local storage refused it: " + Excerpt(why, 120);
         return false;
     }
 

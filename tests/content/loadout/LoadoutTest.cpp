@@ -33,6 +33,9 @@ TEST(Loadout, AMistakeSaysWhatAndChangesNothing) {
         {{"slingshot", "crossbow"}, false, "two launchers"},
         {{"wooden", "slingshot"}, true, "needs a hat"},
         {{"gadget-hat", "slingshot"}, true, "needs a body"},
+        // A long or hostile word is quoted short and printable, wherever it came from.
+        {{std::string(5000, 'w')}, false, "'wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww...' is no part"},
+        {{"\x1b]0;owned\x07"}, false, "'\\x1b]0;owned\\x07' is no part"},
     };
     for (const Case& c : cases) {
         Loadout l;
@@ -40,6 +43,7 @@ TEST(Loadout, AMistakeSaysWhatAndChangesNothing) {
         std::string error;
         EXPECT_FALSE(ParseLoadout(c.words, c.whole, l, error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_LT(error.size(), 200u);
         EXPECT_EQ(l.launcher, 2);
     }
 }

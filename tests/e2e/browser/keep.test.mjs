@@ -84,6 +84,52 @@ test('a bad copy in local storage is kept aside and replaced by a good one', asy
   assert.equal(JSON.parse(now).version, 1);
 });
 
+test('a field nested ten thousand deep is named in short, and the rest of the copy is kept', async () => {
+  const deep = '['.repeat(10000) + ']'.repeat(10000);
+  await page.evaluate(([k, d]) => localStorage.setItem(k, `{"version": 1, "shooter_id": 2, "bgm_volum": ${d}}`), [key, deep]);
+  await open(() => page.reload());
+  const s = await state();
+  assert.equal(s.save.shooter_id, 2);
+  assert.ok(warnings(s).some((w) => w.includes('bgm_volum is not a number ([[[[[[[[[[[[[[[[[[[[[[[[...)')),
+    JSON.stringify(warnings(s)).slice(0, 500));
+  const [now, bad] = await kept();
+  assert.equal(bad.length, 20000 + 46);
+  assert.equal(JSON.parse(now).shooter_id, 2);
+});
+
+test('with local storage full, a copy that cannot be kept aside is never written over', async () => {
+  const newer = '{"version": 2, "skin": 1, "shooter_id": 2, "ghosts": ["a newer game\'s"]}';
+  await page.evaluate(([k, text]) => {
+    localStorage.clear();
+    localStorage.setItem(k, text);
+    // Filled to the last few bytes, as a phone's storage may be.
+    for (let size = 1 << 20, i = 0; size >= 8; ) {
+      try {
+        localStorage.setItem('junk' + i++, 'x'.repeat(size));
+      } catch (e) {
+        size >>= 1;
+      }
+    }
+  }, [key, newer]);
+  await open(() => page.reload());
+  const s = await state();
+  assert.equal(s.save.shooter_id, 2);
+  assert.ok(warnings(s).some((w) => w.includes('the old copy stays as it was and nothing is written over it')),
+    JSON.stringify(warnings(s)));
+  // The player's change lasts in play but does not replace the newer game's copy.
+  await tap('Button_Down_发射台');
+  await page.waitForFunction(() => window.featherway.state().loadout.launcher === 1, null, { timeout: 10000 });
+  await tap('Button_Complite_Read');
+  await page.waitForFunction(() => window.featherway.state().launcher?.kind === 'crossbow', null, { timeout: 10000 });
+  assert.deepEqual(await kept(), [newer, null]);
+  // With room again, the next start keeps the old copy beside the new one.
+  await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('junk')).forEach((k) => localStorage.removeItem(k)));
+  await open(() => page.reload());
+  const [now, bad] = await kept();
+  assert.equal(bad, newer);
+  assert.equal(JSON.parse(now).shooter_id, 2);
+});
+
 test("the browser's reduced-motion setting calms the game", async () => {
   assert.equal((await state()).save.reduced_motion_in_play, false);
   await page.emulateMedia({ reducedMotion: 'reduce' });

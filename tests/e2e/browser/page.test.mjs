@@ -168,7 +168,8 @@ test('a lost WebGL context comes back and the game draws on', async () => {
     window.loseContext = gl.getExtension('WEBGL_lose_context');
     window.loseContext.loseContext();
   });
-  await page.waitForTimeout(200);
+  await page.waitForFunction(
+    () => window.featherway.state().log.some((l) => l.text.startsWith('The WebGL context was lost')), null, { timeout: 10000 });
   await page.evaluate(() => window.loseContext.restoreContext());
   await page.waitForFunction(
     () => window.featherway.state().log.some((l) => l.text === 'The WebGL context is back'), null, { timeout: 10000 });

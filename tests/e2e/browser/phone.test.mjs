@@ -438,6 +438,109 @@ test('the page hidden holds the game and its sound; shown again, the run waits b
   await page.context().close();
 });
 
+// How many times the game has logged a line that starts so (a line that came again straight after itself is one
+// line with its count).
+function logged(page, start) {
+  return page.evaluate((t) => window.featherway.state().log.filter((l) => l.text.startsWith(t))
+    .reduce((n, l) => n + (l.count || 1), 0), start);
+}
+async function loggedAgain(page, start, before) {
+  await page.waitForFunction(([t, n]) => window.featherway.state().log.filter((l) => l.text.startsWith(t))
+    .reduce((m, l) => m + (l.count || 1), 0) > n, [start, before], { timeout: 10000 });
+}
+
+// The GPU drops the page's context (as a phone does to a page in the background) and gives it back; the game
+// repaints its art and draws on.
+async function loseTheGpu(page) {
+  const lost = await logged(page, 'The WebGL context was lost');
+  const back = await logged(page, 'The WebGL context is back');
+  await page.evaluate(() => {
+    window.gpu = document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
+    window.gpu.loseContext();
+  });
+  await loggedAgain(page, 'The WebGL context was lost', lost);
+  await page.evaluate(() => window.gpu.restoreContext());
+  await loggedAgain(page, 'The WebGL context is back', back);
+  await settled(page);
+  await frames(page, 3);
+}
+
+const paused = (s) => s.time_scale === 0 && s.ui.some((p) => p.name === 'SettingPanel');
+
+test('a lost GPU, again and again and in any state, leaves taps, drawing and sound working; a run comes back paused', async () => {
+  const page = await phone();
+  const consoleErrors = [];
+  page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
+  await start(page);
+  await settled(page);
+  // At the menu, twice: the start button still hears the tap.
+  await loseTheGpu(page);
+  await loseTheGpu(page);
+  await tap(page, 'Button_Start');
+  await page.waitForFunction(() => window.featherway.state().scene === 'Test_Game', null, { timeout: 20000 });
+  await settled(page);
+  // Choosing the loadout, where nothing moves yet, the panel answers at once.
+  await loseTheGpu(page);
+  assert.ok(!paused(await state(page)));
+  await tap(page, 'Button_Complite_Read');
+  await page.waitForFunction(() => !!window.featherway.state().launcher, null, { timeout: 20000 });
+  // In flight the run waits behind the settings panel, whose button goes on with it.
+  await throwIt(page);
+  await loseTheGpu(page);
+  const flying = await state(page);
+  assert.ok(paused(flying), `${flying.time_scale} ${JSON.stringify(flying.ui)}`);
+  await tap(page, 'Button_返回游戏');
+  await page.waitForFunction(() => window.featherway.state().time_scale === 1, null, { timeout: 10000 });
+  // Paused by the player: still paused after two losses, and the panel's button still answers.
+  await tap(page, 'ButtonSetting');
+  await page.waitForFunction(() => window.featherway.state().time_scale === 0, null, { timeout: 10000 });
+  await loseTheGpu(page);
+  await loseTheGpu(page);
+  assert.ok(paused(await state(page)));
+  await tap(page, 'Button_返回游戏');
+  await page.waitForFunction(() => window.featherway.state().time_scale === 1, null, { timeout: 10000 });
+  // The art is drawn again and the sound plays on.
+  const picture = await page.screenshot({ path: join(shots, 'run-after-lost-gpu-844x390.png') });
+  assert.ok(picture.length > 20000, 'the screenshot is a blank page');
+  await page.waitForFunction(() => typeof AL !== 'undefined' && AL.currentCtx &&
+                                   AL.currentCtx.audioCtx.state === 'running', null, { timeout: 10000 });
+  assert.deepEqual(page.errors, []);
+  assert.deepEqual(consoleErrors, []);
+  await page.context().close();
+});
+
+test('a network that drops as the sound worker asks for its script leaves the game silent only a moment', async () => {
+  // The page's own copy of the script comes; the worker's requests for it fail until it has said it asks again.
+  let asked = 0;
+  host.drop = (path) => path === 'featherway.js' && ++asked >= 2;
+  try {
+    const page = await phone();
+    await start(page);
+    await page.waitForFunction(() => window.featherway.soundRetries >= 1, null, { timeout: 60000 });
+    host.drop = null;
+    await page.waitForFunction(() => window.featherway.sounds >= 25, null, { timeout: 60000 });
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  } finally {
+    host.drop = null;
+  }
+});
+
+test('a cancelled touch is let go without a console error', async () => {
+  const page = await phone();
+  const consoleLines = [];
+  page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
+  await start(page, '?scene=Test_Game');
+  const before = (await state(page)).pointer.presses;
+  await touch(page, 'touchStart', [{ x: 400, y: 200 }]);
+  await page.waitForFunction(() => window.featherway.state().pointer.held, null, { timeout: 10000 });
+  await touch(page, 'touchCancel', []);
+  await page.waitForFunction(() => !window.featherway.state().pointer.held, null, { timeout: 10000 });
+  assert.equal((await state(page)).pointer.presses, before + 1);
+  assert.deepEqual(consoleLines.filter((l) => l.startsWith('error') || /cancel/i.test(l)), []);
+  await page.context().close();
+});
+
 test('the first tap goes full screen, leaving it pauses the run, and the settings switch brings it back', async () => {
   const page = await phone();
   await start(page, '?scene=Test_Game');

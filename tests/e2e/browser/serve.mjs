@@ -19,7 +19,8 @@ const types = {
 
 // Serves `dir` on 127.0.0.1 (a secure context for service workers). `served` collects {path, bytes, encoding,
 // status} of every response; `offline` (set on the returned object) makes every request fail as a dropped
-// network would; `dir` may be changed to publish another build at the same address.
+// network would, and `drop(path)`, where set and true, one request; `dir` may be changed to publish another build
+// at the same address.
 export async function serveBuild(dir, port = 0) {
   const served = [];
   const host = { served, offline: false, url: '', close: null, dir: resolve(dir) };
@@ -32,6 +33,7 @@ export async function serveBuild(dir, port = 0) {
     } catch {
       return res.writeHead(400).end();
     }
+    if (host.drop && host.drop(path)) return req.socket.destroy();
     const file = join(site, path || 'index.html');
     if (file !== site && !file.startsWith(site + '/')) return res.writeHead(403).end();
     try {

@@ -77,9 +77,10 @@ TEST(Replay, ReadsTheHeaderTheInputAndTheEnd) {
 
 TEST(Replay, EveryLineEndReadsAlikeAndKeepsTheFilesLineNumbers) {
     std::string lf = Header() + "scene Test_Game\n25 pointer-down 640 200\n47 key-down space\n3000 end\n";
-    for (const char* end : {"\r\n", "\r"}) {
-        std::string text;
-        for (char c : lf) text += c == '\n' ? std::string(end) : std::string(1, c);
+    // An editor's byte-order mark before the first line is skipped, as in a script.
+    for (const char* end : {"\r\n", "\r", "\xEF\xBB\xBF"}) {
+        std::string text = end[0] == '\r' ? "" : end;
+        for (char c : lf) text += c == '\n' && end[0] == '\r' ? std::string(end) : std::string(1, c);
         Replay r;
         std::string error;
         ASSERT_TRUE(Read(text, r, error)) << error;
@@ -117,6 +118,13 @@ TEST(Replay, AFileThatCannotBePlayedIsRefusedWithItsLineNamed) {
         {h + "screen 63 720\n", "line 6: expected 'screen <width> <height>' in pixels, 64 to 16384"},
         {h + "0 key-down space\nseed 4\n", "line 7: the header's 'seed' line comes after the input"},
         {h + "0 key-down space\n100 end\n101 key-up space\n", "line 8: input after the end line (line 7)"},
+        // A run lasts at most 24 hours at 60 frames a second: a longer end would never stop.
+        {h + "0 key-down space\n5184001 end\n", "line 7: expected '<frame> end' with a frame count from 0 to 5184000"},
+        {h + "99999999999 end\n", "not '99999999999'"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "featherway-replay 1\n",
+         "(read '\\xef\\xbb\\xbf"
+         "featherway-replay 1')"},
     };
     for (const Case& c : cases) {
         Replay r;
@@ -134,6 +142,13 @@ TEST(Replay, AFileThatCannotBePlayedIsRefusedWithItsLineNamed) {
         EXPECT_TRUE(Read(h + screen, r, error)) << error;
         EXPECT_EQ(r.header.screenWidth, screen[7] == '1' ? 16384 : 64);
     }
+}
+
+TEST(Replay, TheLongestRunEndsAtItsLastFrame) {
+    Replay r;
+    std::string error;
+    ASSERT_TRUE(Read(Header() + "5183999 key-down space\n5184000 end\n", r, error)) << error;
+    EXPECT_EQ(*r.endFrame, 5184000);
 }
 
 TEST(Replay, AMessageQuotesAShortExcerptOfAHugeBadLine) {

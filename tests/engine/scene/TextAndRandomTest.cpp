@@ -116,6 +116,11 @@ TEST(Text, AnExcerptOfOutsideTextIsShortAndPrintable) {
         {"bad \xff\xfe bytes", "bad \\xff\\xfe bytes"},
         {"overlong \xc0\xaf, surrogate \xed\xa0\x80", "overlong \\xc0\\xaf, surrogate \\xed\\xa0\\x80"},
         {"cut \xe8\xbf", "cut \\xe8\\xbf"},  // a sequence the end of the text cuts short
+        // A terminal's escape in its C1 form, a line separator, a direction override and the byte-order mark.
+        {"csi \xc2\x9b"
+         "2J, \xe2\x80\xa8line, \xe2\x80\xaeleft, \xef\xbb\xbf"
+         "mark, \xc2\xa0nbsp",
+         "csi \\xc2\\x9b2J, \\xe2\\x80\\xa8line, \\xe2\\x80\\xaeleft, \\xef\\xbb\\xbfmark, \xc2\xa0nbsp"},
         {std::string(39, 'a') + "返回", std::string(39, 'a') + "返..."},
         {"", ""},
     };

@@ -91,7 +91,7 @@ TEST(Temp_Data, ABadSavedCopyGivesOneWarningTheDefaultsForWhatIsBadAndIsKeptBesi
              v.developer = false;
          }),
          ": skin is not a whole number (wood); bgm_volum is not a number (loud); best_score is not a list "
-         "({\"slingshot\":120}); hint_seen is not true or false (yes); language is not \"zh\" or \"en\" (fr); "
+         "({...}); hint_seen is not true or false (yes); language is not \"zh\" or \"en\" (fr); "
          "developer is not true or false (1); those take their defaults, the rest is kept"},
         {"out of range",
          R"({"version": 1, "skin": 1, "weapon": 1, "shooter_id": -3, "bgm_volum": 7, "sfx_volum": 0.6,
@@ -161,6 +161,67 @@ TEST(Temp_Data, ABadSavedCopyGivesOneWarningTheDefaultsForWhatIsBadAndIsKeptBesi
     }
 }
 
+TEST(Temp_Data, ACopyThatCannotBeKeptAsideIsNeverWrittenOver) {
+    // A newer game's copy, one bad field, and one too large to read: where the old copy cannot be kept beside
+    // (a blocked name, a full disk), it stays as it was, through the player's later changes too.
+    std::string newer = R"({"version": 2, "skin": 1, "weapon": 1, "shooter_id": 2, "bgm_volum": 0.3, "sfx_volum": 0.6,
+ "best_score": [120, 45.5, 0], "hint_seen": true, "reduced_motion": true, "ghosts": [1, 2, 3]})";
+    std::string oneBad = std::string(kGood).replace(std::string(kGood).find("0.6"), 3, "\"loud\"");
+    std::string large = std::string(kGood) + std::string(fw::kMaxDocumentBytes, ' ');
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* blocked;  // a folder where a copy would go
+        const char* warning;
+    } cases[] = {
+        {"newer, kept copy blocked", newer, "save.json.bad",
+         "the old copy stays as it was and nothing is written over it"},
+        {"one bad field, disk full", oneBad, "save.json.tmp",
+         "the old copy stays as it was and nothing is written over it"},
+        {"too large, kept copy blocked", large, "save.json.bad", "is larger than 1 MB): starting with the defaults"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gt::Fresh();
+        std::string folder = Scratch("not_kept"), path = folder + "/save.json";
+        std::ofstream(path, std::ios::binary) << c.file;
+        fs::create_directories(folder + "/" + c.blocked + "/inside");
+        Installed storage(fw::CreateFolderStorage(folder));
+        fw::World w;
+        Temp_Data& t = Create(w);
+        std::vector<std::string> warnings = Warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        t.shooter_id = 1;
+        t.bgm_volum = 0.55f;
+        gt::Frames(w, 30, 1.0f / 60);
+        EXPECT_EQ(ReadAll(path), c.file);
+        EXPECT_LE(Warnings().size(), 2u);
+
+        // Once the way is clear, the next change keeps the old copy beside the new one.
+        fs::remove_all(folder + "/" + c.blocked);
+        t.shooter_id = 2;
+        gt::Frames(w, 2, 1.0f / 60);
+        EXPECT_EQ(ReadAll(path + ".bad"), c.file);
+        EXPECT_EQ(Read_Saved(ReadAll(path)).values.shooter_id, 2);
+    }
+}
+
+TEST(Temp_Data, AFieldNestedDeepIsNamedInShortAndTheRestIsKept) {
+    // Serialised whole for the warning, a list a hundred thousand deep would overflow the stack at every start.
+    const size_t depth = 100000;
+    std::string nested = std::string(depth, '[') + std::string(depth, ']');
+    std::string text = std::string(kGood).replace(std::string(kGood).find("0.3"), 3, nested);
+    Saved_Read r = Read_Saved(text);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0], "bgm_volum is not a number ([[[[[[[[[[[[[[[[[[[[[[[[...)");
+    EXPECT_EQ(r.values, Good([](Saved_Values& v) { v.bgm_volum = 1; }));
+    // Text in a field reaches the log as a short quote, its control characters escaped.
+    Saved_Read junk = Read_Saved(R"({"version": 1, "skin": "\u001b[2J\n)" + std::string(5000, 'x') + R"("})");
+    ASSERT_EQ(junk.problems.size(), 1u);
+    EXPECT_EQ(junk.problems[0], "skin is not a whole number (\\x1b[2J\\x0axxxxxxxxxxxxxxxxxxx...)");
+}
+
 TEST(Temp_Data, AChangeIsWrittenAtOnceAndTheVolumesOnceASliderDragRests) {
     // Counts the writes: a value written every frame would wear a phone's storage for nothing.
     struct Counting : fw::DeviceStorage {
@@ -171,7 +232,10 @@ TEST(Temp_Data, AChangeIsWrittenAtOnceAndTheVolumesOnceASliderDragRests) {
             ++writes;
             return inner->Write(n, text, e);
         }
-        bool SetAside(std::string_view n, std::string& k, std::string& e) override { return inner->SetAside(n, k, e); }
+        bool ReplaceKeepingOld(std::string_view n, std::string_view text, std::string& k, std::string& e) override {
+            ++writes;
+            return inner->ReplaceKeepingOld(n, text, k, e);
+        }
         std::string Where(std::string_view n) const override { return inner->Where(n); }
     };
     auto owned = std::make_unique<Counting>();
