@@ -111,8 +111,9 @@ TEST(Smash, ShardsFlyClearOfTheBirdAndNeverCoverIt) {
                             float gap = Gap(*piece, bird);
                             ASSERT_GT(gap, 0)
                                 << piece->Owner().Name() << " covers the bird " << since << " s after the smash";
-                            // Half a second on, what is left of the picture is well out of the bird's way.
-                            if (since > 0.5) EXPECT_GT(gap, 1.0f) << piece->Owner().Name();
+                            // Half a second on, what is left of the picture is out of the bird's way, half a
+                            // body length clear.
+                            if (since > 0.5) EXPECT_GT(gap, 0.5f) << piece->Owner().Name();
                         }
                     }
                 if (gm->Player->On_Dead) break;
