@@ -107,7 +107,7 @@ bool Runs(std::string_view name, const std::string* v, Options& o, std::string& 
     return Count(name, *v, o.*Field, error);
 }
 
-std::vector<OptionSpec> MakeTable() {
+std::vector<OptionRow> MakeTable() {
     static_assert(fw::kMaxRunFrames == 5'184'000, "the help below names the longest run");
     return {
         {"--help", "-h", "", "", "show this text", Switch<&Options::help>},
@@ -263,14 +263,14 @@ bool CheckTogether(const Options& o, std::string& error) {
 }
 
 // The option's name with what follows it, as --help and the README write it.
-std::string Usage(const OptionSpec& spec) {
-    return spec.value.empty() ? Name(spec.name) : Name(spec.name) + " " + Name(spec.value);
+std::string Usage(const OptionRow& row) {
+    return row.value.empty() ? Name(row.name) : Name(row.name) + " " + Name(row.value);
 }
 
 }  // namespace
 
-const std::vector<OptionSpec>& OptionTable() {
-    static const std::vector<OptionSpec> table = MakeTable();
+const std::vector<OptionRow>& OptionTable() {
+    static const std::vector<OptionRow> table = MakeTable();
     return table;
 }
 
@@ -279,24 +279,23 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     const auto& table = OptionTable();
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto spec = std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) {
-            return a == s.name || (!s.alias.empty() && a == s.alias);
-        });
-        if (spec == table.end()) {
+        auto row = std::find_if(table.begin(), table.end(),
+                                [&](const OptionRow& s) { return a == s.name || (!s.alias.empty() && a == s.alias); });
+        if (row == table.end()) {
             error = "unknown option " + Quote(a) + " (see --help)";
             return std::nullopt;
         }
         const std::string* value = nullptr;
-        if (spec->takes) {
-            if (i + 1 < args.size() && spec->takes(args[i + 1])) value = &args[++i];
-        } else if (!spec->value.empty()) {
+        if (row->takes) {
+            if (i + 1 < args.size() && row->takes(args[i + 1])) value = &args[++i];
+        } else if (!row->value.empty()) {
             if (i + 1 >= args.size()) {
-                error = a + " needs " + Name(spec->needs);
+                error = a + " needs " + Name(row->needs);
                 return std::nullopt;
             }
             value = &args[++i];
         }
-        if (!spec->read(spec->name, value, o, error)) return std::nullopt;
+        if (!row->read(row->name, value, o, error)) return std::nullopt;
     }
     if (!CheckTogether(o, error)) return std::nullopt;
     return o;
@@ -310,10 +309,10 @@ std::string HelpText() {
         "\n"
         "Options:\n";
     const std::string indent(25, ' ');
-    for (const OptionSpec& spec : OptionTable()) {
-        std::string head = "  " + Usage(spec);
+    for (const OptionRow& row : OptionTable()) {
+        std::string head = "  " + Usage(row);
         head += std::string(head.size() < indent.size() ? indent.size() - head.size() : 1, ' ');
-        std::string_view help = spec.help;
+        std::string_view help = row.help;
         for (bool first = true; !help.empty(); first = false) {
             size_t end = help.find('\n');
             text += (first ? head : indent) + Name(help.substr(0, end)) + "\n";
@@ -325,11 +324,11 @@ std::string HelpText() {
 
 std::string OptionsMarkdown() {
     std::string md = "| option | what it does |\n|---|---|\n";
-    for (const OptionSpec& spec : OptionTable()) {
-        std::string help = Name(spec.help);
+    for (const OptionRow& row : OptionTable()) {
+        std::string help = Name(row.help);
         std::replace(help.begin(), help.end(), '\n', ' ');
-        md += "| `" + Usage(spec) + "`" + (spec.alias.empty() ? "" : ", `" + Name(spec.alias) + "`") + " | " + help +
-              " |\n";
+        md +=
+            "| `" + Usage(row) + "`" + (row.alias.empty() ? "" : ", `" + Name(row.alias) + "`") + " | " + help + " |\n";
     }
     return md;
 }

@@ -34,15 +34,15 @@ struct Options {
     int width = 1280;
     int height = 720;
     bool listSounds = false;
-    std::string playSound;  // a clip to play through the sound device, then exit
+    std::string playSound;     // a clip to play through the sound device, then exit
     std::string exportSounds;  // a folder to write every clip into as WAV files, then exit
-    std::string lang;       // --lang zh|en: the language of the game's words, kept as the player's choice
-    std::string save;       // the file that keeps what a player sets (default: the user's data folder; headless: none)
+    std::string lang;          // --lang zh|en: the language of the game's words, kept as the player's choice
+    std::string save;  // the file that keeps what a player sets (default: the user's data folder; headless: none)
 };
 
 // One option of the command line: how it is written, what it takes, what --help says of it and how it reads.
 // Adding an option is adding its row to OptionTable() (and its line to README's table, which a test compares).
-struct OptionSpec {
+struct OptionRow {
     std::string_view name;   // "--seed"
     std::string_view alias;  // another spelling ("-h"), or empty
     std::string_view value;  // what follows it, as --help shows it ("N", "FILE", "[human]"); empty: nothing
@@ -56,7 +56,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order --help lists them.
-const std::vector<OptionSpec>& OptionTable();
+const std::vector<OptionRow>& OptionTable();
 
 // Reads the arguments (without the program name); on a mistake returns nothing and says why in `error`.
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error);

@@ -248,15 +248,15 @@ TEST(CommandLine, EveryOptionTakesItsBoundsAndRefusesBeyond) {
         }
         covered.insert(c.args[0]);
     }
-    for (const app::OptionSpec& spec : app::OptionTable())
-        EXPECT_TRUE(covered.count(std::string(spec.name))) << spec.name << " has no row here";
+    for (const app::OptionRow& row : app::OptionTable())
+        EXPECT_TRUE(covered.count(std::string(row.name))) << row.name << " has no row here";
 }
 
 TEST(CommandLine, HelpAndReadmeListEveryOptionOfTheTable) {
     std::string help = app::HelpText();
-    for (const app::OptionSpec& spec : app::OptionTable()) {
-        std::string line = "  " + std::string(spec.name);
-        EXPECT_NE(help.find(line + " "), std::string::npos) << spec.name;
+    for (const app::OptionRow& row : app::OptionTable()) {
+        std::string line = "  " + std::string(row.name);
+        EXPECT_NE(help.find(line + " "), std::string::npos) << row.name;
     }
     std::string readme = testfiles::ReadAll(FW_SOURCE_ROOT "/README.md");
     const std::string open = "<!-- options -->\n", close = "<!-- /options -->";

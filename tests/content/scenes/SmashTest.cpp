@@ -113,7 +113,9 @@ TEST(Smash, ShardsFlyClearOfTheBirdAndNeverCoverIt) {
                                 << piece->Owner().Name() << " covers the bird " << since << " s after the smash";
                             // Half a second on, what is left of the picture is out of the bird's way, half a
                             // body length clear.
-                            if (since > 0.5) EXPECT_GT(gap, 0.5f) << piece->Owner().Name();
+                            if (since > 0.5) {
+                                EXPECT_GT(gap, 0.5f) << piece->Owner().Name();
+                            }
                         }
                     }
                 if (gm->Player->On_Dead) break;
