@@ -24,6 +24,7 @@
 #include "engine/scene/Text.h"
 #include "engine/ui/UI.h"
 #include "engine/scene/World.h"
+#include "game/run/Run_Course.h"
 
 namespace app {
 
@@ -236,10 +237,13 @@ int Session::Start(const Options& options, std::unique_ptr<fw::Platform> platfor
         seed_ = fw::Random::NextU32() % 1000000000u;
     }
     fw::Random::Seed(seed_);
+    if (!o.daily.empty()) Run_Course::Plan(Course_Plan::Day(*Parse_Course_Date(o.daily)));
+    if (!o.challenge.empty()) Run_Course::Plan(Course_Plan::Friend(*Read_Challenge(o.challenge).challenge));
     world_->SetSceneBuildHook([this](fw::World&, const std::string& name) {
         if (!content::IsRunScene(name)) return;
         uint64_t seed = runs_++ == 0 ? seed_ : fw::Random::NextU32() % 1000000000u;
-        fw::Random::Seed(seed);
+        // The day's course and a friend's challenge fly their own seed.
+        fw::Random::Seed(Run_Course::Begin_Run(seed));
     });
     RegisterDumpSections();
     RegisterScriptHooks();
@@ -337,6 +341,15 @@ int Session::Finish() {
     fw::Input::SetFeedOpen(true);
     if (script_ && script_->Failures() > 0) status_ = 1;
     if (!WriteDump(*world_, options_.dumpState)) status_ = 1;
+    if (options_.printChallenge) {
+        std::string text = content::RunChallengeText();
+        if (text.empty()) {
+            Say("featherway: no run to print a challenge of (the bird was never thrown)");
+            status_ = 1;
+        } else {
+            std::printf("%s\n", text.c_str());
+        }
+    }
     return status_;
 }
 

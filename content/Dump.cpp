@@ -15,6 +15,7 @@
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Collider_Control.h"
 #include "game/run/Game_Manager.h"
+#include "game/run/Run_Course.h"
 #include "game/run/Temp_Data.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/First_Run_Hint.h"
@@ -41,6 +42,14 @@ const char* Phase(const Game_Manager& g) {
     return "launcher_ready";
 }
 
+// Which course the run flies: "own", "daily YYYY-MM-DD" or "challenge".
+std::string Course_Name() {
+    const Course_Plan& p = Run_Course::Planned();
+    return p.kind == Course_Plan::Kind::Daily       ? "daily " + p.date.Text()
+           : p.kind == Course_Plan::Kind::Challenge ? "challenge"
+                                                    : "own";
+}
+
 json Vec(fw::Vec3 v) {
     return json{v.x, v.y, v.z};
 }
@@ -54,7 +63,9 @@ json RunSection(const fw::World&) {
                 {"max_length", g->Max_Length},
                 {"phase", Phase(*g)},
                 {"shown_score", g->LastScore()},
-                {"finale_built", g->On_Spaw_trail}};
+                {"finale_built", g->On_Spaw_trail},
+                {"seed", Run_Course::Seed() ? json(*Run_Course::Seed()) : json(nullptr)},
+                {"course", Course_Name()}};
 }
 
 json BirdSection(const fw::World&) {
@@ -287,6 +298,7 @@ void RegisterDumpSections() {
              std::pair{"sounds", &SoundsSection},
          })
         StateDump::Register(name, section);
+    RegisterCourseDumpSections();
 }
 
 }  // namespace content

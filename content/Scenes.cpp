@@ -123,7 +123,8 @@ void BuildRunScene(fw::World& w, bool flightTest) {
     auto& canvas = AddCanvas(w, "Canvas", 0);
     auto& overlay = AddCanvas(w, "Overlay", 10);
     fw::SceneObject& settings = BuildSettingsPanel(w, overlay, true);
-    BuildHud(w, canvas, settings, &bird);
+    UImanager& hud = BuildHud(w, canvas, settings, &bird);
+    if (!flightTest) BuildGhost(w, hud.GetTransform());
     if (auto* sp = settings.GetComponent<SettingPanel>()) {
         audio->bgm_slider = sp->Slider_BGM;
         audio->sxf_slider = sp->Slider_VFX;

@@ -105,8 +105,9 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
         &UILabel(w, card.GetTransform(), "TextScore", "0", 120, kCentre, {700, 150}, {0, 55}, palette::Gold, 7);
     BuildBestLine(w, card.GetTransform(), ep);
     auto& button =
-        UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 110}, {420, kFingerPixels});
+        UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {-195, 110}, {360, kFingerPixels});
     ep.btn = &button;
+    BuildChallengeLine(w, card.GetTransform(), ep);
     // Under the button, quiet: the course's seed, which a player may pass on.
     ep.TextSeed = &UILabel(w, card.GetTransform(), "TextSeed", "", 30, {0.5f, 0}, {600, 44}, {0, 38},
                            fw::Color::Hex(0x3d2438, 0.6f), 0);
@@ -307,12 +308,14 @@ void BuildMainMenu(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPa
     auto& bestText = UILabel(w, best.GetTransform(), "Text_Best", "", 48, kCentre, {380, 80}, {40, 0}, palette::Ink, 0);
     menu.Text_Best = &bestText;
     menu.Button_Start =
-        &UIWideButton(w, root.GetTransform(), "Button_Start", "开始游戏", kCentre, {0, -60}, {480, 136});
+        &UIWideButton(w, root.GetTransform(), "Button_Start", "开始游戏", kCentre, {-270, -60}, {480, 136});
+    BuildDailyEntry(w, root.GetTransform());
     menu.Button_Setting =
         &UIWideButton(w, root.GetTransform(), "Button_Setting", "设置", kCentre, {-150, -235}, {280, kFingerPixels});
     menu.Button_Quit =
         &UIWideButton(w, root.GetTransform(), "Button_Quit", "退出", kCentre, {150, -235}, {280, kFingerPixels});
     menu.SettingPanel = &settingsPanel;
+    BuildTopBoard(w, canvas, best.GetTransform());
 }
 
 }  // namespace content

@@ -49,6 +49,7 @@
 
   // ?scene=Test_Game&seed=5 becomes --scene Test_Game --seed 5. ?replay asks the player for the file instead.
   var query = new URLSearchParams(window.location.search);
+  // A friend's challenge comes in the address's fragment (#challenge=fw1.…), which no server ever sees.
   function argumentsFromQuery() {
     var args = [];
     query.forEach(function (value, key) {
@@ -56,6 +57,8 @@
       args.push('--' + key);
       if (value !== '') args.push(value);
     });
+    var fragment = window.location.hash.match(/^#challenge=(.*)$/);
+    if (fragment) args.push('--challenge', fragment[1]);
     return args;
   }
 

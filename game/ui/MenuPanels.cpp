@@ -5,6 +5,7 @@
 #include "engine/scene/Text.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/bird/PlayerDataController.h"
+#include "game/run/Run_Course.h"
 #include "game/run/Temp_Data.h"
 
 void MainMenuPanel::OnFirstFrame() {
@@ -12,6 +13,8 @@ void MainMenuPanel::OnFirstFrame() {
     if (Button_Start)
         Button_Start->onClick.AddListener([w] {
             PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            // A course of the run's own, whatever was flown before.
+            Run_Course::Plan(Course_Plan::Own());
             w->LoadScene("Test_Game");
         });
     if (Button_Quit)

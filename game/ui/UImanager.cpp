@@ -100,7 +100,9 @@ void EndPanel::Show_Best(float shown) {
     if (TextBest) TextBest->Owner().SetActive(counted);
     if (!counted) return;
     float previous = 0;
-    beatBest_ = save->Record_Score(save->shooter_id, shown, &previous);
+    // The launcher the run was thrown with (a challenge's may not be the player's own last choice).
+    int launcher = g->Launcher_Index() >= 0 ? g->Launcher_Index() : save->shooter_id;
+    beatBest_ = save->Record_Score(launcher, shown, &previous);
     if (TextBest) TextBest->SetText("最高分：" + fw::FormatFloat(beatBest_ ? shown : previous));
     if (beatBest_) StartRoutine(Bring_New_Best());
 }

@@ -1,0 +1,138 @@
+// What the day's course, the ghost and challenges add to the screens: the ghost bird and the HUD's gap, the end
+// panel's challenge button and result line, the menu's day's course and its board of the five best.
+#include "content/Content.h"
+#include "content/Parts.h"
+#include "engine/input/Device.h"
+#include "engine/platform/StateDump.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/run/Game_Manager.h"
+#include "game/run/Ghost_Run.h"
+#include "game/ui/Course_Panels.h"
+#include "game/ui/EndPanel.h"
+#include "game/ui/UImanager.h"
+
+#include <cmath>
+
+using fw::Vec2;
+
+namespace content {
+
+namespace {
+constexpr Vec2 kCentre{0.5f, 0.5f};
+}  // namespace
+
+void BuildGhost(fw::World& w, fw::Transform& hud) {
+    fw::SceneObject& root = w.Create("Ghost");
+    auto& ghost = root.AddComponent<Ghost_Run>();
+    fw::SceneObject& bird = Child(w, &root.GetTransform(), "Ghost_Bird");
+    ghost.Bird = &bird;
+    // Behind the bird (its pictures draw at 10 and 11) and in front of the course's trails.
+    auto pose = [&](std::string name, std::string art, int order) {
+        auto& s = AddSprite(w, &bird.GetTransform(), std::move(name), art, {}, order);
+        s.Owner().SetActive(false);
+        return &s;
+    };
+    ghost.Rise_羽身 = pose("Rise_羽身", "bird_feather_rise", 8);
+    ghost.Fall_羽身 = pose("Fall_羽身", "bird_feather_fall", 8);
+    ghost.Rise_木身 = pose("Rise_木身", "bird_wood_rise", 8);
+    ghost.Fall_木身 = pose("Fall_木身", "bird_wood_fall", 8);
+    ghost.Hat_机关帽_羽身 = pose("Hat_机关帽_羽身", "hat_gadget_feather", 9);
+    ghost.Hat_机关帽_木身 = pose("Hat_机关帽_木身", "hat_gadget_wood", 9);
+    ghost.Hat_草帽 = pose("Hat_草帽", "hat_straw", 9);
+    auto& gap = UILabel(w, hud, "Text_Gap", "", 44, {1, 1}, {420, 60}, {-380, -150}, palette::Cream, 5);
+    gap.alignment = fw::TextAnchor::MiddleRight;
+    gap.extraGlyphs = "领先落后0123456789.";
+    ghost.Text_Gap = &gap;
+}
+
+void BuildChallengeLine(fw::World& w, fw::Transform& card, EndPanel& ep) {
+    auto& panel = card.Owner().AddComponent<Challenge_Panel>();
+    panel.end_panel = &ep;
+    panel.Text_Result = &UILabel(w, card, "Text_Result", "", 38, kCentre, {760, 50}, {0, -142}, palette::Wood, 0);
+    panel.Text_Result->extraGlyphs = "你赢了好友！比和打平：今日最佳第名航线弹弓弩床投弹器0123456789.-";
+    panel.Text_Result->Owner().SetActive(false);
+    auto& share = UIWideButton(w, card, "Button_挑战好友", "挑战好友", {0.5f, 0}, {195, 110}, {360, kFingerPixels});
+    share.Owner().SetActive(false);
+    panel.Button_挑战好友 = &share;
+}
+
+void BuildDailyEntry(fw::World& w, fw::Transform& menu) {
+    auto& entry = menu.Owner().AddComponent<Daily_Entry>();
+    entry.Button_今日航线 = &UIWideButton(w, menu, "Button_今日航线", "今日航线", kCentre, {270, -60}, {480, 136});
+    entry.Text_今日最佳 =
+        &UILabel(w, menu, "Text_今日最佳", "", 34, kCentre, {520, 44}, {270, -150}, palette::Cream, 4);
+    entry.Text_今日最佳->extraGlyphs = "今日最佳：0123456789.人同一条航线，明天换新";
+    // Over the title's foot, where nothing else stands: one line, kept short.
+    auto& notice = UILabel(w, menu, "Text_Notice", "", 34, {0.5f, 1}, {1500, 50}, {0, -440}, palette::Cream, 5);
+    notice.Owner().SetActive(false);
+    entry.Text_Notice = &notice;
+}
+
+void BuildTopBoard(fw::World& w, fw::Canvas& overlay, fw::Transform& bestPlaque) {
+    auto& board = overlay.Owner().AddComponent<Top_Board>();
+    // The plaque opens the board: a finger-tall target over it.
+    auto& target = UIObject(w, bestPlaque, "Button_Best", kCentre, {520, kFingerPixels});
+    auto& open = target.Owner().AddComponent<fw::Button>();
+    auto& catcher = target.Owner().AddComponent<fw::Image>();
+    catcher.color = {1, 1, 1, 0};
+    catcher.raycastTarget = true;
+    board.Button_Open = &open;
+    auto& root = UIFill(w, overlay.GetTransform(), "Top_Board");
+    auto& mask = root.Owner().AddComponent<fw::Image>();
+    mask.color = palette::Mask;
+    mask.raycastTarget = true;
+    board.Board = &root.Owner();
+    auto& card = UIPanel(w, root.GetTransform(), "Card", {1500, 760}, {0, -20});
+    UILabel(w, card.GetTransform(), "Title", "最好的五次", 56, {0.5f, 1}, {700, 80}, {0, -80}, palette::Ink, 0);
+    for (int i = 0; i < 4; ++i) {
+        auto& col = UILabel(w, card.GetTransform(), "Column" + std::to_string(i), "", 38, kCentre, {330, 480},
+                            {-510.0f + 340.0f * float(i), -40}, i == 3 ? palette::Wood : palette::Ink, 0);
+        col.alignment = fw::TextAnchor::UpperCenter;
+        col.lineSpacing = 1.15f;
+        col.extraGlyphs = "0123456789.- 弹弓弩床投弹器今日航线还没有记录";
+        board.Column[i] = &col;
+    }
+    board.Button_Close =
+        &UIWideButton(w, card.GetTransform(), "Button_关闭", "关闭", {0.5f, 0}, {0, 100}, {320, kFingerPixels});
+}
+
+std::string RunChallengeText() {
+    auto* g = Game_Manager::Instance.Get();
+    auto* ghost = Ghost_Run::Instance.Get();
+    if (!g || !ghost || g->Launcher_Index() < 0) return "";
+    auto* ui = UImanager::Instance.Get();
+    bool won = ui && ui->end_panel && std::string_view(ui->end_panel->Variant()) == "win";
+    return Write_Challenge(ghost->This_Run(won ? float(WholeScore(g->Cur_Scroe)) : g->Cur_Scroe));
+}
+
+void RegisterCourseDumpSections() {
+    using json = nlohmann::ordered_json;
+    fw::StateDump::Register("ghost", [](const fw::World&) -> json {
+        auto* ghost = Ghost_Run::Instance.Get();
+        if (!ghost || !ghost->Rival()) return nullptr;
+        fw::Vec2 at = ghost->Position();
+        return json{{"shown", ghost->Shown()},
+                    {"x", at.x},
+                    {"y", at.y},
+                    {"ahead", ghost->Gap() >= 0},
+                    {"by", std::fabs(ghost->Gap())},
+                    {"from", ghost->From_Friend() ? "friend" : "own best"},
+                    {"score", ghost->Rival()->score},
+                    {"samples", ghost->Rival()->ghost.points.size()}};
+    });
+    fw::StateDump::Register("challenge", [](const fw::World& w) -> json {
+        json shared = json::array();
+        for (const fw::Device::Shared& s : fw::Device::Shares())
+            shared.push_back(
+                json{{"time", s.time}, {"text", s.text}, {"fragment", s.fragment}, {"offered", s.offered}});
+        auto* panel = const_cast<fw::World&>(w).FindObjectOfType<Challenge_Panel>();
+        if (!panel && shared.empty()) return nullptr;
+        return json{{"filled", panel && panel->Filled()},
+                    {"result", panel ? panel->Result() : ""},
+                    {"day_best", panel && panel->Day_Best()},
+                    {"text", panel ? panel->Run_Text() : ""},
+                    {"shared", shared}};
+    });
+}
+
+}  // namespace content
