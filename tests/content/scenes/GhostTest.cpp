@@ -4,7 +4,7 @@
 #include <map>
 
 #include "Game.h"
-#include "content/Autopilot.h"
+#include "pilot/Autopilot.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/run/Ghost_Run.h"
 #include "game/run/Run_Course.h"
@@ -48,7 +48,7 @@ TEST(Ghost, AGhostFliesWhereItsRunFlewWhenTheCourseIsFlownAgainWithOtherInput) {
     // The human-like pilot on the same course, against that ghost: it hands over and flaps at other moments.
     Course rival(Course_Plan::Friend(*read.challenge));
     ct::Game b("Test_Game", false, rival.seed);
-    content::EnableAutopilot(b.world, {true, 77});
+    pilot::EnableAutopilot(b.world, {true, 77});
     size_t compared = 0;
     float apart = 0;
     for (int i = 0; i < 4200 && !(Game_Manager::Instance && Game_Manager::Instance->Over()); ++i) {
