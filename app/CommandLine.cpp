@@ -248,7 +248,7 @@ bool CheckTogether(const Options& o, std::string& error) {
     }
     if (!o.daily.empty() || !o.challenge.empty()) {
         // Each names its course: a seed, another course or a replay's would contradict it.
-        const char* clash = !o.daily.empty() && !o.challenge.empty()    ? "--challenge"
+        const char* clash = !o.daily.empty() && !o.challenge.empty()     ? "--challenge"
                             : o.seed                                     ? "--seed"
                             : !o.replay.empty()                          ? "--replay"
                             : o.balance                                  ? "--balance"

@@ -148,6 +148,18 @@ TEST(CommandLine, AReplayTakesNothingThatItSetsItself) {
     }
 }
 
+// A friend's run as the command line takes it.
+const std::string& Good_Challenge() {
+    static const std::string text = [] {
+        Challenge c;
+        c.seed = 318845177;
+        c.score = 951;
+        c.ghost.points = {{14.21f, 0.61f}, {14.71f, 0.98f}};
+        return Write_Challenge(c);
+    }();
+    return text;
+}
+
 // Each option at the edges of what it takes: the last value it accepts and the first it refuses. Every option of
 // the table has its rows here; one added without them fails the last check.
 TEST(CommandLine, EveryOptionTakesItsBoundsAndRefusesBeyond) {
@@ -217,6 +229,13 @@ TEST(CommandLine, EveryOptionTakesItsBoundsAndRefusesBeyond) {
         {{"--export-sounds", "out"}, nullptr, [](const O& o) { return o.exportSounds == "out"; }},
         {{"--export-sounds", ""}, "--export-sounds needs a folder, not an empty name"},
         {{"--export-sounds"}, "--export-sounds needs a folder"},
+        {{"--daily", "2000-01-01"},
+         nullptr,
+         [](const O& o) { return o.daily == "2000-01-01" && o.scene == "Test_Game"; }},
+        {{"--daily", "1999-12-31"}, "--daily needs a date written YYYY-MM-DD"},
+        {{"--challenge", Good_Challenge()}, nullptr, [](const O& o) { return o.challenge == Good_Challenge(); }},
+        {{"--challenge", Good_Challenge() + std::string(4001 - Good_Challenge().size(), 'A')}, "it is too long"},
+        {{"--print-challenge"}, nullptr, [](const O& o) { return o.printChallenge; }},
         // Options that do not go together.
         {{"--replay", "r.txt", "--save", "kept.json"}, "it does not go with --save"},
         {{"--replay", "r.txt", "--frame-time", "1/60", "--headless"}, "it does not go with --frame-time"},
