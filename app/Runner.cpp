@@ -230,6 +230,10 @@ int Session::Start(const Options& options, std::unique_ptr<fw::Platform> platfor
     world_ = std::make_unique<fw::World>();
     // Every run has a seed, so that its course can be named and played again: the first run takes the one given
     // (or one at random), each later run one drawn from the generator as it stands.
+    if (!o.daily.empty()) Run_Course::Plan(Course_Plan::Day(*Parse_Course_Date(o.daily)));
+    if (!o.challenge.empty()) Run_Course::Plan(Course_Plan::Friend(*Read_Challenge(o.challenge).challenge));
+    // The day's course and a challenge name their seed: such a run goes the same way again for the same input.
+    if (!o.daily.empty() || !o.challenge.empty()) o.seed = Run_Course::Begin_Run(0);
     if (o.seed) {
         seed_ = *o.seed;
     } else {
@@ -237,8 +241,6 @@ int Session::Start(const Options& options, std::unique_ptr<fw::Platform> platfor
         seed_ = fw::Random::NextU32() % 1000000000u;
     }
     fw::Random::Seed(seed_);
-    if (!o.daily.empty()) Run_Course::Plan(Course_Plan::Day(*Parse_Course_Date(o.daily)));
-    if (!o.challenge.empty()) Run_Course::Plan(Course_Plan::Friend(*Read_Challenge(o.challenge).challenge));
     world_->SetSceneBuildHook([this](fw::World&, const std::string& name) {
         if (!content::IsRunScene(name)) return;
         uint64_t seed = runs_++ == 0 ? seed_ : fw::Random::NextU32() % 1000000000u;
