@@ -62,8 +62,8 @@ void BuildDailyEntry(fw::World& w, fw::Transform& menu) {
     entry.Text_今日最佳 =
         &UILabel(w, menu, "Text_今日最佳", "", 34, kCentre, {520, 44}, {270, -150}, palette::Cream, 4);
     entry.Text_今日最佳->extraGlyphs = "今日最佳：0123456789.人同一条航线，明天换新";
-    // Over the title's foot, where nothing else stands: one line, kept short.
-    auto& notice = UILabel(w, menu, "Text_Notice", "", 34, {0.5f, 1}, {1500, 50}, {0, -440}, palette::Cream, 5);
+    // At the top of the screen, over the sky, where nothing else stands: one line, kept short.
+    auto& notice = UILabel(w, menu, "Text_Notice", "", 34, {0.5f, 1}, {1500, 50}, {0, -40}, palette::Cream, 5);
     notice.Owner().SetActive(false);
     entry.Text_Notice = &notice;
 }
@@ -118,16 +118,26 @@ void RegisterCourseDumpSections() {
                     {"by", std::fabs(ghost->Gap())},
                     {"from", ghost->From_Friend() ? "friend" : "own best"},
                     {"score", ghost->Rival()->score},
-                    {"samples", ghost->Rival()->ghost.points.size()}};
+                    {"samples", ghost->Rival()->ghost.points.size()},
+                    // The run flown against, written again: the same text on every build that read it alike.
+                    {"rival_text", Write_Challenge(*ghost->Rival())}};
     });
     fw::StateDump::Register("challenge", [](const fw::World& w) -> json {
         json shared = json::array();
         for (const fw::Device::Shared& s : fw::Device::Shares())
             shared.push_back(
                 json{{"time", s.time}, {"text", s.text}, {"fragment", s.fragment}, {"offered", s.offered}});
-        auto* panel = const_cast<fw::World&>(w).FindObjectOfType<Challenge_Panel>();
-        if (!panel && shared.empty()) return nullptr;
-        return json{{"filled", panel && panel->Filled()},
+        auto& world = const_cast<fw::World&>(w);
+        auto* panel = world.FindObjectOfType<Challenge_Panel>();
+        auto* entry = world.FindObjectOfType<Daily_Entry>();
+        std::string notice = entry && entry->Text_Notice && entry->Text_Notice->Owner().ActiveSelf()
+                                 ? entry->Text_Notice->GetText()
+                                 : "";
+        std::string run = RunChallengeText();
+        if (!panel && shared.empty() && notice.empty() && run.empty()) return nullptr;
+        return json{{"notice", notice},
+                    {"run_text", run},
+                    {"filled", panel && panel->Filled()},
                     {"result", panel ? panel->Result() : ""},
                     {"day_best", panel && panel->Day_Best()},
                     {"text", panel ? panel->Run_Text() : ""},
