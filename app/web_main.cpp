@@ -138,11 +138,8 @@ int main(int argc, char** argv) {
         if (read.challenge) break;
         fw::Log::Warning("The challenge link cannot be opened: " + read.error);
         using F = Challenge_Read::Fault;
-        const char* why = read.fault == F::Too_Long        ? "太长了"
-                          : read.fault == F::Other_Version ? "来自另一个版本"
-                          : read.fault == F::Empty         ? "是空的"
-                                                           : "已损坏";
-        Run_Course::Set_Notice(std::string("这个挑战链接") + why + "，打不开：先玩普通的一局吧");
+        const char* why = read.fault == F::Too_Long ? "太长" : read.fault == F::Other_Version ? "版本不同" : "损坏";
+        Run_Course::Set_Notice(std::string("挑战链接打不开（") + why + "）");
         args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
         break;
     }

@@ -49,7 +49,7 @@ void BuildChallengeLine(fw::World& w, fw::Transform& card, EndPanel& ep) {
     auto& panel = card.Owner().AddComponent<Challenge_Panel>();
     panel.end_panel = &ep;
     panel.Text_Result = &UILabel(w, card, "Text_Result", "", 38, kCentre, {760, 50}, {0, -142}, palette::Wood, 0);
-    panel.Text_Result->extraGlyphs = "你赢了好友！比和打平：今日最佳第名航线弹弓弩床投弹器0123456789.-";
+    panel.Text_Result->extraGlyphs = "挑战胜利失败打平！今日最佳航线0123456789.-:# ";
     panel.Text_Result->Owner().SetActive(false);
     auto& share = UIWideButton(w, card, "Button_挑战好友", "挑战好友", {0.5f, 0}, {195, 110}, {360, kFingerPixels});
     share.Owner().SetActive(false);
@@ -61,7 +61,7 @@ void BuildDailyEntry(fw::World& w, fw::Transform& menu) {
     entry.Button_今日航线 = &UIWideButton(w, menu, "Button_今日航线", "今日航线", kCentre, {270, -60}, {480, 136});
     entry.Text_今日最佳 =
         &UILabel(w, menu, "Text_今日最佳", "", 34, kCentre, {520, 44}, {270, -150}, palette::Cream, 4);
-    entry.Text_今日最佳->extraGlyphs = "今日最佳：0123456789.人同一条航线，明天换新";
+    entry.Text_今日最佳->extraGlyphs = "今日最佳：0123456789.";
     // At the top of the screen, over the sky, where nothing else stands: one line, kept short.
     auto& notice = UILabel(w, menu, "Text_Notice", "", 34, {0.5f, 1}, {1500, 50}, {0, -40}, palette::Cream, 5);
     notice.Owner().SetActive(false);
@@ -83,17 +83,17 @@ void BuildTopBoard(fw::World& w, fw::Canvas& overlay, fw::Transform& bestPlaque)
     mask.raycastTarget = true;
     board.Board = &root.Owner();
     auto& card = UIPanel(w, root.GetTransform(), "Card", {1500, 760}, {0, -20});
-    UILabel(w, card.GetTransform(), "Title", "最好的五次", 56, {0.5f, 1}, {700, 80}, {0, -80}, palette::Ink, 0);
+    UILabel(w, card.GetTransform(), "Title", "最高分", 56, {0.5f, 1}, {700, 80}, {0, -80}, palette::Ink, 0);
     for (int i = 0; i < 4; ++i) {
         auto& col = UILabel(w, card.GetTransform(), "Column" + std::to_string(i), "", 38, kCentre, {330, 480},
                             {-510.0f + 340.0f * float(i), -40}, i == 3 ? palette::Wood : palette::Ink, 0);
         col.alignment = fw::TextAnchor::UpperCenter;
         col.lineSpacing = 1.15f;
-        col.extraGlyphs = "0123456789.- 弹弓弩床投弹器今日航线还没有记录";
+        col.extraGlyphs = "0123456789.- 弹弓弩床投弹器今日航线";
         board.Column[i] = &col;
     }
     board.Button_Close =
-        &UIWideButton(w, card.GetTransform(), "Button_关闭", "关闭", {0.5f, 0}, {0, 100}, {320, kFingerPixels});
+        &UIWideButton(w, card.GetTransform(), "Button_返回", "返回", {0.5f, 0}, {0, 100}, {320, kFingerPixels});
 }
 
 std::string RunChallengeText() {

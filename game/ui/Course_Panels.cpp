@@ -33,11 +33,14 @@ std::string Daily_Entry::Best_Text() {
     auto* save = Temp_Data::Instance.Get();
     if (save && save->daily_date == Local_Today().Number() && !save->daily_top.empty())
         return "今日最佳：" + Score_Text(save->daily_top.front().score);
-    return "人人同一条航线，明天换新";
+    return "";
 }
 
 void Daily_Entry::OnFirstFrame() {
-    if (Text_今日最佳) Text_今日最佳->SetText(Best_Text());
+    if (Text_今日最佳) {
+        Text_今日最佳->SetText(Best_Text());
+        Text_今日最佳->Owner().SetActive(!Text_今日最佳->GetText().empty());
+    }
     if (Text_Notice) {
         std::string notice = Run_Course::Take_Notice();
         Text_Notice->SetText(notice);
@@ -77,7 +80,7 @@ void Top_Board::Fill() {
         for (size_t i = 0; i < list.size(); ++i)
             s += std::to_string(i + 1) + ". " + Score_Text(list[i].score) + "  " +
                  (launcher ? Launcher_Name(list[i].launcher) : Short_Date(list[i].date).c_str()) + "\n";
-        return s.empty() ? std::string("还没有记录") : s;
+        return s.empty() ? std::string("-") : s;
     };
     for (int i = 0; i < 3; ++i)
         if (Column[i])
@@ -116,9 +119,10 @@ void Challenge_Panel::Fill() {
     }
     if (plan.kind == Course_Plan::Kind::Challenge) {
         float theirs = plan.challenge.score;
-        result_ = shown > theirs    ? "你赢了好友！" + Score_Text(shown) + " 比 " + Score_Text(theirs)
-                  : shown == theirs ? "和好友打平：" + Score_Text(shown)
-                                    : "好友赢了：" + Score_Text(theirs) + " 比 " + Score_Text(shown);
+        result_ = std::string(shown > theirs    ? "挑战胜利！"
+                              : shown == theirs ? "挑战打平 "
+                                                : "挑战失败 ") +
+                  Score_Text(shown) + " : " + Score_Text(theirs);
     } else if (daily) {
         dayBest_ = places.daily == 0;
         result_ = dayBest_           ? "今日最佳！" + plan.date.Text()

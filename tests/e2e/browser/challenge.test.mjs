@@ -108,10 +108,10 @@ test('a damaged, too long or foreign link opens the normal game with one line', 
   const good = runDesktop(['--scene', 'Test_Game', '--seed', '5003', '--autoplay', '--frames', '900',
     '--print-challenge']).out.split('\n')[0];
   const cases = [
-    ['truncated', good.slice(0, good.length - 9), '已损坏'],
-    ['bad characters', good.slice(0, 20) + '%20' + good.slice(20), '已损坏'],
-    ['another version', 'fw2.' + good.slice(4), '来自另一个版本'],
-    ['too long', good + 'A'.repeat(4000), '太长了'],
+    ['truncated', good.slice(0, good.length - 9), '损坏'],
+    ['bad characters', good.slice(0, 20) + '%20' + good.slice(20), '损坏'],
+    ['another version', 'fw2.' + good.slice(4), '版本不同'],
+    ['too long', good + 'A'.repeat(4000), '太长'],
   ];
   for (const [what, fragment, says] of cases) {
     const page = await open('#challenge=' + fragment);
