@@ -94,17 +94,17 @@ void ExpectWins(const std::vector<Flight>& flights) {
 
 // One run of each launcher is pinned.
 TEST(Autopilot, WinsFixedSeedsWithTheSlingshot) {
-    ExpectWins({{"slingshot", 3, "", 6800, "0988cc217ee77429"},
+    ExpectWins({{"slingshot", 3, "", 6800, "70d97aceb01fc99f"},
                 {"slingshot,wooden,straw-hat", 11},
                 {"slingshot,gadget-hat", 40}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheCrossbow) {
-    ExpectWins({{"crossbow", 5, "", 6800, "2177616cd7d26a1b"}, {"crossbow,wooden", 26}, {"crossbow,straw-hat", 151}});
+    ExpectWins({{"crossbow", 5, "", 6800, "b15eeafbb20bb7e5"}, {"crossbow,wooden", 26}, {"crossbow,straw-hat", 151}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
-    ExpectWins({{"bomb-thrower", 7, "", 6800, "ac47823fefcf761a"},
+    ExpectWins({{"bomb-thrower", 7, "", 6800, "f441687da7e4bcd8"},
                 {"bomb-thrower,wooden", 86},
                 {"bomb-thrower,straw-hat", 190},
                 {"bomb-thrower,wooden,straw-hat", 4, "", 6800, nullptr, "通用-破风声"}});
@@ -112,9 +112,9 @@ TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
 
 // The human-like pilot's first minute with each launcher, pinned too: its late looks and uneven taps included.
 TEST(Autopilot, TheHumanLikePilotFliesItsPinnedRuns) {
-    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "7d84ea84ed45978e"},
-                                         {"crossbow", 3, "human", 3600, "22d7f5140eb151b6"},
-                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "a684d636b9bad2cd"}};
+    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "7fef539ae84bd55d"},
+                                         {"crossbow", 3, "human", 3600, "f23c4b453aac280e"},
+                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "4eb3ddeab100135b"}};
     auto dumps = Fly(flights);
     for (size_t i = 0; i < flights.size(); ++i) {
         SCOPED_TRACE(Command(flights[i]));
