@@ -6,6 +6,8 @@
 #include "content/Loadout.h"
 #include "engine/platform/Script.h"
 #include "engine/scene/Text.h"
+#include "game/run/Challenge.h"
+#include "game/run/Daily_Course.h"
 
 namespace app {
 
@@ -194,6 +196,30 @@ std::vector<OptionRow> MakeTable() {
         {"--jobs", "", "N", "a number", "runs at once for --balance (default: one per core)", Runs<&Options::jobs>},
         {"--report", "", "DIR", "a folder", "where --balance writes its files (default balance-report)",
          Text<&Options::report>},
+        {"--daily", "", "YYYY-MM-DD", "a date, YYYY-MM-DD",
+         "fly that day's course (the same for everyone on that date)",
+         [](std::string_view n, const std::string* v, Options& o, std::string& e) {
+             if (!Parse_Course_Date(*v)) {
+                 e = Name(n) + " needs a date written YYYY-MM-DD (from 2000), such as 2026-12-31, not " + Quote(*v);
+                 return false;
+             }
+             o.daily = *v;
+             return true;
+         }},
+        {"--challenge", "", "TEXT", "a challenge's text",
+         "fly a friend's challenge: its course and loadout, against its ghost",
+         [](std::string_view n, const std::string* v, Options& o, std::string& e) {
+             Challenge_Read read = Read_Challenge(*v);
+             if (!read.challenge) {
+                 e = Name(n) + " " + Quote(*v) + " is refused: " + read.error;
+                 return false;
+             }
+             o.challenge = *v;
+             return true;
+         }},
+        {"--print-challenge", "", "", "",
+         "after the run, print its challenge text (for --challenge or the page's\n#challenge=)",
+         Switch<&Options::printChallenge>},
         {"--list-sounds", "", "", "", "list every sound: name, category, length", Switch<&Options::listSounds>},
         {"--play-sound", "", "NAME", "a sound's name (see --list-sounds)", "play one sound through the sound device",
          Text<&Options::playSound>},
@@ -228,6 +254,20 @@ bool CheckTogether(const Options& o, std::string& error) {
                                                  : nullptr;
         if (clash) {
             error = std::string("--replay plays a recorded run as it was; it does not go with ") + clash;
+            return false;
+        }
+    }
+    if (!o.daily.empty() || !o.challenge.empty()) {
+        // Each names its course: a seed, another course or a replay's would contradict it.
+        const char* clash = !o.daily.empty() && !o.challenge.empty()     ? "--challenge"
+                            : o.seed                                     ? "--seed"
+                            : !o.replay.empty()                          ? "--replay"
+                            : o.balance                                  ? "--balance"
+                            : !o.challenge.empty() && !o.loadout.empty() ? "--loadout"
+                                                                         : nullptr;
+        if (clash) {
+            error = std::string(o.daily.empty() ? "--challenge" : "--daily") +
+                    " names the course; it does not go with " + clash;
             return false;
         }
     }
@@ -298,6 +338,9 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
         if (!row->read(row->name, value, o, error)) return std::nullopt;
     }
     if (!CheckTogether(o, error)) return std::nullopt;
+    // The day's course and a challenge open the run scene unless a scene is named.
+    if ((!o.daily.empty() || !o.challenge.empty()) && std::find(args.begin(), args.end(), "--scene") == args.end())
+        o.scene = "Test_Game";
     return o;
 }
 

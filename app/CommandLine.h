@@ -37,7 +37,10 @@ struct Options {
     std::string playSound;     // a clip to play through the sound device, then exit
     std::string exportSounds;  // a folder to write every clip into as WAV files, then exit
     std::string lang;          // --lang zh|en: the language of the game's words, kept as the player's choice
-    std::string save;  // the file that keeps what a player sets (default: the user's data folder; headless: none)
+    std::string save;       // the file that keeps what a player sets (default: the user's data folder; headless: none)
+    std::string daily;      // --daily YYYY-MM-DD: fly that day's course
+    std::string challenge;  // --challenge TEXT: fly a friend's run (checked when read)
+    bool printChallenge = false;  // --print-challenge: the run's challenge text on standard output after the run
 };
 
 // One option of the command line: how it is written, what it takes, what --help says of it and how it reads.

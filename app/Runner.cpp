@@ -25,6 +25,7 @@
 #include "engine/ui/UI.h"
 #include "engine/scene/World.h"
 #include "game/ui/Texts.h"
+#include "game/run/Run_Course.h"
 
 namespace app {
 
@@ -236,6 +237,10 @@ int Session::Start(const Options& options, std::unique_ptr<fw::Platform> platfor
     world_ = std::make_unique<fw::World>();
     // Every run has a seed, so that its course can be named and played again: the first run takes the one given
     // (or one at random), each later run one drawn from the generator as it stands.
+    if (!o.daily.empty()) Run_Course::Plan(Course_Plan::Day(*Parse_Course_Date(o.daily)));
+    if (!o.challenge.empty()) Run_Course::Plan(Course_Plan::Friend(*Read_Challenge(o.challenge).challenge));
+    // The day's course and a challenge name their seed: such a run goes the same way again for the same input.
+    if (!o.daily.empty() || !o.challenge.empty()) o.seed = Run_Course::Begin_Run(0);
     if (o.seed) {
         seed_ = *o.seed;
     } else {
@@ -246,7 +251,8 @@ int Session::Start(const Options& options, std::unique_ptr<fw::Platform> platfor
     world_->SetSceneBuildHook([this](fw::World&, const std::string& name) {
         if (!content::IsRunScene(name)) return;
         uint64_t seed = runs_++ == 0 ? seed_ : fw::Random::NextU32() % 1000000000u;
-        fw::Random::Seed(seed);
+        // The day's course and a friend's challenge fly their own seed.
+        fw::Random::Seed(Run_Course::Begin_Run(seed));
     });
     RegisterDumpSections();
     RegisterScriptHooks();
@@ -344,6 +350,15 @@ int Session::Finish() {
     fw::Input::SetFeedOpen(true);
     if (script_ && script_->Failures() > 0) status_ = 1;
     if (!WriteDump(*world_, options_.dumpState)) status_ = 1;
+    if (options_.printChallenge) {
+        std::string text = content::RunChallengeText();
+        if (text.empty()) {
+            Say("featherway: no run to print a challenge of (the bird was never thrown)");
+            status_ = 1;
+        } else {
+            std::printf("%s\n", text.c_str());
+        }
+    }
     return status_;
 }
 

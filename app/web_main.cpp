@@ -17,6 +17,8 @@
 #include "engine/scene/Log.h"
 #include "engine/scene/World.h"
 #include "engine/ui/UI.h"
+#include "game/run/Challenge.h"
+#include "game/run/Run_Course.h"
 
 namespace {
 
@@ -129,6 +131,19 @@ int main(int argc, char** argv) {
             if (auto* ui = w->GetSystem<fw::UISystem>()) ui->GestureRelease(at);
     });
     std::vector<std::string> args(argv + 1, argv + argc);
+    // A challenge link that cannot be read opens the game as usual, with one line saying why (a desktop refuses it).
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != "--challenge") continue;
+        Challenge_Read read = Read_Challenge(args[i + 1]);
+        if (read.challenge) break;
+        fw::Log::Warning("The challenge link cannot be opened: " + read.error);
+        using F = Challenge_Read::Fault;
+        Run_Course::Set_Notice(read.fault == F::Too_Long        ? "Notice_too-long"
+                               : read.fault == F::Other_Version ? "Notice_other-version"
+                                                                : "Notice_damaged");
+        args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+        break;
+    }
     std::string error;
     auto options = app::ParseCommandLine(args, error);
     if (!options) {

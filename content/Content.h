@@ -1,6 +1,7 @@
 // The game's authored content: its scenes, templates and tuning, registered with a world.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace fw {
@@ -17,5 +18,9 @@ void RegisterScenes(fw::World& world, bool drawing = true);
 inline bool IsRunScene(std::string_view name) {
     return name == "Test_Game" || name == "Flight_Test";
 }
+
+// The run in play as a challenge text (its score as the end panel shows it, or as it stands); empty before the
+// bird has been thrown.
+std::string RunChallengeText();
 
 }  // namespace content

@@ -16,6 +16,7 @@
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Collider_Control.h"
 #include "game/run/Game_Manager.h"
+#include "game/run/Run_Course.h"
 #include "game/run/Temp_Data.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/Edge_Markers.h"
@@ -56,6 +57,14 @@ json EdgeMarkers(const fw::World& w) {
     return out;
 }
 
+// Which course the run flies: "own", "daily YYYY-MM-DD" or "challenge".
+std::string Course_Name() {
+    const Course_Plan& p = Run_Course::Planned();
+    return p.kind == Course_Plan::Kind::Daily       ? "daily " + p.date.Text()
+           : p.kind == Course_Plan::Kind::Challenge ? "challenge"
+                                                    : "own";
+}
+
 json Vec(fw::Vec3 v) {
     return json{v.x, v.y, v.z};
 }
@@ -71,7 +80,9 @@ json RunSection(const fw::World&) {
                 {"shown_score", g->LastScore()},
                 {"finale_built", g->On_Spaw_trail},
                 {"ended", g->Ended},
-                {"end_cause", g->End_Cause}};
+                {"end_cause", g->End_Cause},
+                {"seed", Run_Course::Seed() ? json(*Run_Course::Seed()) : json(nullptr)},
+                {"course", Course_Name()}};
 }
 
 json BirdSection(const fw::World&) {
@@ -363,6 +374,7 @@ void RegisterDumpSections() {
              std::pair{"sounds", &SoundsSection},
          })
         StateDump::Register(name, section);
+    RegisterCourseDumpSections();
 }
 
 }  // namespace content

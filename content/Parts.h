@@ -20,6 +20,7 @@ class Shoot_Arrow;
 class Shoot_Stone;
 class Shoot_Item;
 class SettingPanel;
+class EndPanel;
 class PlayerDataSettings;
 class Koming_light_control;
 class Trail_Line;
@@ -46,6 +47,13 @@ ReadyPanel& BuildLoadoutPanel(fw::World& w, fw::Canvas& canvas, size_t launcherC
 // switch is on.
 PlayerDataSettings& BuildTuningPanel(fw::World& w, fw::Canvas& canvas, PlayerDataController& bird, bool always);
 void BuildMainMenu(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPanel);
+// The day's course, ghosts and challenges on the screens (content/Course_Screens.cpp).
+void BuildGhost(fw::World& w, fw::Transform& hud);
+void BuildChallengeLine(fw::World& w, fw::Transform& card, EndPanel& ep);
+void BuildDailyEntry(fw::World& w, fw::Transform& menu);
+void BuildTopBoard(fw::World& w, fw::Canvas& overlay, fw::Transform& bestPlaque);
+// The dump's "ghost" and "challenge" sections.
+void RegisterCourseDumpSections();
 // The first-run hint: the hand beside the launcher in the world, the tap and hold cards on the HUD's canvas.
 void BuildFirstRunHint(fw::World& w, fw::Canvas& canvas);
 

@@ -126,7 +126,8 @@ void BuildRunScene(fw::World& w, bool flightTest) {
     fw::SceneObject& settings = BuildSettingsPanel(w, overlay, true);
     // Under the HUD's end panel and every modal screen, which dim it with the rest of the run.
     BuildTuningPanel(w, canvas, bird, flightTest);
-    BuildHud(w, canvas, settings, &bird);
+    UImanager& hud = BuildHud(w, canvas, settings, &bird);
+    if (!flightTest) BuildGhost(w, hud.GetTransform());
     if (auto* sp = settings.GetComponent<SettingPanel>()) {
         audio->bgm_slider = sp->Slider_BGM;
         audio->sxf_slider = sp->Slider_VFX;

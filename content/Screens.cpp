@@ -132,9 +132,11 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
     ep.TextScore =
         &UILabel(w, card.GetTransform(), "TextScore", "0", 120, kCentre, {700, 150}, {0, 55}, palette::Gold, 7);
     BuildBestLine(w, card.GetTransform(), ep);
-    auto& button = UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {0, 110},
-                                {420, kFingerPixels}, "ui_icon_restart");
+    // Left of the challenge button, which shows once the run can be offered to a friend.
+    auto& button = UIWideButton(w, card.GetTransform(), "Button_EndPanel", "", {0.5f, 0}, {-200, 110},
+                                {380, kFingerPixels}, "ui_icon_restart");
     ep.btn = &button;
+    BuildChallengeLine(w, card.GetTransform(), ep);
     // Under the button, quiet: the course's seed, which a player may pass on.
     ep.TextSeed = &UILabel(w, card.GetTransform(), "TextSeed", "", 30, {0.5f, 0}, {600, 44}, {0, 38},
                            fw::Color::Hex(0x3d2438, 0.6f), 0);
@@ -369,13 +371,15 @@ void BuildMainMenu(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsPa
         UIWords(w, best.GetTransform(), "Text_Best", "Text_Best", 48, kCentre, {330, 80}, {190, 0}, palette::Ink, 0);
     bestText.alignment = fw::TextAnchor::MiddleLeft;
     menu.Text_Best = &bestText;
-    menu.Button_Start = &UIWideButton(w, root.GetTransform(), "Button_Start", "Button_Start", kCentre, {0, -60},
+    menu.Button_Start = &UIWideButton(w, root.GetTransform(), "Button_Start", "Button_Start", kCentre, {-270, -60},
                                       {480, 136}, "ui_icon_play");
+    BuildDailyEntry(w, root.GetTransform());
     menu.Button_Setting = &UIWideButton(w, root.GetTransform(), "Button_Setting", "Button_Setting", kCentre,
                                         {-175, -235}, {330, kFingerPixels}, "ui_icon_settings");
     menu.Button_Quit = &UIWideButton(w, root.GetTransform(), "Button_Quit", "Button_Quit", kCentre, {175, -235},
                                      {330, kFingerPixels}, "ui_icon_quit");
     menu.SettingPanel = &settingsPanel;
+    BuildTopBoard(w, canvas, best.GetTransform());
 }
 
 }  // namespace content

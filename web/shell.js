@@ -76,6 +76,7 @@
   }
 
   // ?scene=Test_Game&seed=5 becomes --scene Test_Game --seed 5. ?replay asks the player for the file instead.
+  // A friend's challenge comes in the address's fragment (#challenge=fw1.…), which no server ever sees.
   function argumentsFromQuery() {
     var args = [];
     query.forEach(function (value, key) {
@@ -83,6 +84,8 @@
       args.push('--' + key);
       if (value !== '') args.push(value);
     });
+    var fragment = window.location.hash.match(/^#challenge=(.*)$/);
+    if (fragment) args.push('--challenge', fragment[1]);
     return args;
   }
 

@@ -1,6 +1,7 @@
 #include "engine/input/Device.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/scene/World.h"
 
@@ -12,6 +13,7 @@ struct State {
     std::unique_ptr<Device::Backend> backend = std::make_unique<Device::Backend>();
     bool vibration = false;
     std::vector<Device::Pulse> pulses;
+    std::vector<Device::Shared> shares;
 };
 
 State& S() {
@@ -71,6 +73,21 @@ const std::vector<Device::Pulse>& Device::Pulses() {
 }
 void Device::ClearPulses() {
     S().pulses.clear();
+}
+
+void Device::Share(const std::string& text, const std::string& fragment) {
+    bool offered = S().backend->Share(text, fragment);
+    if (!offered) {
+        std::printf("%s %s\n", text.c_str(), fragment.c_str());
+        std::fflush(stdout);
+    }
+    auto& list = S().shares;
+    list.push_back({Now(), text, fragment, offered});
+    if (list.size() > 20) list.erase(list.begin());
+}
+
+const std::vector<Device::Shared>& Device::Shares() {
+    return S().shares;
 }
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace fw {
@@ -22,6 +23,10 @@ class Device {
         virtual void Vibrate(int /*milliseconds*/) {}
         // A program can end itself; a page cannot close its tab.
         virtual bool CanQuit() const { return true; }
+        // Hands a text with a link fragment (such as "#challenge=...") on to the player: the browser makes the
+        // page's own address with it and offers it to the phone's share sheet, else to the clipboard. False when
+        // the platform cannot, and the text is printed instead.
+        virtual bool Share(const std::string& /*text*/, const std::string& /*fragment*/) { return false; }
     };
     // The platform's backend (none: nothing can be done, as in the headless runner). Resets the vibration switch
     // to the backend's default.
@@ -48,6 +53,16 @@ class Device {
     };
     static const std::vector<Pulse>& Pulses();
     static void ClearPulses();
+
+    // Offers a message and a link (from the player's own tap: browsers share only inside one). Where the platform
+    // cannot, one line on standard output carries both. Every share is recorded for the state dump.
+    static void Share(const std::string& text, const std::string& fragment);
+    struct Shared {
+        double time;
+        std::string text, fragment;
+        bool offered;  // the platform took it; false: printed
+    };
+    static const std::vector<Shared>& Shares();
 };
 
 }  // namespace fw

@@ -47,6 +47,7 @@ void Game_Manager::Set_Player_Equipment(PlayerSkinType skin, PlayerWeaponryType 
     Vec3 at = shoot_pos ? shoot_pos->Position() : Vec3{};
     Cur_shoot = &GetWorld().Instantiate(*Shoot_list[size_t(shoot_index)], at, fw::Quat::Identity());
     Cur_shoot->GetTransform().SetPosition(at);
+    launcher_ = shoot_index;
     if (!Player) return;
     Player->SkinType = skin;
     Player->WeaponryType = weapon;
@@ -58,6 +59,7 @@ void Game_Manager::Set_Player_Equipment(PlayerSkinType skin, PlayerWeaponryType 
 
 void Game_Manager::Awake_Player(Vec3 pos, fw::Quat rotate) {
     if (!Player) return;
+    handedOver_ = true;
     fw::Transform& t = Player->GetTransform();
     t.SetParent(nullptr, true);
     t.SetPosition(pos);

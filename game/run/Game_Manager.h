@@ -86,6 +86,11 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
     fw::Camera* MainCamera() const;
     int LastScore() const { return last_score; }
     float FlightClock() const { return scend_colock; }
+    // The bird has been handed over from the projectile; the run has ended (Game_Over was called).
+    bool Handed_Over() const { return handedOver_; }
+    bool Over() const { return _endCalled; }
+    // The loadout number of the launcher built for this run (-1 before the loadout is confirmed).
+    int Launcher_Index() const { return launcher_; }
 
   private:
     fw::Routine delay_over(bool is_wine);
@@ -94,5 +99,7 @@ class Game_Manager : public SigleManger_Mono<Game_Manager> {
     float scend_colock = 0;
     int last_score = 0;
     bool _endCalled = false;
+    bool handedOver_ = false;
+    int launcher_ = -1;
     [[maybe_unused]] float deltaTime = 0;
 };

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Text.h"
+#include "game/run/Challenge.h"
+#include "game/run/Daily_Course.h"
 
 using json = nlohmann::json;
 
@@ -172,7 +174,77 @@ struct Reader {
     }
 };
 
+// A table of the best: a list of {score, date, seed, launcher}, each entry checked on its own.
+void Read_Top(const Reader& in, const std::string& name, const json& v, std::vector<Top_Run>& out) {
+    if (!v.is_array()) {
+        in.problems.push_back(name + " is not a list (" + Shown(v) + ")");
+        return;
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+        std::string at = name + "[" + std::to_string(i) + "]";
+        const json& e = v[i];
+        Top_Run run;
+        std::optional<Course_Date> date;
+        if (!e.is_object()) {
+            in.problems.push_back(at + " is not an entry (" + Shown(e) + ")");
+            continue;
+        }
+        auto score = e.find("score"), when = e.find("date"), seed = e.find("seed"), launcher = e.find("launcher");
+        if (score == e.end() || !in.Number(at + ".score", *score, 0, 0, run.score)) {
+            if (score == e.end()) in.problems.push_back(at + " has no score");
+            continue;
+        }
+        if (when == e.end() || !when->is_string() || !(date = Parse_Course_Date(when->get<std::string>()))) {
+            in.problems.push_back(at + ".date is not a date");
+            continue;
+        }
+        run.date = date->Number();
+        if (seed == e.end() || !seed->is_number_unsigned()) {
+            in.problems.push_back(at + ".seed is not a seed");
+            continue;
+        }
+        run.seed = seed->get<uint64_t>();
+        if (launcher != e.end()) {
+            if (!launcher->is_number_integer() || launcher->get<long long>() < 0 ||
+                launcher->get<long long>() >= Saved_Values::Launcher_Count) {
+                in.problems.push_back(at + ".launcher is not a launcher");
+                continue;
+            }
+            run.launcher = launcher->get<int>();
+        }
+        if (out.size() >= size_t(Saved_Values::Top_Count)) {
+            in.problems.push_back(name + " has more than " + std::to_string(Saved_Values::Top_Count) + " entries");
+            break;
+        }
+        Enter_Top(out, run);
+    }
+}
+
+nlohmann::ordered_json Write_Top(const std::vector<Top_Run>& list, bool withLauncher) {
+    auto j = nlohmann::ordered_json::array();
+    for (const Top_Run& r : list) {
+        Course_Date d{r.date / 10000, r.date / 100 % 100, r.date % 100};
+        nlohmann::ordered_json e;
+        e["score"] = std::strtod(fw::FormatFloat(r.score).c_str(), nullptr);
+        e["date"] = d.Text();
+        e["seed"] = r.seed;
+        if (withLauncher) e["launcher"] = r.launcher;
+        j.push_back(e);
+    }
+    return j;
+}
+
 }  // namespace
+
+int Enter_Top(std::vector<Top_Run>& list, const Top_Run& run) {
+    if (!std::isfinite(run.score)) return -1;
+    size_t at = 0;
+    while (at < list.size() && list[at].score >= run.score) ++at;
+    if (at >= size_t(Saved_Values::Top_Count)) return -1;
+    list.insert(list.begin() + long(at), run);
+    if (list.size() > size_t(Saved_Values::Top_Count)) list.resize(size_t(Saved_Values::Top_Count));
+    return int(at);
+}
 
 Saved_Read Read_Saved(std::string_view text) {
     Saved_Read r;
@@ -237,6 +309,44 @@ Saved_Read Read_Saved(std::string_view text) {
             r.problems.push_back("language is not \"zh\" or \"en\" (" + Shown(*v) + ")");
     }
     in.Flag("developer", s.developer);
+    if (const json* top = in.Field("top_runs")) {
+        if (!top->is_array()) {
+            r.problems.push_back("top_runs is not a list (" + Shown(*top) + ")");
+        } else {
+            for (size_t i = 0; i < top->size() && i < s.top_runs.size(); ++i) {
+                Read_Top(in, "top_runs[" + std::to_string(i) + "]", (*top)[i], s.top_runs[i]);
+                for (Top_Run& run : s.top_runs[i]) run.launcher = int(i);
+            }
+        }
+    }
+    if (const json* daily = in.Field("daily")) {
+        auto date = daily->is_object() ? daily->find("date") : daily->end();
+        std::optional<Course_Date> d;
+        if (!daily->is_object() || date == daily->end() || !date->is_string() ||
+            !(d = Parse_Course_Date(date->get<std::string>()))) {
+            r.problems.push_back("daily is not a day's table (" + Shown(*daily) + ")");
+        } else {
+            s.daily_date = d->Number();
+            if (auto top = daily->find("top"); top != daily->end()) Read_Top(in, "daily.top", *top, s.daily_top);
+        }
+    }
+    if (const json* ghosts = in.Field("ghosts")) {
+        if (!ghosts->is_array()) {
+            r.problems.push_back("ghosts is not a list (" + Shown(*ghosts) + ")");
+        } else {
+            for (size_t i = 0; i < ghosts->size(); ++i) {
+                const json& g = (*ghosts)[i];
+                std::string at = "ghosts[" + std::to_string(i) + "]";
+                Challenge_Read read = g.is_string() ? Read_Challenge(g.get<std::string>()) : Challenge_Read{};
+                if (!g.is_string())
+                    r.problems.push_back(at + " is not a ghost (" + Shown(g) + "); it is dropped");
+                else if (!read.challenge)
+                    r.problems.push_back(at + " is dropped: " + read.error);
+                else if (s.ghosts.size() < size_t(Saved_Values::Ghost_Count))
+                    s.ghosts.push_back(g.get<std::string>());
+            }
+        }
+    }
     r.fields_bad = r.problems.size() > wholeProblems;
     return r;
 }
@@ -256,5 +366,12 @@ std::string Write_Saved(const Saved_Values& v) {
     j["reduced_motion"] = v.reduced_motion;
     j["language"] = Texts::Code(v.language);
     j["developer"] = v.developer;
+    for (const auto& list : v.top_runs) j["top_runs"].push_back(Write_Top(list, false));
+    if (v.daily_date) {
+        Course_Date d{v.daily_date / 10000, v.daily_date / 100 % 100, v.daily_date % 100};
+        j["daily"]["date"] = d.Text();
+        j["daily"]["top"] = Write_Top(v.daily_top, true);
+    }
+    j["ghosts"] = v.ghosts;
     return j.dump(2) + "\n";
 }

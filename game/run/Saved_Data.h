@@ -12,7 +12,24 @@
 #include "game/bird/PlayerTypes.h"
 #include "game/ui/Texts.h"
 
+// One finished run in a table of the best: its score as the end panel showed it, its date (20261231) and course.
+struct Top_Run {
+    float score = 0;
+    int date = 0;
+    uint64_t seed = 0;
+    int launcher = 0;
+    bool operator==(const Top_Run&) const = default;
+};
+
+// The five best, highest first. A run enters when it beats the fifth; one that ties a kept score goes below it (the
+// first to get there keeps the place). Returns its place from 0, or -1 when it did not enter.
+int Enter_Top(std::vector<Top_Run>& list, const Top_Run& run);
+
 struct Saved_Values {
+    static constexpr int Top_Count = 5;
+    // Courses whose best run is kept as a ghost, the last flown first.
+    static constexpr int Ghost_Count = 5;
+
     static constexpr int Launcher_Count = 3;
 
     PlayerSkinType skin = PlayerSkinType::S_羽身;
@@ -28,6 +45,12 @@ struct Saved_Values {
     Language language = Language::中文;
     // The settings panel's developer switch: the run shows the flight tuning button.
     bool developer = false;
+    // The five best runs of each launcher, and of the day's course on the date it was last flown.
+    std::array<std::vector<Top_Run>, Launcher_Count> top_runs{};
+    int daily_date = 0;
+    std::vector<Top_Run> daily_top;
+    // The best run of each of the last courses flown, as challenge texts.
+    std::vector<std::string> ghosts;
 
     bool operator==(const Saved_Values&) const = default;
 };

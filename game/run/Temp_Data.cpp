@@ -60,6 +60,10 @@ Saved_Values Temp_Data::Values() const {
     v.reduced_motion = reduced_motion;
     v.language = language;
     v.developer = developer;
+    v.top_runs = top_runs;
+    v.daily_date = daily_date;
+    v.daily_top = daily_top;
+    v.ghosts = ghosts;
     return v;
 }
 
@@ -75,6 +79,10 @@ void Temp_Data::Apply(const Saved_Values& v) {
     language = v.language;
     developer = v.developer;
     Texts::Use(language);
+    top_runs = v.top_runs;
+    daily_date = v.daily_date;
+    daily_top = v.daily_top;
+    ghosts = v.ghosts;
 }
 
 void Temp_Data::Load() {
@@ -180,6 +188,18 @@ float Temp_Data::Overall_Best() const {
     float best = 0;
     for (float b : best_score) best = b > best ? b : best;
     return best;
+}
+
+Temp_Data::Places Temp_Data::Record_Top(const Top_Run& run, bool daily) {
+    Places p;
+    if (run.launcher >= 0 && run.launcher < int(top_runs.size()))
+        p.launcher = Enter_Top(top_runs[size_t(run.launcher)], run);
+    if (daily) {
+        if (daily_date != run.date) daily_top.clear();
+        daily_date = run.date;
+        p.daily = Enter_Top(daily_top, run);
+    }
+    return p;
 }
 
 bool Temp_Data::System_Reduced_Motion() {

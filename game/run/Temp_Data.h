@@ -30,6 +30,12 @@ class Temp_Data : public SigleManger_Mono<Temp_Data> {
     Language language = Language::中文;
     // The settings panel's developer switch: the run scene shows the flight tuning button.
     bool developer = false;
+    // The five best runs of each launcher; the day's course's five best on `daily_date` (20261231); the best run of
+    // each of the last courses flown, as challenge texts, the last flown first.
+    std::array<std::vector<Top_Run>, Saved_Values::Launcher_Count> top_runs{};
+    int daily_date = 0;
+    std::vector<Top_Run> daily_top;
+    std::vector<std::string> ghosts;
 
     // The name of the game's document in the device storage.
     static constexpr const char* Document = "save";
@@ -51,6 +57,12 @@ class Temp_Data : public SigleManger_Mono<Temp_Data> {
     // beats that launcher's best, which becomes the score; `previous` gets the best from before.
     bool Record_Score(int launcher, float score, float* previous = nullptr);
     float Overall_Best() const;
+    // Enters a finished run in its launcher's five best and, on the day's course, in that day's (a new day starts
+    // its table afresh). Each place from 0, or -1 where it did not enter.
+    struct Places {
+        int launcher = -1, daily = -1;
+    };
+    Places Record_Top(const Top_Run& run, bool daily);
 
     // Camera shakes are a tenth as strong and flashes dimmed when the system asks for less motion or the
     // player's switch says so.

@@ -8,6 +8,7 @@
 #include "game/core/Shown.h"
 #include "game/audio/Audio_Manager.h"
 #include "game/bird/PlayerDataController.h"
+#include "game/run/Run_Course.h"
 #include "game/run/Temp_Data.h"
 #include "game/ui/Texts.h"
 
@@ -16,6 +17,8 @@ void MainMenuPanel::OnFirstFrame() {
     if (Button_Start)
         Button_Start->onClick.AddListener([w] {
             PlayEffect(Audio_Type::UI, "UI-按钮通用");
+            // A course of the run's own, whatever was flown before.
+            Run_Course::Plan(Course_Plan::Own());
             w->LoadScene("Test_Game");
         });
     // A page cannot close itself: where the game cannot quit, the button is not offered, and the settings

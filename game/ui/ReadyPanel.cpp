@@ -2,6 +2,7 @@
 
 #include "game/audio/Audio_Manager.h"
 #include "game/run/Game_Manager.h"
+#include "game/run/Run_Course.h"
 #include "game/run/Temp_Data.h"
 #include "game/core/Shown.h"
 
@@ -81,7 +82,16 @@ void ReadyPanel::OnFirstFrame() {
     bind(Button_Down_装备, &ReadyPanel::StepWeapon, -1);
     bind(Button_Up_发射台, &ReadyPanel::StepLauncher, 1);
     bind(Button_Down_发射台, &ReadyPanel::StepLauncher, -1);
-    if (auto* t = Temp_Data::Instance.Get()) {
+    const Course_Plan& plan = Run_Course::Planned();
+    if (plan.kind == Course_Plan::Kind::Challenge) {
+        // A challenge is flown with the friend's loadout.
+        StepSkin(int(plan.challenge.skin));
+        StepWeapon(int(plan.challenge.weapon));
+        StepLauncher(plan.challenge.shooter_id);
+        for (auto* b : {&Button_Up_身体, &Button_Down_身体, &Button_Up_装备, &Button_Down_装备, &Button_Up_发射台,
+                        &Button_Down_发射台})
+            if (*b) (*b)->Owner().SetActive(false);
+    } else if (auto* t = Temp_Data::Instance.Get()) {
         StepSkin(int(t->skin));
         StepWeapon(int(t->weapon));
         StepLauncher(t->shooter_id);
@@ -94,7 +104,9 @@ void ReadyPanel::OnFirstFrame() {
 
 void ReadyPanel::Complite_Read() {
     if (auto* g = Game_Manager::Instance.Get()) g->Set_Player_Equipment(SkinType, WeaponryType, I_FaSheTai);
-    if (auto* t = Temp_Data::Instance.Get()) {
+    // The player's own choice stays what it was when a challenge chose for them.
+    auto* t = Temp_Data::Instance.Get();
+    if (t && Run_Course::Planned().kind != Course_Plan::Kind::Challenge) {
         t->skin = SkinType;
         t->weapon = WeaponryType;
         t->shooter_id = I_FaSheTai;

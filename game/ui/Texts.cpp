@@ -1,6 +1,5 @@
 #include "game/ui/Texts.h"
 
-
 #include "engine/scene/Log.h"
 
 namespace {
@@ -64,6 +63,28 @@ constexpr Entry kTable[] = {
     {"fallSpeedInput", {"下落速度", "Fall speed"}},
     {"glideDurationInput", {"滑翔时长", "Glide time"}},
     {"glideForwardSpeedInput", {"滑翔速度", "Glide speed"}},
+    // The day's course, ghosts, records and challenges.
+    {"Button_今日航线", {"今日航线", "Today's course"}},
+    {"Text_今日最佳", {"今日最佳：{}", "Today's best: {}"}},
+    {"Gap_Ahead", {"领先 {}", "Ahead {}"}},
+    {"Gap_Behind", {"落后 {}", "Behind {}"}},
+    {"Button_挑战好友", {"挑战好友", "Challenge a friend"}},
+    {"Share_Text", {"我在 Featherway 飞了 {} 分，来挑战我！", "I flew {} points in Featherway. Can you beat it?"}},
+    {"Result_Won", {"挑战胜利！{} : {}", "Challenge won! {} : {}"}},
+    {"Result_Tied", {"挑战打平 {} : {}", "Challenge tied {} : {}"}},
+    {"Result_Lost", {"挑战失败 {} : {}", "Challenge lost {} : {}"}},
+    {"Result_Day_Best", {"今日最佳！{}", "Today's best! {}"}},
+    {"Result_Day_Place", {"今日第 {} 名", "Today's no. {}"}},
+    {"Result_Day", {"今日航线 {}", "Today's course {}"}},
+    {"Result_Place_0", {"弹弓第 {} 名", "Slingshot no. {}"}},
+    {"Result_Place_1", {"弩床第 {} 名", "Crossbow no. {}"}},
+    {"Result_Place_2", {"投弹器第 {} 名", "Bomb thrower no. {}"}},
+    {"Title_Top", {"最高分", "Best runs"}},
+    {"Button_返回", {"返回", "Back"}},
+    // A challenge link that cannot be opened, by why.
+    {"Notice_damaged", {"挑战链接打不开（损坏）", "The challenge link cannot be opened (damaged)"}},
+    {"Notice_too-long", {"挑战链接打不开（太长）", "The challenge link cannot be opened (too long)"}},
+    {"Notice_other-version", {"挑战链接打不开（版本不同）", "The challenge link cannot be opened (another version)"}},
     // Language names are each written in their own language.
     {"Language_zh", {"中文", "中文"}},
     {"Language_en", {"English", "English"}},
@@ -147,7 +168,6 @@ std::string Format(std::string_view key, const std::vector<std::string>& args) {
     }
     return out;
 }
-
 
 }  // namespace Texts
 

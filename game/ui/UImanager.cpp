@@ -114,9 +114,11 @@ void EndPanel::Show_Best(float shown) {
     if (!counted) Show_Launcher(BestIcons, TextBestLauncher, -1);
     if (!counted) return;
     float previous = 0;
-    beatBest_ = save->Record_Score(save->shooter_id, shown, &previous);
+    // The launcher the run was thrown with (a challenge's may not be the player's own last choice).
+    int launcher = g->Launcher_Index() >= 0 ? g->Launcher_Index() : save->shooter_id;
+    beatBest_ = save->Record_Score(launcher, shown, &previous);
     if (TextBest) Localize(*TextBest, "TextBest", {fw::FormatFloat(beatBest_ ? shown : previous)});
-    Show_Launcher(BestIcons, TextBestLauncher, save->shooter_id);
+    Show_Launcher(BestIcons, TextBestLauncher, launcher);
     if (beatBest_) StartRoutine(Bring_New_Best());
 }
 

@@ -8,6 +8,7 @@
 #include "app/Runner.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/World.h"
+#include "game/run/Challenge.h"
 #include "tests/support/Files.h"
 
 using app::ParseCommandLine;
@@ -147,6 +148,18 @@ TEST(CommandLine, AReplayTakesNothingThatItSetsItself) {
     }
 }
 
+// A friend's run as the command line takes it.
+const std::string& Good_Challenge() {
+    static const std::string text = [] {
+        Challenge c;
+        c.seed = 318845177;
+        c.score = 951;
+        c.ghost.points = {{14.21f, 0.61f}, {14.71f, 0.98f}};
+        return Write_Challenge(c);
+    }();
+    return text;
+}
+
 // Each option at the edges of what it takes: the last value it accepts and the first it refuses. Every option of
 // the table has its rows here; one added without them fails the last check.
 TEST(CommandLine, EveryOptionTakesItsBoundsAndRefusesBeyond) {
@@ -226,6 +239,13 @@ TEST(CommandLine, EveryOptionTakesItsBoundsAndRefusesBeyond) {
         {{"--lang", "en"}, nullptr, [](const O& o) { return o.lang == "en"; }},
         {{"--lang", "fr"}, "--lang takes zh (Chinese) or en (English), not 'fr'"},
         {{"--lang"}, "--lang needs zh or en"},
+        {{"--daily", "2000-01-01"},
+         nullptr,
+         [](const O& o) { return o.daily == "2000-01-01" && o.scene == "Test_Game"; }},
+        {{"--daily", "1999-12-31"}, "--daily needs a date written YYYY-MM-DD"},
+        {{"--challenge", Good_Challenge()}, nullptr, [](const O& o) { return o.challenge == Good_Challenge(); }},
+        {{"--challenge", Good_Challenge() + std::string(4001 - Good_Challenge().size(), 'A')}, "it is too long"},
+        {{"--print-challenge"}, nullptr, [](const O& o) { return o.printChallenge; }},
         // Options that do not go together.
         {{"--replay", "r.txt", "--save", "kept.json"}, "it does not go with --save"},
         {{"--replay", "r.txt", "--frame-time", "1/60", "--headless"}, "it does not go with --frame-time"},
@@ -281,4 +301,47 @@ TEST(Dump, CarriesSceneFrameTimeAndLog) {
     EXPECT_EQ(j["time_scale"], 0.5);
     ASSERT_EQ(j["log"].size(), 1u);
     EXPECT_EQ(j["log"][0]["text"], "hello");
+}
+
+TEST(CommandLine, ADayOrAChallengeNamesTheCourseAndOpensTheRunScene) {
+    Challenge c;
+    c.seed = 318845177;
+    c.shooter_id = 1;
+    c.score = 951;
+    c.ghost.points = {{14.21f, 0.61f}, {14.71f, 0.98f}};
+    std::string text = Write_Challenge(c);
+    std::string err;
+    auto day = ParseCommandLine({"--daily", "2026-12-31", "--autoplay"}, err);
+    ASSERT_TRUE(day) << err;
+    EXPECT_EQ(day->daily, "2026-12-31");
+    EXPECT_EQ(day->scene, "Test_Game");
+    auto friendly = ParseCommandLine({"--challenge", text, "--print-challenge", "--scene", "MainMenu"}, err);
+    ASSERT_TRUE(friendly) << err;
+    EXPECT_EQ(friendly->challenge, text);
+    EXPECT_TRUE(friendly->printChallenge);
+    EXPECT_EQ(friendly->scene, "MainMenu");
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--daily"}, "--daily needs a date"},
+        {{"--daily", "2026-02-29"}, "YYYY-MM-DD (from 2000), such as 2026-12-31, not '2026-02-29'"},
+        {{"--daily", "31.12.2026"}, "not '31.12.2026'"},
+        {{"--challenge", text.substr(0, text.size() - 3)}, "is refused: it is damaged"},
+        {{"--challenge", "fw7." + text.substr(4)}, "is refused: it comes from another version"},
+        {{"--challenge", text + std::string(4000, 'A')}, "is refused: it is too long"},
+        {{"--challenge", text.substr(0, 9) + "\x01" + text.substr(9)}, "no challenge has (\\x01 at 10)"},
+        {{"--daily", "2026-12-31", "--seed", "5"}, "--daily names the course; it does not go with --seed"},
+        {{"--challenge", text, "--loadout", "crossbow"}, "--challenge names the course; it does not go with --loadout"},
+        {{"--daily", "2026-12-31", "--challenge", text}, "it does not go with --challenge"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.says);
+        EXPECT_FALSE(ParseCommandLine(k.args, err));
+        EXPECT_NE(err.find(k.says), std::string::npos) << err;
+        EXPECT_LT(err.size(), 300u);
+        EXPECT_EQ(err.find('\n'), std::string::npos);
+    }
 }

@@ -112,6 +112,24 @@ EM_JS(int, fw_touch_first, (), {
 EM_JS(void, fw_vibrate, (int ms), {
     try { navigator.vibrate(ms); } catch (e) {}
 });
+// The page's own address with the fragment: to the share sheet where there is one, else to the clipboard. The
+// page keeps the last link (Module.lastShared) for whoever asks.
+EM_JS(int, fw_share, (const char* text, const char* fragment), {
+    var t = UTF8ToString(text), f = UTF8ToString(fragment);
+    var url = location.href.split('#')[0] + f;
+    Module.lastShared = {text: t, url: url};
+    try {
+        if (navigator.share) {
+            navigator.share({title: document.title, text: t, url: url}).catch(function() {});
+            return 1;
+        }
+        if (navigator.clipboard && navigator.clipboard.writeText) {
+            navigator.clipboard.writeText(t + ' ' + url).catch(function() {});
+            return 1;
+        }
+    } catch (e) {}
+    return 0;
+});
 EM_JS(void, fw_textures_lost, (), {
     if (typeof Module.onTexturesLost === 'function') Module.onTexturesLost();
 });
@@ -126,6 +144,9 @@ class WebDevice final : public Device::Backend {
     bool VibrationByDefault() const override { return fw_can_vibrate() && fw_touch_first(); }
     void Vibrate(int ms) override { fw_vibrate(ms); }
     bool CanQuit() const override { return false; }
+    bool Share(const std::string& text, const std::string& fragment) override {
+        return fw_share(text.c_str(), fragment.c_str());
+    }
 };
 
 bool KeyFromCode(const char* code, Key& out) {
