@@ -125,16 +125,21 @@ void RegisterCourseDumpSections() {
         auto* ghost = Ghost_Run::Instance.Get();
         if (!ghost || !ghost->Rival()) return nullptr;
         fw::Vec2 at = ghost->Position();
+        // The path flown, sample by sample: another build that read the same text flies the same one.
+        json path = json::array();
+        for (fw::Vec2 p : ghost->Rival()->ghost.points) path.push_back(json{p.x, p.y});
         return json{{"shown", ghost->Shown()},
                     {"x", at.x},
                     {"y", at.y},
+                    {"t", ghost->Seconds()},
                     {"ahead", ghost->Gap() >= 0},
                     {"by", std::fabs(ghost->Gap())},
                     {"from", ghost->From_Friend() ? "friend" : "own best"},
                     {"score", ghost->Rival()->score},
                     {"samples", ghost->Rival()->ghost.points.size()},
                     // The run flown against, written again: the same text on every build that read it alike.
-                    {"rival_text", Write_Challenge(*ghost->Rival())}};
+                    {"rival_text", Write_Challenge(*ghost->Rival())},
+                    {"path", path}};
     });
     fw::StateDump::Register("challenge", [](const fw::World& w) -> json {
         json shared = json::array();

@@ -77,6 +77,7 @@ void Ghost_Run::Place(float now, float drawn) {
     if (Text_Gap) Text_Gap->Owner().SetActive(racing);
     if (!shown_) return;
     at_ = path.At(now);
+    atSeconds_ = now;
     fw::Vec2 seen = path.At(drawn);
     // Rising or falling as the ghost's bird was over the last tenth of a second.
     bool rising = path.At(now).y >= path.At(now - Ghost_Path::Interval).y;

@@ -37,6 +37,8 @@ class Ghost_Run : public SigleManger_Mono<Ghost_Run> {
     // Where the ghost is now (simulated), and whether it is shown.
     bool Shown() const { return shown_; }
     fw::Vec2 Position() const { return at_; }
+    // The seconds after the handover that position is for.
+    float Seconds() const { return atSeconds_; }
     // The bird's x minus the ghost's (positive: ahead), while it is shown.
     float Gap() const { return gap_; }
     // Physics steps since the handover (0 before it).
@@ -55,5 +57,6 @@ class Ghost_Run : public SigleManger_Mono<Ghost_Run> {
     bool recording_ = false, done_ = false;
     bool shown_ = false;
     fw::Vec2 at_{};
+    float atSeconds_ = 0;
     float gap_ = 0;
 };

@@ -83,6 +83,24 @@ test('a run printed by the desktop opens in the phone page as its course, its lo
   await page.screenshot({ path: join(shots, 'challenge-opened.png') });
   assert.deepEqual(page.errors, []);
   await page.context().close();
+  // Sample by sample, the page's ghost is the desktop's, and flown in the page it stands where the desktop's path
+  // puts it at that moment.
+  const desktopPath = runDesktop(['--challenge', text, '--frames', '30']).dump.ghost.path;
+  assert.ok(desktopPath.length > 50, `${desktopPath.length} samples`);
+  assert.equal(s.ghost.path.length, desktopPath.length);
+  s.ghost.path.forEach(([x, y], i) => {
+    assert.ok(Math.abs(x - desktopPath[i][0]) <= 0.01 && Math.abs(y - desktopPath[i][1]) <= 0.01,
+      `sample ${i}: page ${x}, ${y}; desktop ${desktopPath[i]}`);
+  });
+  const flying = await open('?autoplay#challenge=' + text);
+  await flying.waitForFunction(() => window.featherway.state()?.ghost?.t > 2, null, { timeout: 120000 });
+  const f = await state(flying);
+  const at = f.ghost.t / 0.1, i = Math.floor(at), k = at - i;
+  const [x0, y0] = desktopPath[i], [x1, y1] = desktopPath[Math.min(i + 1, desktopPath.length - 1)];
+  assert.ok(Math.abs(f.ghost.x - (x0 + (x1 - x0) * k)) <= 0.01 && Math.abs(f.ghost.y - (y0 + (y1 - y0) * k)) <= 0.01,
+    `at ${f.ghost.t} s the page's ghost is at ${f.ghost.x}, ${f.ghost.y}`);
+  assert.deepEqual(flying.errors, []);
+  await flying.context().close();
 });
 
 test('a run flown in the page opens on the desktop as a challenge', async () => {
@@ -112,9 +130,11 @@ test('a damaged, too long or foreign link opens the normal game with one line', 
     ['bad characters', good.slice(0, 20) + '%20' + good.slice(20), '损坏'],
     ['another version', 'fw2.' + good.slice(4), '版本不同'],
     ['too long', good + 'A'.repeat(4000), '太长'],
+    // The line is the game's own words, in the language asked for.
+    ['another version, in English', 'fw2.' + good.slice(4), 'cannot be opened (another version)', '?lang=en'],
   ];
-  for (const [what, fragment, says] of cases) {
-    const page = await open('#challenge=' + fragment);
+  for (const [what, fragment, says, query = ''] of cases) {
+    const page = await open(query + '#challenge=' + fragment);
     await page.waitForFunction(() => window.featherway.state()?.challenge?.notice, null, { timeout: 30000 });
     const s = await state(page);
     assert.equal(s.scene, 'MainMenu', what);
