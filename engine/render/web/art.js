@@ -249,6 +249,11 @@ function fwArt(Module, bundle) {
   return {
     count: () => layout.sprites.length,
     painted: () => painted.size,
+    // Where a picture sits in its page as registered (page, x, y, w, h), and its source; null for none.
+    place: (name) => {
+      const s = byName.get(name);
+      return s ? { page: s.page, x: s.x, y: s.y, w: s.w, h: s.h, source: sources[name] } : null;
+    },
     scale: 1,
     // Returns how many pictures there are.
     register() {
