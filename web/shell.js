@@ -388,6 +388,8 @@
       return JSON.parse(Module.UTF8ToString(Module._fw_dump_state()));
     },
     painted: function () { return art ? art.painted() : 0; },
+    // A picture's place in the art's pages (page, x, y, w, h) and its source, for tests.
+    picture: function (name) { return art ? art.place(name) : null; },
     // Bytes of the module's memory (it only ever grows).
     wasmMemory: function () { return Module.HEAPU8 ? Module.HEAPU8.buffer.byteLength : 0; },
     resumeAudio: resumeAudio,

@@ -46,35 +46,107 @@ function fwArt(Module, bundle) {
     return asked;
   }
 
-  function load(name) {
-    const svg = sources[name], s = byName.get(name);
-    if (typeof svg !== 'string') return Promise.resolve(null);
+  // Pictures are rasterised from sheets: one SVG document that holds several pictures of one page, each at its
+  // place. Every document the browser makes is a whole page of its own to set up and, later, to collect: a
+  // handful of sheets leave far less for the collector than one document per picture, and start sooner.
+  const kSheetBytes = 48 * 1024;  // of sources per sheet: one sheet's rasterising stays a short task
+  const sheetCanvas = document.createElement('canvas');
+  const sheetCtx = sheetCanvas.getContext('2d', { willReadFrequently: true });
+  const alone = new Set();  // pictures whose sheet did not rasterise: each goes on a sheet of its own
+
+  // The picture's source as a nested picture of a sheet, at (x, y) and w × h: its ids (gradients, clips) carry
+  // the picture's own prefix so that pictures sharing a sheet do not take each other's.
+  function nested(name, x, y, w, h) {
+    const svg = sources[name];
+    if (typeof svg !== 'string') return '';
+    const root = /<svg\b[^>]*>/.exec(svg);
+    if (!root) {
+      console.warn('art: ' + name + ' is not a picture');
+      return '';
+    }
+    const size = (attr) => {
+      const m = new RegExp('\\s' + attr + '="([0-9.]+)').exec(root[0]);
+      return m ? Number(m[1]) : 0;
+    };
+    const box = /viewBox="\s*[-0-9.]+[\s,]+[-0-9.]+[\s,]+([0-9.]+)[\s,]+([0-9.]+)/.exec(root[0]);
+    const ow = size('width') || (box ? Number(box[1]) : w), oh = size('height') || (box ? Number(box[2]) : h);
+    const p = name.replace(/[^A-Za-z0-9_]/g, '_') + '-';
+    const body = svg.slice(root.index).replace(/\bid="([^"]+)"/g, (_, id) => 'id="' + p + id + '"')
+      .replace(/url\(#([^)]+)\)/g, (_, id) => 'url(#' + p + id + ')')
+      .replace(/href="#([^"]+)"/g, (_, id) => 'href="#' + p + id + '"');
+    return '<svg x="' + x + '" y="' + y + '" width="' + w + '" height="' + h + '" viewBox="0 0 ' + ow + ' ' + oh +
+           '" preserveAspectRatio="none">' + body + '</svg>';
+  }
+
+  // The next sheet of these names: the first name's page, in order, up to kSheetBytes of sources (at least one).
+  function nextSheet(names) {
+    if (alone.has(names[0])) return names.slice(0, 1);
+    const first = byName.get(names[0]);
+    const taken = [];
+    let bytes = 0;
+    for (const name of names) {
+      const s = byName.get(name);
+      if (s.page !== first.page || alone.has(name)) continue;
+      const n = (sources[name] || '').length;
+      if (taken.length && bytes + n > kSheetBytes) continue;
+      taken.push(name);
+      bytes += n;
+    }
+    return taken;
+  }
+
+  // Loads a sheet's document: the pictures' box on their page (gutters included) and the image, or null.
+  function load(names) {
+    const g = gutter;
+    let x0 = Infinity, y0 = Infinity, x1 = 0, y1 = 0;
+    for (const name of names) {
+      const s = byName.get(name);
+      x0 = Math.min(x0, s.x - g), y0 = Math.min(y0, s.y - g);
+      x1 = Math.max(x1, s.x + s.w + g), y1 = Math.max(y1, s.y + s.h + g);
+    }
+    const parts = names.map((name) => {
+      const s = byName.get(name);
+      return nested(name, s.x - x0, s.y - y0, s.w, s.h);
+    });
+    const w = x1 - x0, h = y1 - y0;
+    const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="' + w + '" height="' + h + '" viewBox="0 0 ' + w +
+                ' ' + h + '">' + parts.join('') + '</svg>';
     const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
-    const img = new Image(s.w, s.h);
+    const img = new Image(w, h);
     return new Promise((resolve) => {
-      img.onload = () => resolve(img);
+      img.onload = () => resolve({ img, x0, y0, w, h });
       img.onerror = () => {
-        console.warn('art: ' + name + ' did not rasterise');
+        console.warn('art: ' + names.join(', ') + ' did not rasterise');
         resolve(null);
       };
       img.src = url;
     }).finally(() => URL.revokeObjectURL(url));
   }
 
-  // Draws the picture with its gutter (edge pixels repeated outward, or the opposite edge for a tiling axis, as
-  // the packer does) and puts it into its page.
-  function paint(name, img) {
+  // Rasterises a loaded sheet into the sheet canvas, at the pictures' places on their page less (x0, y0).
+  function drawSheet(sheet) {
+    sheetCanvas.width = sheet.w;
+    sheetCanvas.height = sheet.h;
+    sheetCtx.clearRect(0, 0, sheet.w, sheet.h);
+    sheetCtx.drawImage(sheet.img, 0, 0, sheet.w, sheet.h);
+  }
+
+  // Takes the picture from the sheet canvas with its gutter (edge pixels repeated outward, or the opposite edge
+  // for a tiling axis, as the packer does) and puts it into its page.
+  function paint(name, sheet) {
     const s = byName.get(name), g = gutter, w = s.w, h = s.h, W = w + 2 * g, H = h + 2 * g;
     const gl = typeof GLctx !== 'undefined' ? GLctx : null;
     const tex = gl && texture(s.page);
     if (!tex || !GL.textures[tex]) return false;  // the context is lost: painted again once it is back
-    canvas.width = W;
-    canvas.height = H;
-    ctx.clearRect(0, 0, W, H);
-    ctx.imageSmoothingEnabled = true;
-    ctx.drawImage(img, g, g, w, h);
+    if (canvas.width !== W || canvas.height !== H) {
+      canvas.width = W;
+      canvas.height = H;
+    } else {
+      ctx.clearRect(0, 0, W, H);
+    }
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(sheetCanvas, s.x - sheet.x0, s.y - sheet.y0, w, h, g, g, w, h);
     if (g > 0) {
-      ctx.imageSmoothingEnabled = false;
       const tx = s.tile && s.tile.indexOf('x') >= 0, ty = s.tile && s.tile.indexOf('y') >= 0;
       if (tx && w >= g) {
         ctx.drawImage(canvas, w, g, g, h, 0, g, g, h);
@@ -100,19 +172,30 @@ function fwArt(Module, bundle) {
     return true;
   }
 
-  // Paints these names, `parallel` loading at once, each painted in its own task as it arrives.
+  // Paints these names a sheet at a time, `parallel` sheets loading at once, each sheet painted in its own task
+  // as it arrives.
   async function paintAll(names, parallel, onEach) {
     const mine = generation;
-    let next = 0;
+    let left = names.filter((n) => !painted.has(n) && byName.has(n));
     async function lane() {
-      while (next < names.length && mine === generation) {
-        const name = names[next++];
-        if (painted.has(name)) continue;
-        const img = await load(name);
+      while (left.length && mine === generation) {
+        const batch = nextSheet(left);
+        const taken = new Set(batch);
+        left = left.filter((n) => !taken.has(n));
+        const sheet = await load(batch);
         if (mine !== generation) return;
-        if (!img || paint(name, img)) painted.add(name);
-        queue = queue.filter((n) => n !== name);
-        if (onEach) onEach();
+        if (!sheet && batch.length > 1) {
+          // One picture that does not rasterise must not take its sheet's others with it: each goes alone.
+          for (const n of batch) alone.add(n);
+          left = batch.concat(left);
+          continue;
+        }
+        if (sheet) drawSheet(sheet);
+        for (const name of batch) {
+          if (!sheet || paint(name, sheet)) painted.add(name);
+          if (onEach) onEach();
+        }
+        queue = queue.filter((n) => !taken.has(n));
       }
     }
     const lanes = [];
@@ -135,9 +218,8 @@ function fwArt(Module, bundle) {
         if (!next) break;
         await idle();
         if (mine !== generation) break;
-        // Two loading at once keep the browser's decoder busy without crowding a frame.
-        const batch = queue.filter((n) => !painted.has(n)).slice(0, 2);
-        await paintAll(batch, 2);
+        // One sheet at a time, the first picture's page first.
+        await paintAll(nextSheet(queue.filter((n) => !painted.has(n))), 1);
       }
     })().finally(() => {
       if (mine === generation) background = null;
@@ -167,6 +249,11 @@ function fwArt(Module, bundle) {
   return {
     count: () => layout.sprites.length,
     painted: () => painted.size,
+    // Where a picture sits in its page as registered (page, x, y, w, h), and its source; null for none.
+    place: (name) => {
+      const s = byName.get(name);
+      return s ? { page: s.page, x: s.x, y: s.y, w: s.w, h: s.h, source: sources[name] } : null;
+    },
     scale: 1,
     // Returns how many pictures there are.
     register() {
@@ -180,11 +267,11 @@ function fwArt(Module, bundle) {
       queue = layout.sprites.map((s) => s.name);
       return layout.sprites.length;
     },
-    // Everything the game has looked up so far (the scene main built), six loading at once.
+    // Everything the game has looked up so far (the scene main built), its sheets loading at once.
     paintAsked(onProgress) {
       const asked = takeAsked();
       let done = 0;
-      return paintAll(asked, 6, () => onProgress && onProgress(++done, asked.length)).then(() => asked.length);
+      return paintAll(asked, 3, () => onProgress && onProgress(++done, asked.length)).then(() => asked.length);
     },
     paintRest,
   };

@@ -139,6 +139,47 @@ test('the game downloads compressed in under 490 KB, its art as vector sources d
   assert.equal(steps[steps.length - 1].width, 100);
 });
 
+test('every picture in the art pages is the picture its own source draws alone', async () => {
+  // The page paints several pictures from one document; pictures share the names of their gradients and clips,
+  // so one that took another's would show here.
+  const names = Object.keys(JSON.parse(await readFile(join(site, 'art/sources.json'), 'utf8')).sources);
+  await page.waitForFunction((n) => window.featherway.painted() === n, names.length, { timeout: 30000 });
+  const wrong = await page.evaluate(async (names) => {
+    const gl = GLctx, fb = gl.createFramebuffer(), out = [];
+    const canvas = document.createElement('canvas'), ctx = canvas.getContext('2d', { willReadFrequently: true });
+    for (const name of names) {
+      const p = window.featherway.picture(name);
+      const url = URL.createObjectURL(new Blob([p.source], { type: 'image/svg+xml' }));
+      const img = new Image(p.w, p.h);
+      await new Promise((done) => { img.onload = img.onerror = done; img.src = url; });
+      URL.revokeObjectURL(url);
+      canvas.width = p.w;
+      canvas.height = p.h;
+      ctx.drawImage(img, 0, 0, p.w, p.h);
+      const alone = ctx.getImageData(0, 0, p.w, p.h).data;
+      const tex = GL.textures[Module.ccall('fw_web_gl_texture', 'number', ['string'], ['art/' + p.page])];
+      gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
+      const atlas = new Uint8Array(p.w * p.h * 4);
+      gl.readPixels(p.x, p.y, p.w, p.h, gl.RGBA, gl.UNSIGNED_BYTE, atlas);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      // The atlas holds premultiplied colour.
+      let off = 0;
+      for (let i = 0; i < alone.length; i += 4) {
+        const a = alone[i + 3];
+        for (let c = 0; c < 4; c++) {
+          const want = c === 3 ? a : Math.round(alone[i + c] * a / 255);
+          if (Math.abs(want - atlas[i + c]) > 24) { off++; break; }
+        }
+      }
+      if (off > p.w * p.h * 0.002) out.push(`${name}: ${off} of ${p.w * p.h} pixels`);
+    }
+    gl.deleteFramebuffer(fb);
+    return out;
+  }, names);
+  assert.deepEqual(wrong, []);
+});
+
 test('a touch reaches the game as the primary pointer and a second finger is ignored', async () => {
   const cdp = await page.context().newCDPSession(page);
   const before = (await page.evaluate(() => window.featherway.state())).pointer.presses;
