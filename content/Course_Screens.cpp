@@ -56,7 +56,10 @@ void BuildGhost(fw::World& w, fw::Transform& hud) {
 void BuildChallengeLine(fw::World& w, fw::Transform& card, EndPanel& ep) {
     auto& panel = card.Owner().AddComponent<Challenge_Panel>();
     panel.end_panel = &ep;
-    panel.Text_Result = &UILabel(w, card, "Text_Result", "", 38, kCentre, {760, 50}, {0, -142}, palette::Wood, 0);
+    // In the score title's place, which it stands for while it shows: "今日最佳！…" or "挑战胜利！957 : 900" over
+    // the score.
+    if (fw::Transform* title = card.Find("ScoreTitle")) panel.Score_Title = &title->Owner();
+    panel.Text_Result = &UILabel(w, card, "Text_Result", "", 48, {0.5f, 1}, {780, 80}, {0, -120}, palette::Ink, 0);
     Ready_Letters(*panel.Text_Result,
                   {"Result_Won", "Result_Tied", "Result_Lost", "Result_Day_Best", "Result_Day_Place", "Result_Day",
                    "Result_Place_0", "Result_Place_1", "Result_Place_2"},

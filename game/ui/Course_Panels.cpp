@@ -144,6 +144,7 @@ void Challenge_Panel::Fill() {
         if (!key.empty()) Localize(*Text_Result, key, args);
         Text_Result->Owner().SetActive(!key.empty());
     }
+    if (Score_Title) Score_Title->SetActive(key.empty());
     if (save) save->Save_Now();
     if (!Button_挑战好友) return;
     Button_挑战好友->Owner().SetActive(!text_.empty());

@@ -54,6 +54,8 @@ class Challenge_Panel : public fw::Behaviour {
     fw::Ref<EndPanel> end_panel;
     fw::Ref<fw::Button> Button_挑战好友;
     fw::Ref<fw::Text> Text_Result;
+    // The end panel's "得分", hidden while the result line stands in its place.
+    fw::Ref<fw::SceneObject> Score_Title;
 
     void OnFrame() override;
 

@@ -594,8 +594,10 @@ test('a page cannot close itself: the menu offers no quit, and a tap where it st
   assert.deepEqual(s.layout.texts.filter((t) => t.text === '退出' || t.name === 'Button_Quit'), []);
   const settings = s.layout.buttons.find((b) => b.name === 'Button_Setting');
   const startButton = s.layout.buttons.find((b) => b.name === 'Button_Start');
-  // The settings button takes the middle, under the start button.
-  assert.ok(Math.abs(settings.rect[0] + settings.rect[2] / 2 - (startButton.rect[0] + startButton.rect[2] / 2)) < 2);
+  const daily = s.layout.buttons.find((b) => b.name === 'Button_今日航线');
+  // The settings button takes the middle, under the start and today's course buttons.
+  const middle = (startButton.rect[0] + daily.rect[0] + daily.rect[2]) / 2;
+  assert.ok(Math.abs(settings.rect[0] + settings.rect[2] / 2 - middle) < 2);
   await page.screenshot({ path: join(shots, 'menu-no-quit.png') });
   // Where the quit button stood on the desktop (right of the settings one): the frames go on and the game answers.
   const at = await toCss(page, settings.rect[0] + settings.rect[2] * 1.6, settings.rect[1] + settings.rect[3] / 2);
