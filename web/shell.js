@@ -335,6 +335,10 @@
       progress(0.64, say.starting);
       return nextTask();
     }).then(function () {
+      // The drawing context in a task of its own: making it is a long moment on a phone.
+      Module._fw_web_make_context();
+      return nextTask();
+    }).then(function () {
       if (!query.has('replay')) return argumentsFromQuery();
       return pickReplay().then(function (file) {
         provideFile(file.name, file.text);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/input/Device.h"
@@ -186,6 +187,27 @@ bool IsTextKey(const char* key) {
 class WebPlatform;
 WebPlatform* gPlatform = nullptr;  // the page has one
 
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE MakeContext() {
+    EmscriptenWebGLContextAttributes a;
+    emscripten_webgl_init_context_attributes(&a);
+    a.majorVersion = 1;
+    a.minorVersion = 0;
+    a.alpha = false;
+    a.depth = false;
+    a.stencil = false;
+    a.antialias = true;
+    a.premultipliedAlpha = true;
+    a.preserveDrawingBuffer = false;
+    a.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+    // The drawing needs no WebGL extension; asking for every one the browser offers is a round trip to the
+    // GPU process each, which costs a phone (and a software renderer) a visible part of the start.
+    a.enableExtensionsByDefault = false;
+    return emscripten_webgl_create_context(kCanvas, &a);
+}
+
+// The drawing context made ahead of main (fw_web_make_context), for the platform to take when it opens.
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gEarlyContext = 0;
+
 class WebPlatform final : public Platform {
   public:
     ~WebPlatform() override {
@@ -262,21 +284,8 @@ class WebPlatform final : public Platform {
   private:
     // The page shell may have made the context already, with these same attributes (web/shell.js).
     bool CreateContext(std::string& error) {
-        EmscriptenWebGLContextAttributes a;
-        emscripten_webgl_init_context_attributes(&a);
-        a.majorVersion = 1;
-        a.minorVersion = 0;
-        a.alpha = false;
-        a.depth = false;
-        a.stencil = false;
-        a.antialias = true;
-        a.premultipliedAlpha = true;
-        a.preserveDrawingBuffer = false;
-        a.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
-        // The drawing needs no WebGL extension; asking for every one the browser offers is a round trip to the
-        // GPU process each, which costs a phone (and a software renderer) a visible part of the start.
-        a.enableExtensionsByDefault = false;
-        context_ = emscripten_webgl_create_context(kCanvas, &a);
+        // The page may have had it made already, in a task of its own before main.
+        context_ = gEarlyContext > 0 ? std::exchange(gEarlyContext, 0) : MakeContext();
         if (context_ <= 0) {
             error = "this browser cannot draw with WebGL";
             context_ = 0;
@@ -501,6 +510,13 @@ EMSCRIPTEN_KEEPALIVE unsigned fw_web_gl_texture(const char* name) {
 
 EMSCRIPTEN_KEEPALIVE void fw_web_texture_painted(const char* name) {
     if (name) fw::TextureStore::Painted(fw::TextureStore::Find(name));
+}
+
+// Making the drawing context is a long moment on a phone: the shell has it made in a task of its own before
+// main builds the first scene. 1 when there is one.
+EMSCRIPTEN_KEEPALIVE int fw_web_make_context() {
+    if (fw::gEarlyContext <= 0 && !fw::gPlatform) fw::gEarlyContext = fw::MakeContext();
+    return fw::gEarlyContext > 0 || fw::gPlatform;
 }
 
 EMSCRIPTEN_KEEPALIVE void fw_web_hold(int reasons) {
