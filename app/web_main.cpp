@@ -14,8 +14,10 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/platform/web/WebStorage.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Log.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UI.h"
 #include "game/run/Challenge.h"
 #include "game/run/Run_Course.h"
@@ -60,6 +62,16 @@ const std::vector<fw::AudioClipRef>& Clips() {
 // A file the page hands over before main runs (the replay the player picked): the build has no file system.
 extern "C" EMSCRIPTEN_KEEPALIVE void fw_provide_file(const char* name, const char* text) {
     app::ProvideFile(name, text);
+}
+
+extern "C" unsigned fw_web_gl_texture(const char* name);
+
+// The UI font's atlas made and sent to the GPU whole in a task of its own before the first frame, which then sends
+// only the glyphs it adds: the whole atlas is most of what a first frame would cost.
+extern "C" EMSCRIPTEN_KEEPALIVE void fw_prepare_text() {
+    fw::UIFont& font = fw::UIFont::Default();
+    if (!gSession || !font.Loaded()) return;
+    if (const fw::TextureInfo* info = fw::TextureStore::Info(font.Atlas())) fw_web_gl_texture(info->name.c_str());
 }
 
 // The first scene's pictures are painted: frames may start.

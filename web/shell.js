@@ -351,8 +351,11 @@
       if (failed) return;
       if (held) Module._fw_web_hold(held);  // the game may start upright or hidden
       progress(0.66, say.drawing);
-      return art.paintAsked(function (done, total) {
-        progress(0.66 + 0.33 * done / total, say.drawing);
+      return nextTask().then(function () {
+        Module._fw_prepare_text();
+        return art.paintAsked(function (done, total) {
+          progress(0.66 + 0.33 * done / total, say.drawing);
+        });
       }).then(function () {
         mark('pictures');
         progress(0.99, say.starting);
