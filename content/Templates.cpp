@@ -5,10 +5,13 @@
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/Art.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleBurst.h"
 #include "game/bird/Koming_light_control.h"
 #include "game/course/CoinController.h"
+#include "game/course/Coin_Pop.h"
 #include "game/course/ItemController.h"
 #include "game/course/MapManager.h"
+#include "game/launch/Celebration.h"
 #include "game/launch/Finale.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
@@ -99,9 +102,31 @@ fw::SceneObject& CoinTemplate(fw::World& w) {
     auto& col = root.AddComponent<fw::CircleCollider2D>();
     col.SetRadius(0.32f);
     col.SetTrigger(true);
-    root.AddComponent<CoinController>();
+    auto& coin = root.AddComponent<CoinController>();
     AddSprite(w, &root.GetTransform(), "Picture", "coin", {}, 5);
     Bob(w, root, "Picture", 0.12f, 1.2f);
+
+    // Taken, it leaves a twinkle of gold and its value climbing away.
+    fw::SceneObject& pop = Child(w, &root.GetTransform(), "Pop");
+    auto& shown = pop.AddComponent<Coin_Pop>();
+    fw::ParticleBurst::Settings s;
+    s.count = 14;
+    s.speedMin = 1.2f;
+    s.speedMax = 3.4f;
+    s.lifetimeMin = 0.3f;
+    s.lifetimeMax = 0.6f;
+    s.sizeStart = 0.32f;
+    s.sizeEnd = 0.05f;
+    s.colorStart = Color::Hex(0xfff3b0);
+    s.colorEnd = Color::Hex(0xffc93a, 0);
+    s.gravity = {0, -2};
+    s.drag = 2.5f;
+    s.sprite = fw::Art::Get("debris_spark");
+    auto& sparkle = Child(w, &pop.GetTransform(), "Sparkle").AddComponent<fw::ParticleBurst>(s);
+    sparkle.SetSortingOrder(13);
+    shown.sparkle = &sparkle;
+    pop.SetActive(false);
+    coin.pop = &shown;
     return root;
 }
 
@@ -202,6 +227,31 @@ Trail_Line& FinaleTemplate(fw::World& w, const Tuning& t) {
     mc.animator = &an;
     car.m_city = &mc;
     return track;
+}
+
+void BuildCelebration(fw::World& w) {
+    fw::SceneObject& root = w.Create("Celebration");
+    auto& party = root.AddComponent<Celebration>();
+    // Roof red, tear blue, coin gold and grass green: the game's own colours, each burst from a white-hot core.
+    for (unsigned c : {0xdc5246u, 0x55b4ffu, 0xffc93au, 0x7cc25cu, 0xff8f86u}) {
+        fw::ParticleBurst::Settings f;
+        f.count = 40;
+        f.speedMin = 3.2f;
+        f.speedMax = 5.2f;
+        f.lifetimeMin = 0.8f;
+        f.lifetimeMax = 1.3f;
+        f.sizeStart = 0.4f;
+        f.sizeEnd = 0.06f;
+        f.colorStart = Color::Hex(0xfffbe6);
+        f.colorEnd = Color::Hex(c, 0);
+        f.gravity = {0, -2.6f};
+        f.drag = 1.8f;
+        f.sprite = fw::Art::Get("debris_spark");
+        auto& firework = Child(w, &root.GetTransform(), "Firework_" + std::to_string(party.fireworks.size()))
+                             .AddComponent<fw::ParticleBurst>(f);
+        firework.SetSortingOrder(15);
+        party.fireworks.emplace_back(&firework);
+    }
 }
 
 }  // namespace content
