@@ -110,12 +110,12 @@ fw::SceneObject& CoinTemplate(fw::World& w) {
     fw::SceneObject& pop = Child(w, &root.GetTransform(), "Pop");
     auto& shown = pop.AddComponent<Coin_Pop>();
     fw::ParticleBurst::Settings s;
-    s.count = 14;
-    s.speedMin = 1.2f;
-    s.speedMax = 3.4f;
-    s.lifetimeMin = 0.3f;
-    s.lifetimeMax = 0.6f;
-    s.sizeStart = 0.32f;
+    s.count = 16;
+    s.speedMin = 1.5f;
+    s.speedMax = 3.8f;
+    s.lifetimeMin = 0.35f;
+    s.lifetimeMax = 0.7f;
+    s.sizeStart = 0.42f;
     s.sizeEnd = 0.05f;
     s.colorStart = Color::Hex(0xfff3b0);
     s.colorEnd = Color::Hex(0xffc93a, 0);

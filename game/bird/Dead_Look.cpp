@@ -35,14 +35,20 @@ void Dead_Look::OnFrame() {
 void Dead_Look::Place_Stars() {
     if (stars.empty()) return;
     float turn = age_ * Orbit * (Temp_Data::Reduced_Motion() ? 1.0f / 3 : 1.0f) / 57.2957795f;
+    // Round the head wherever the tumble has turned it, a little over it.
+    fw::Vec2 centre = Ring_Lift;
+    if (data && data->Modle) {
+        fw::Vec3 head = data->Modle->LocalRotation() * fw::Vec3{Head.x, Head.y, 0};
+        centre = centre + fw::Vec2{head.x, head.y};
+    }
     for (size_t i = 0; i < stars.size(); ++i) {
         fw::SpriteRenderer* s = stars[i].Get();
         if (!s) continue;
         float a = turn + 6.2831853f * float(i) / float(stars.size());
         float depth = std::sin(a);  // < 0: the near side of the ring, in front of the head
         s->GetTransform().SetLocalPosition(
-            {Ring_Centre.x + Ring_Radius.x * std::cos(a), Ring_Centre.y - Ring_Radius.y * depth, 0});
-        float size = 0.85f - 0.2f * depth;
+            {centre.x + Ring_Radius.x * std::cos(a), centre.y - Ring_Radius.y * depth, 0});
+        float size = Star_Size * (1 - 0.22f * depth);
         s->GetTransform().SetLocalScale({size, size, 1});
         s->SetSortingOrder(depth < 0 ? Front_Order : Back_Order);
     }

@@ -21,8 +21,10 @@ class Dead_Look : public fw::Behaviour {
     float Spin = 540;                                // degrees a second of the tumble (a third of it in calmer motion)
     float Orbit = 300;  // degrees a second the stars go round (a third of it in calmer motion)
     float Flash_Time = 0.1f;
-    fw::Vec2 Ring_Centre{0.05f, 0.5f};  // from the bird, in units
-    fw::Vec2 Ring_Radius{0.42f, 0.14f};
+    fw::Vec2 Head{0.22f, 0.12f};       // the head's middle on the model, in units
+    fw::Vec2 Ring_Lift{0, 0.32f};      // the ring's middle over it
+    fw::Vec2 Ring_Radius{0.5f, 0.15f};
+    float Star_Size = 1.5f;
     int Front_Order = 12, Back_Order = 9;  // the poses are drawn at 10
 
     void OnFrame() override;
