@@ -16,6 +16,7 @@
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Game_Manager.h"
 #include "game/run/Temp_Data.h"
+#include "game/ui/Confetti.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/UImanager.h"
 #include "tests/content/scenes/Game.h"
@@ -251,6 +252,17 @@ TEST(Feedback, TheConfettiLetsTheEndPanelsButtonBeTapped) {
     Game_Manager::Instance->Game_Over(false, false);
     for (int f = 0; f < 60 && !(Dump(g)["effects"]["confetti"]["pieces"] > 20); ++f) g.Frames(1);
     ASSERT_GT(Dump(g)["effects"]["confetti"]["pieces"], 20);
+    // Held still, every piece of paper right over the button.
+    Confetti& shower = *UImanager::Instance->end_panel->Shower;
+    shower.SetEnabled(false);
+    fw::Vec2 button;
+    std::string error;
+    ASSERT_TRUE(fw::UI::ScreenCentre(g.world, "Button_EndPanel", button, error)) << error;
+    for (auto& piece : shower.pieces)
+        if (piece && piece->Owner().ActiveSelf()) {
+            piece->color.a = 1;
+            piece->GetComponent<fw::UIRect>()->anchoredPosition = {button.x - 960, button.y - 540};
+        }
     const Game_Manager* before = Game_Manager::Instance.Get();
     g.Tap("Button_EndPanel");
     g.Frames(2);
