@@ -232,21 +232,21 @@ Trail_Line& FinaleTemplate(fw::World& w, const Tuning& t) {
 void BuildCelebration(fw::World& w) {
     fw::SceneObject& root = w.Create("Celebration");
     auto& party = root.AddComponent<Celebration>();
-    // Roof red, tear blue, coin gold and grass green: the game's own colours, each burst from a white-hot core.
-    for (unsigned c : {0xdc5246u, 0x55b4ffu, 0xffc93au, 0x7cc25cu, 0xff8f86u}) {
+    // Roof red, tear blue, coin gold, grass green and blush pink, deepened to stand out against the evening sky.
+    for (unsigned c : {0xff4f45, 0x3fa2ff, 0xffc21a, 0x63c94a, 0xff6fb8}) {
         fw::ParticleBurst::Settings f;
-        f.count = 40;
-        f.speedMin = 3.2f;
-        f.speedMax = 5.2f;
-        f.lifetimeMin = 0.8f;
-        f.lifetimeMax = 1.3f;
-        f.sizeStart = 0.4f;
-        f.sizeEnd = 0.06f;
-        f.colorStart = Color::Hex(0xfffbe6);
+        f.count = 56;
+        f.speedMin = 3.6f;
+        f.speedMax = 4.6f;  // close speeds: the sparks open as a ring
+        f.lifetimeMin = 0.9f;
+        f.lifetimeMax = 1.4f;
+        f.sizeStart = 0.62f;
+        f.sizeEnd = 0.2f;
+        f.colorStart = Color::Hex(c);
         f.colorEnd = Color::Hex(c, 0);
-        f.gravity = {0, -2.6f};
-        f.drag = 1.8f;
-        f.sprite = fw::Art::Get("debris_spark");
+        f.gravity = {0, -2.2f};
+        f.drag = 1.6f;
+        f.sprite = fw::Art::Get("firework_spark");
         auto& firework = Child(w, &root.GetTransform(), "Firework_" + std::to_string(party.fireworks.size()))
                              .AddComponent<fw::ParticleBurst>(f);
         firework.SetSortingOrder(15);

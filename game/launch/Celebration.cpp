@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/render/Camera.h"
+#include "game/audio/Audio_Manager.h"
 #include "game/run/Game_Manager.h"
 #include "game/run/Temp_Data.h"
 
@@ -49,6 +50,7 @@ void Celebration::OnFrame() {
             f->Config().speedMax = 2.8f;
         }
         f->Play();
+        PlayEffect(Audio_Type::其它, "烟花");
     }
     ++fired_;
 }

@@ -227,6 +227,7 @@ TEST(Feedback, AWinSetsOffFireworksOverTheCityAndANewBestThrowsConfettiOverTheEn
             }
         }
         EXPECT_EQ(bursts > 0, c.fireworks);
+        EXPECT_EQ(Played(g, "烟花"), c.fireworks) << "each burst is heard";
         if (c.fireworks) {
             EXPECT_EQ(bursts, c.calm ? 5 : 10);
         }
