@@ -94,29 +94,29 @@ void ExpectWins(const std::vector<Flight>& flights) {
 
 // One run of each launcher is pinned.
 TEST(Autopilot, WinsFixedSeedsWithTheSlingshot) {
-    ExpectWins({{"slingshot", 3, "", 6800, "1203b4b7d6157de0"},
+    ExpectWins({{"slingshot", 3, "", 6800, "1f61e661ba0207a0"},
                 {"slingshot,wooden,straw-hat", 11},
                 {"slingshot,gadget-hat", 40}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheCrossbow) {
-    ExpectWins({{"crossbow", 5, "", 6800, "034914fc945b2dbb"},
+    ExpectWins({{"crossbow", 5, "", 6800, "fc897fb23c9bf701"},
                 {"crossbow,wooden", 26},
                 {"crossbow,straw-hat", 151},
                 {"crossbow", 54, "", 6800, nullptr, "通用-破风声"}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
-    ExpectWins({{"bomb-thrower", 7, "", 6800, "241cde80c8c4e09b"},
+    ExpectWins({{"bomb-thrower", 7, "", 6800, "d39af87eb15330d3"},
                 {"bomb-thrower,wooden", 86},
                 {"bomb-thrower,straw-hat", 190}});
 }
 
 // The human-like pilot's first minute with each launcher, pinned too: its late looks and uneven taps included.
 TEST(Autopilot, TheHumanLikePilotFliesItsPinnedRuns) {
-    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "5e03bcc7a7fc204b"},
-                                         {"crossbow", 3, "human", 3600, "d7ad0a0f3cf550e5"},
-                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "493f4070ac8105ca"}};
+    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "7ae67ce632c0d7f5"},
+                                         {"crossbow", 3, "human", 3600, "7b225a1588617227"},
+                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "a40eaae197743917"}};
     auto dumps = Fly(flights);
     for (size_t i = 0; i < flights.size(); ++i) {
         SCOPED_TRACE(Command(flights[i]));

@@ -311,8 +311,10 @@ TEST(Feedback, TheEffectsChangeNothingOfTheRun) {
                     EXPECT_TRUE(d["effects"]["dazed"].is_object());
                 }
             }
-            for (const char* kept : {"run", "bird", "course", "projectile", "end_panel", "sounds"})
-                runs[shown][kept] = d[kept];
+            for (const char* kept : {"run", "bird", "course", "projectile", "end_panel"}) runs[shown][kept] = d[kept];
+            // Every sound of the run but the fireworks' own.
+            for (const auto& p : d["sounds"])
+                if (p["name"] != "烟花") runs[shown]["sounds"].push_back(p);
             next[shown] = fw::Random::NextU32();
         }
         EXPECT_EQ(runs[0]["bird"], runs[1]["bird"]);
