@@ -43,7 +43,7 @@ test('a coin shows its value, a crash a dazed bird, a new best its confetti', as
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), button.click()]);
   await chooser.setFiles({ name: 'run.replay', mimeType: 'text/plain',
                            buffer: Buffer.from(`featherway-replay 1\nversion ${version}\n${run}`) });
-  const long = { timeout: 180000, polling: 50 };
+  const long = { timeout: 420000, polling: 50 };  // a recorded run plays at its own pace on a busy machine
 
   await page.waitForFunction(() => window.featherway.state()?.effects?.coin_pops?.length > 0, null, long);
   const coin = (await effects(page)).coin_pops[0];

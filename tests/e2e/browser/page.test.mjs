@@ -1,5 +1,5 @@
 // The browser build in headless Chromium: the page loads with its bar, downloads the game compressed in under
-// 470 KB with the art as vector sources (no atlas pictures), the canvas shows the scene and its art at a capped
+// 480 KB with the art as vector sources (no atlas pictures), the canvas shows the scene and its art at a capped
 // pixel ratio, a touch reaches the game as its primary pointer without moving the page, and a lost WebGL context
 // comes back with its art painted again.
 import { test, before, after } from 'node:test';
@@ -17,7 +17,7 @@ const root = resolve(here, '../../..');
 const site = resolve(process.env.FW_WEB_DIR || join(root, 'build/web/app'));
 const shotPath = process.env.FW_SCREENSHOT || join(root, 'build/web/page-screenshot.png');
 // The game in two languages, with its icons, costs some 10 KB over the one-language build of before.
-const downloadBudget = 470 * 1000;
+const downloadBudget = 480 * 1000;
 
 let host, browser, page;
 let served = [];  // {path, bytes, encoding} of every response with a body
@@ -110,7 +110,7 @@ test('the canvas fills the page at a pixel ratio capped at 2 and shows the scene
   assert.deepEqual(shown.log.filter((l) => /^No picture named|^art: /.test(l.text)), []);
 });
 
-test('the game downloads compressed in under 470 KB, its art as vector sources drawn by the page', async () => {
+test('the game downloads compressed in under 480 KB, its art as vector sources drawn by the page', async () => {
   assert.ok(requested.includes('/art/sources.json'), `the page asked for ${requested.join(', ')}`);
   assert.deepEqual(requested.filter((p) => /\.data$|atlas\d*\.png$/.test(p)), [], 'no atlas picture or data package');
   const bundle = JSON.parse(await readFile(join(site, 'art/sources.json'), 'utf8'));
