@@ -10,6 +10,7 @@
 #include "engine/scene/Embedded.h"
 #include "engine/scene/Log.h"
 #include "game/background/BackGrpund_Manager.h"
+#include "game/bird/Dead_Look.h"
 #include "game/bird/PlayerData.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/bird/PlayerInputController.h"
@@ -117,6 +118,22 @@ PlayerDataController& BuildBird(fw::World& w, const Tuning& t, Vec3 at) {
     data.Hat_草帽 = &AddSprite(w, &model.GetTransform(), "Hat_草帽", "hat_straw", {}, 11).Owner();
     data.Hat_木帽_木身->SetActive(false);
     data.Hat_草帽->SetActive(false);
+
+    // A crash: a flash at the bird, spiral eyes over the pose's own (under the hat), stars circling its head and
+    // a tumble as it drops. The eyes share the poses' canvas, so the bird's drawn size is the same with them.
+    auto& dead = bird.AddComponent<Dead_Look>();
+    dead.data = &data;
+    auto& eyes = AddSprite(w, &model.GetTransform(), "Dazed_Eyes", "bird_dazed_eyes", {}, 10);
+    eyes.Owner().SetActive(false);
+    dead.eyes = &eyes.Owner();
+    for (int i = 0; i < 3; ++i) {
+        auto& star = AddSprite(w, &bird.GetTransform(), "Dazed_Star" + std::to_string(i), "dazed_star", {}, 12);
+        star.Owner().SetActive(false);
+        dead.stars.emplace_back(&star);
+    }
+    auto& crash = AddSprite(w, &bird.GetTransform(), "Crash_Flash", "impact_flash", {}, 13);
+    crash.Owner().SetActive(false);
+    dead.flash = &crash;
 
     data.trail_Shoot = &AddTrail(w, model.GetTransform(), "trail_Shoot", {-0.45f, -0.05f, 0}, 0.32f,
                                  Color::Hex(0xfff1c1, 0.85f), Color::Hex(0xffb35c, 0), 0.45f);

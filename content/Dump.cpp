@@ -6,18 +6,22 @@
 #include "engine/platform/StateDump.h"
 #include "engine/platform/Storage.h"
 #include "game/background/BackGrpund_Manager.h"
+#include "game/bird/Dead_Look.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/bird/PlayerStateMachine.h"
 #include "game/course/CoinController.h"
+#include "game/course/Coin_Pop.h"
 #include "game/course/ItemController.h"
 #include "game/course/ObstacleController.h"
 #include "game/course/ObstacleManager.h"
+#include "game/launch/Celebration.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Collider_Control.h"
 #include "game/run/Game_Manager.h"
 #include "game/run/Run_Course.h"
 #include "game/run/Temp_Data.h"
+#include "game/ui/Confetti.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/Edge_Markers.h"
 #include "game/ui/First_Run_Hint.h"
@@ -341,6 +345,47 @@ json LayoutSection(const fw::World& w) {
                 {"texts", texts}};
 }
 
+// What the game shows of its moments: the values taken coins leave rising, the crashed bird's dazed look, the
+// fireworks of a win and the confetti of a new best.
+json EffectsSection(const fw::World& w) {
+    if (!Game_Manager::Instance) return nullptr;
+    json pops = json::array();
+    for (Coin_Pop* p : w.FindComponents<Coin_Pop>()) {
+        if (!p->Shown()) continue;
+        fw::Vec3 at = p->Value_Position();
+        pops.push_back(json{{"text", p->Text()},
+                            {"x", at.x},
+                            {"y", at.y},
+                            {"alpha", p->Alpha()},
+                            {"sparkles", p->sparkle ? p->sparkle->AliveCount() : 0}});
+    }
+    json dazed = nullptr;
+    if (PlayerDataController* bird = Game_Manager::Instance->Player.Get())
+        if (auto* look = bird->GetComponent<Dead_Look>(); look && look->Shown()) {
+            json stars = json::array();
+            for (const auto& s : look->stars)
+                if (s && s->Owner().ActiveInHierarchy()) {
+                    fw::Vec3 p = s->GetTransform().Position();
+                    stars.push_back(json{{"x", p.x}, {"y", p.y}, {"front", s->SortingOrder() > 10}});
+                }
+            dazed = json{
+                {"shown", true},
+                {"eyes", look->eyes && look->eyes->ActiveInHierarchy()},
+                {"stars", stars},
+                {"flash", look->flash && look->flash->Owner().ActiveInHierarchy() ? look->flash->GetColor().a : 0.0f},
+                {"tumbled", look->Tumbled()},
+                {"model_angle", bird->Modle ? bird->Modle->LocalEulerZ() : 0.0f}};
+        }
+    json fireworks = nullptr;
+    if (auto all = w.FindComponents<Celebration>(); !all.empty())
+        fireworks = json{
+            {"started", all.front()->Started()}, {"bursts", all.front()->Fired()}, {"sparks", all.front()->Sparks()}};
+    json confetti = nullptr;
+    if (auto* ui = UImanager::Instance.Get(); ui && ui->end_panel && ui->end_panel->Shower)
+        confetti = json{{"falling", ui->end_panel->Shower->Falling()}, {"pieces", ui->end_panel->Shower->Shown()}};
+    return json{{"coin_pops", pops}, {"dazed", dazed}, {"fireworks", fireworks}, {"confetti", confetti}};
+}
+
 json SoundsSection(const fw::World& w) {
     auto* audio = w.GetSystem<fw::AudioSystem>();
     json plays = json::array();
@@ -371,6 +416,7 @@ void RegisterDumpSections() {
              std::pair{"menu", &MenuSection},
              std::pair{"widgets", &WidgetsSection},
              std::pair{"layout", &LayoutSection},
+             std::pair{"effects", &EffectsSection},
              std::pair{"sounds", &SoundsSection},
          })
         StateDump::Register(name, section);

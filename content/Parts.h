@@ -72,6 +72,8 @@ fw::SceneObject& ItemTemplate(fw::World& w, bool lantern);
 fw::SceneObject& GroundTemplate(fw::World& w, const Tuning& t);
 Koming_light_control& LanternTemplate(fw::World& w);
 Trail_Line& FinaleTemplate(fw::World& w, const Tuning& t);
+// The fireworks over the city that a won run sets off ("Celebration").
+void BuildCelebration(fw::World& w);
 // The obstacle templates at the positions the corridor generator expects: 0 a stone pillar, 1 a hammer, 2 the
 // full-height crusher, 3 a water wheel.
 std::vector<fw::SceneObject*> ObstacleTemplates(fw::World& w);

@@ -137,6 +137,7 @@ void BuildRunScene(fw::World& w, bool flightTest) {
     markers.Pointer = fw::Art::Get("edge_pointer");
     markers.Bird_Icon = fw::Art::Get("bird_icon");
     if (!flightTest) {
+        BuildCelebration(w);
         BuildFirstRunHint(w, canvas);
         gm.read_panel = &BuildLoadoutPanel(w, overlay, gm.Shoot_list.size());
     } else {

@@ -3,6 +3,7 @@
 #include "engine/render/Art.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/bird/PlayerInputController.h"
+#include "game/ui/Confetti.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/Hud_Clearance.h"
 #include "game/ui/MenuPanels.h"
@@ -52,6 +53,23 @@ void BuildBestLine(fw::World& w, fw::Transform& card, EndPanel& ep) {
     UIWords(w, mark.GetTransform(), "Label", "NewBest", 46, kCentre, {180, 70}, {38, 2}, palette::Cream, 5);
     mark.Owner().SetActive(false);
     ep.NewBest = &mark.Owner();
+}
+
+// Paper in the game's colours, over the whole end panel (taps go through it).
+void BuildConfetti(fw::World& w, fw::Transform& panel, EndPanel& ep) {
+    auto& area = UIFill(w, panel, "Confetti");
+    auto& shower = area.Owner().AddComponent<Confetti>();
+    const unsigned colours[] = {0xdc5246, 0x55b4ff, 0xffc93a, 0x7cc25c, 0xff8f86, 0x4f82c8};
+    for (int i = 0; i < 42; ++i) {
+        float size = 26 + float((i * 7) % 5) * 4;
+        auto& piece =
+            UIImage(w, area.GetTransform(), "Confetti_" + std::to_string(i), "confetti", kCentre, {size * 1.45f, size});
+        piece.color = fw::Color::Hex(colours[size_t(i) % std::size(colours)]);
+        piece.raycastTarget = false;
+        piece.Owner().SetActive(false);
+        shower.pieces.emplace_back(&piece);
+    }
+    ep.Shower = &shower;
 }
 
 }  // namespace
@@ -158,6 +176,7 @@ UImanager& BuildHud(fw::World& w, fw::Canvas& canvas, fw::SceneObject& settingsP
                             palette::Cream, 4);
     for (const char* why : {"Ended_projectile-lost", "Ended_obstacle", "Ended_edge", "Ended_missed-car"})
         for (Language l : {Language::中文, Language::English}) ep.TextEnded->extraGlyphs += Texts::Get(why, l);
+    BuildConfetti(w, end.GetTransform(), ep);
     end.SetActive(false);
     ui.end_panel = &ep;
     return ui;

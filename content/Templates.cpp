@@ -5,10 +5,13 @@
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/Art.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleBurst.h"
 #include "game/bird/Koming_light_control.h"
 #include "game/course/CoinController.h"
+#include "game/course/Coin_Pop.h"
 #include "game/course/ItemController.h"
 #include "game/course/MapManager.h"
+#include "game/launch/Celebration.h"
 #include "game/launch/Finale.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
@@ -99,9 +102,31 @@ fw::SceneObject& CoinTemplate(fw::World& w) {
     auto& col = root.AddComponent<fw::CircleCollider2D>();
     col.SetRadius(0.32f);
     col.SetTrigger(true);
-    root.AddComponent<CoinController>();
+    auto& coin = root.AddComponent<CoinController>();
     AddSprite(w, &root.GetTransform(), "Picture", "coin", {}, 5);
     Bob(w, root, "Picture", 0.12f, 1.2f);
+
+    // Taken, it leaves a twinkle of gold and its value climbing away.
+    fw::SceneObject& pop = Child(w, &root.GetTransform(), "Pop");
+    auto& shown = pop.AddComponent<Coin_Pop>();
+    fw::ParticleBurst::Settings s;
+    s.count = 16;
+    s.speedMin = 1.5f;
+    s.speedMax = 3.8f;
+    s.lifetimeMin = 0.35f;
+    s.lifetimeMax = 0.7f;
+    s.sizeStart = 0.42f;
+    s.sizeEnd = 0.05f;
+    s.colorStart = Color::Hex(0xfff3b0);
+    s.colorEnd = Color::Hex(0xffc93a, 0);
+    s.gravity = {0, -2};
+    s.drag = 2.5f;
+    s.sprite = fw::Art::Get("debris_spark");
+    auto& sparkle = Child(w, &pop.GetTransform(), "Sparkle").AddComponent<fw::ParticleBurst>(s);
+    sparkle.SetSortingOrder(13);
+    shown.sparkle = &sparkle;
+    pop.SetActive(false);
+    coin.pop = &shown;
     return root;
 }
 
@@ -202,6 +227,31 @@ Trail_Line& FinaleTemplate(fw::World& w, const Tuning& t) {
     mc.animator = &an;
     car.m_city = &mc;
     return track;
+}
+
+void BuildCelebration(fw::World& w) {
+    fw::SceneObject& root = w.Create("Celebration");
+    auto& party = root.AddComponent<Celebration>();
+    // Roof red, tear blue, coin gold, grass green and blush pink, deepened to stand out against the evening sky.
+    for (unsigned c : {0xff4f45, 0x3fa2ff, 0xffc21a, 0x63c94a, 0xff6fb8}) {
+        fw::ParticleBurst::Settings f;
+        f.count = 56;
+        f.speedMin = 3.6f;
+        f.speedMax = 4.6f;  // close speeds: the sparks open as a ring
+        f.lifetimeMin = 0.9f;
+        f.lifetimeMax = 1.4f;
+        f.sizeStart = 0.62f;
+        f.sizeEnd = 0.2f;
+        f.colorStart = Color::Hex(c);
+        f.colorEnd = Color::Hex(c, 0);
+        f.gravity = {0, -2.2f};
+        f.drag = 1.6f;
+        f.sprite = fw::Art::Get("firework_spark");
+        auto& firework = Child(w, &root.GetTransform(), "Firework_" + std::to_string(party.fireworks.size()))
+                             .AddComponent<fw::ParticleBurst>(f);
+        firework.SetSortingOrder(15);
+        party.fireworks.emplace_back(&firework);
+    }
 }
 
 }  // namespace content

@@ -586,4 +586,28 @@ Buffer Chirp(int variant) {
                   0.03f);
 }
 
+Buffer FireworkBurst() {
+    Noise r(131);
+    std::vector<Knock> ks;
+    for (int i = 0; i < 36; ++i) {
+        // Thick at first, thinning out as the sparks burn down.
+        float at = 0.1f + 0.8f * r.Uniform() * r.Uniform();
+        ks.push_back({at, 2600.0f + 4200.0f * r.Uniform(), 9, 0.002f + 0.004f * r.Uniform(),
+                      0.5f * Decay(at - 0.1f, 0.35f)});
+    }
+    Knocks crackle(std::move(ks));
+    Noise n(132);
+    Svf boom;
+    Phasor thud;
+    Buffer b = Render(seconds::FireworkBurst, [&](float t) {
+        float v = 0.8f * boom.LowPass(n.White(), Sweep(t, 0, 1600, 0.12f, 250), 0.8f, kRate) *
+                  AttackDecay(t, 0.002f, 0.08f);
+        v += 0.9f * Sine(thud.Next(Sweep(t, 0, 130, 0.14f, 55), kRate)) * AttackDecay(t, 0.002f, 0.11f);
+        v += crackle.Next(t, n.White());
+        return v;
+    });
+    AddReverb(b, 0.3f, 0.8f, 0.45f);
+    return Finish(std::move(b), 0.25f);
+}
+
 }  // namespace content::effects

@@ -29,6 +29,7 @@ inline constexpr float PistonCrush = 0.8f;
 inline constexpr float WinCall = 1.4f;
 inline constexpr float FailBeep = 0.8f;
 inline constexpr float NewBest = 1.3f;
+inline constexpr float FireworkBurst = 1.2f;
 inline constexpr float Chirp = 0.3f;
 }  // namespace seconds
 
@@ -57,6 +58,8 @@ synth::Buffer WinCall();
 synth::Buffer FailBeep();
 // A bright rising fanfare of bells with a shimmer on top: a run that beat its best.
 synth::Buffer NewBest();
+// A far-off thump and the crackle of the sparks as they open: a firework over the city.
+synth::Buffer FireworkBurst();
 synth::Buffer Chirp(int variant);
 
 }  // namespace content::effects

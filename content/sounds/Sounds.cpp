@@ -88,6 +88,7 @@ const Bank& TheBank() {
             {Audio_Type::其它, "游戏胜利-叽", WinCall, seconds::WinCall, levels::Kind::Win},
             {Audio_Type::其它, "游戏失败-滴卟", FailBeep, seconds::FailBeep, levels::Kind::Reward},
             {Audio_Type::其它, "新纪录", NewBest, seconds::NewBest, levels::Kind::Win},
+            {Audio_Type::其它, "烟花", FireworkBurst, seconds::FireworkBurst, levels::Kind::Impact},
         };
         Bank b;
         for (const Def& d : defs)

@@ -9,6 +9,8 @@
 #include "engine/ui/Image.h"
 #include "engine/scene/World.h"
 
+class Confetti;
+
 class EndPanel : public fw::Behaviour {
     FW_COMPONENT(EndPanel)
     EndPanel() = default;
@@ -29,6 +31,8 @@ class EndPanel : public fw::Behaviour {
     fw::Ref<fw::Text> TextBestLauncher;
     // On the fail banner: why the run ended, as the run tells it.
     fw::Ref<fw::Text> TextEnded;
+    // Thrown over the panel when the run beats the best, with the ribbon.
+    fw::Ref<Confetti> Shower;
 
     void Win(int score);
     void Failed(int score);

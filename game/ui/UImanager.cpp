@@ -8,6 +8,7 @@
 #include "game/audio/Audio_Manager.h"
 #include "game/run/Game_Manager.h"
 #include "game/run/Temp_Data.h"
+#include "game/ui/Confetti.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/ReadyPanel.h"
 #include "game/core/Shown.h"
@@ -125,6 +126,7 @@ void EndPanel::Show_Best(float shown) {
 fw::Routine EndPanel::Bring_New_Best() {
     // After the panel's own call, so the two sounds do not tread on each other.
     co_await fw::Wait(0.45f);
+    if (Shower) Shower->Throw();
     if (!NewBest) co_return;
     NewBest->SetActive(true);
     fw::Transform& t = NewBest->GetTransform();

@@ -94,29 +94,29 @@ void ExpectWins(const std::vector<Flight>& flights) {
 
 // One run of each launcher is pinned.
 TEST(Autopilot, WinsFixedSeedsWithTheSlingshot) {
-    ExpectWins({{"slingshot", 3, "", 6800, "7eb15d2ef1d411ff"},
+    ExpectWins({{"slingshot", 3, "", 6800, "1f61e661ba0207a0"},
                 {"slingshot,wooden,straw-hat", 11},
                 {"slingshot,gadget-hat", 40}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheCrossbow) {
-    ExpectWins({{"crossbow", 5, "", 6800, "51fffd2c8737b824"},
+    ExpectWins({{"crossbow", 5, "", 6800, "fc897fb23c9bf701"},
                 {"crossbow,wooden", 26},
                 {"crossbow,straw-hat", 151},
                 {"crossbow", 54, "", 6800, nullptr, "通用-破风声"}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
-    ExpectWins({{"bomb-thrower", 7, "", 6800, "d39ebd4392fc5784"},
+    ExpectWins({{"bomb-thrower", 7, "", 6800, "d39af87eb15330d3"},
                 {"bomb-thrower,wooden", 86},
                 {"bomb-thrower,straw-hat", 190}});
 }
 
 // The human-like pilot's first minute with each launcher, pinned too: its late looks and uneven taps included.
 TEST(Autopilot, TheHumanLikePilotFliesItsPinnedRuns) {
-    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "d2505c91a2faf96c"},
-                                         {"crossbow", 3, "human", 3600, "167dcf07393619a7"},
-                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "90ef438be3eecbbc"}};
+    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "7ae67ce632c0d7f5"},
+                                         {"crossbow", 3, "human", 3600, "7b225a1588617227"},
+                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "a40eaae197743917"}};
     auto dumps = Fly(flights);
     for (size_t i = 0; i < flights.size(); ++i) {
         SCOPED_TRACE(Command(flights[i]));

@@ -113,6 +113,7 @@ TEST(Sounds, EveryNameTheGameAsksForStandsInItsCategoryWithAClip) {
         {Audio_Type::其它, "游戏胜利-叽"},
         {Audio_Type::其它, "游戏失败-滴卟"},
         {Audio_Type::其它, "新纪录"},
+        {Audio_Type::其它, "烟花"},
     };
     auto table = BuildAudioTable();
     for (const Want& w : wants) {
