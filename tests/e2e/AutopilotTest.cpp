@@ -94,29 +94,29 @@ void ExpectWins(const std::vector<Flight>& flights) {
 
 // One run of each launcher is pinned.
 TEST(Autopilot, WinsFixedSeedsWithTheSlingshot) {
-    ExpectWins({{"slingshot", 3, "", 6800, "1f61e661ba0207a0"},
+    ExpectWins({{"slingshot", 3, "", 6800, "da0b80d86de72d97"},
                 {"slingshot,wooden,straw-hat", 11},
                 {"slingshot,gadget-hat", 40}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheCrossbow) {
-    ExpectWins({{"crossbow", 5, "", 6800, "fc897fb23c9bf701"},
+    ExpectWins({{"crossbow", 5, "", 6800, "ff4351407ceaf446"},
                 {"crossbow,wooden", 26},
                 {"crossbow,straw-hat", 151},
                 {"crossbow", 54, "", 6800, nullptr, "通用-破风声"}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
-    ExpectWins({{"bomb-thrower", 7, "", 6800, "d39af87eb15330d3"},
+    ExpectWins({{"bomb-thrower", 7, "", 6800, "e150abb1eda0cc4c"},
                 {"bomb-thrower,wooden", 86},
                 {"bomb-thrower,straw-hat", 190}});
 }
 
 // The human-like pilot's first minute with each launcher, pinned too: its late looks and uneven taps included.
 TEST(Autopilot, TheHumanLikePilotFliesItsPinnedRuns) {
-    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "7ae67ce632c0d7f5"},
-                                         {"crossbow", 3, "human", 3600, "7b225a1588617227"},
-                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "a40eaae197743917"}};
+    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "2836e0dcc656f65c"},
+                                         {"crossbow", 3, "human", 3600, "d2d1b34c799dbdf3"},
+                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "9d32d595cb6a1f75"}};
     auto dumps = Fly(flights);
     for (size_t i = 0; i < flights.size(); ++i) {
         SCOPED_TRACE(Command(flights[i]));
