@@ -15,6 +15,7 @@
 #include "game/course/ObstacleController.h"
 #include "game/course/ObstacleManager.h"
 #include "game/launch/Celebration.h"
+#include "game/launch/Finale.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
 #include "game/run/Collider_Control.h"
@@ -205,6 +206,10 @@ json CourseSection(const fw::World& w) {
                 {"edge_markers", EdgeMarkers(w)}};
 }
 
+json Box(fw::Rect r) {
+    return json{{"left", r.x}, {"right", r.x + r.width}, {"bottom", r.y}, {"top", r.y + r.height}};
+}
+
 json BackgroundSection(const fw::World&) {
     auto* bg = BackGrpund_Manager::Instance.Get();
     if (!bg) return nullptr;
@@ -227,9 +232,74 @@ json BackgroundSection(const fw::World&) {
                 {"near_first_drawn_x", firstDrawn(bg->Shor_Back_list)},
                 {"middle_first_drawn_x", firstDrawn(bg->Middle_Back_list)},
                 {"far_first_drawn_x", firstDrawn(bg->Far_Back_list)},
+                {"strips",
+                 [&] {
+                     // Every strip's box as drawn, by layer: what of the view the scenery covers.
+                     json out = json::array();
+                     auto add = [&](const char* layer, fw::SpriteRenderer* r) {
+                         if (r) out.push_back(json{{"layer", layer}, {"box", Box(r->Bounds())}});
+                     };
+                     for (auto& c : bg->Shor_Back_list) add("near", c ? c->sprtie.Get() : nullptr);
+                     for (auto& c : bg->Middle_Back_list) add("middle", c ? c->sprtie.Get() : nullptr);
+                     for (auto& r : bg->Far_Back_list) add("far", r.Get());
+                     return out;
+                 }()},
                 {"near_speed", Vec(bg->Shor_Back_speed)},
                 {"middle_speed", Vec(bg->middle_Back_speed)},
                 {"far_speed", Vec(bg->far_Back_speed)}};
+}
+
+// The finale as it is drawn, in world units: the track's points, the car, the station (its deck's top carries the
+// rails; its stilts stand on the town's ground), every picture of the city with its box, and the main camera's
+// view with the play field inside it (the bands of a tall window cover the rest). Null before it is built.
+json FinaleSection(const fw::World&) {
+    auto* g = Game_Manager::Instance.Get();
+    if (!g || !g->car_control) return nullptr;
+    Car_Control& car = *g->car_control;
+    json track = json::array();
+    if (car.Trail)
+        for (int i = 0; i < car.Trail->PositionCount(); ++i) {
+            fw::Vec3 p = car.Trail->WorldPosition(i);
+            track.push_back(json{p.x, p.y});
+        }
+    json station = nullptr;
+    if (Finale_Station* s = car.station.Get(); s && s->Deck && s->Stilts)
+        station = json{{"deck", Box(s->Deck->Bounds())},
+                       {"deck_top", s->Deck->GetTransform().Position().y},
+                       {"stilts", Box(s->Stilts->Bounds())},
+                       {"arrived", s->Arrived},
+                       {"pennants_flying", [&] {
+                            size_t n = 0;
+                            for (auto& p : s->Pennants) n += p ? p->AliveCount() : 0;
+                            return n;
+                        }()}};
+    json city = nullptr;
+    if (M_City_Control* c = car.m_city.Get()) {
+        json pictures = json::array();
+        for (fw::SpriteRenderer* r : c->Owner().GetComponentsInChildren<fw::SpriteRenderer>())
+            if (r->Owner().ActiveInHierarchy())
+                pictures.push_back(json{{"name", r->Owner().Name()}, {"box", Box(r->Bounds())}});
+        fw::Vec3 at = c->GetTransform().Position();
+        city = json{{"x", at.x}, {"y", at.y}, {"closing", c->Bird_Take}, {"pictures", pictures}};
+    }
+    json view = nullptr;
+    if (fw::Camera* cam = g->MainCamera()) {
+        fw::Vec3 a = cam->ScreenToWorld({0, 0, 0});
+        fw::Vec3 b = cam->ScreenToWorld({float(cam->PixelWidth()), float(cam->PixelHeight()), 0});
+        float middle = 0.5f * (a.y + b.y), field = cam->OrthographicSize() / std::max(g->View_Scale, 1e-6f);
+        view = json{{"left", a.x},
+                    {"right", b.x},
+                    {"bottom", a.y},
+                    {"top", b.y},
+                    {"field_bottom", middle - field},
+                    {"field_top", middle + field}};
+    }
+    fw::Vec3 carAt = car.GetTransform().Position();
+    return json{{"track", track},
+                {"car", {{"x", carAt.x}, {"y", carAt.y}, {"riding", car.On_Enbale}, {"speed", car.Cur_Speed}}},
+                {"station", station},
+                {"city", city},
+                {"view", view}};
 }
 
 json UiSection(const fw::World& w) {
@@ -410,6 +480,7 @@ void RegisterDumpSections() {
              std::pair{"end_panel", &EndPanelSection},
              std::pair{"course", &CourseSection},
              std::pair{"background", &BackgroundSection},
+             std::pair{"finale", &FinaleSection},
              std::pair{"ui", &UiSection},
              std::pair{"save", &SaveSection},
              std::pair{"hint", &HintSection},

@@ -203,17 +203,79 @@ Trail_Line& FinaleTemplate(fw::World& w, const Tuning& t) {
     car.Player_Set = &Child(w, &model.GetTransform(), "Player_Set", {0, 0.75f, 0}).GetTransform();
     track.car = &car;
 
-    // The city beyond the end of the track; its layers rise into place as the camera pulls back.
+    // The city beyond the end of the track; its layers rise into place as the camera pulls back. The streets beside
+    // it reach far to the left (and a little to the right), so the widest view the closing move frames, 21 : 9,
+    // meets no edge of the town; they wait below the view's bottom edge until the closing move begins (seen from
+    // the ramp they would float), then rise with the rest.
     track.Creat_Trail();
-    fw::SceneObject& city =
-        Child(w, &root.GetTransform(), "City", track.End->GetTransform().LocalPosition() + Vec3{10, -4, 0});
+    const Vec3 end = track.End->GetTransform().LocalPosition();
+    fw::SceneObject& city = Child(w, &root.GetTransform(), "City", end + Vec3{10, -4, 0});
     auto& mc = city.AddComponent<M_City_Control>();
-    const std::pair<const char*, float> layers[] = {{"city_back", 4.0f}, {"city_mid", 2.6f}, {"city_front", 1.2f}};
-    int order = -8;
-    for (auto& [layer, sink] : layers) {
-        auto& s = AddSprite(w, &city.GetTransform(), layer, layer, {0, -sink, 0}, order++);
+    struct Layer {
+        const char* art;
+        float sink;
+        int order;
+        const char* street;  // repeats beside the layer; none beside the castle's own towers
+        float streetSink;    // deep enough that the whole street starts below the view
+    } layers[] = {{"city_back", 4.0f, -9, "city_back", 9.2f},
+                  {"city_mid", 2.6f, -8, nullptr, 0},
+                  {"city_front", 1.2f, -6, "city_row", 4.5f}};
+    for (const Layer& l : layers) {
+        auto& s = AddSprite(w, &city.GetTransform(), l.art, l.art, {0, -l.sink, 0}, l.order);
         mc.back_spirte.push_back(&s.GetTransform());
+        const float tile = l.street ? fw::Art::Get(l.street).WorldSize().x : 0;
+        if (!(tile > 0)) continue;
+        const float half = 0.5f * s.SpriteSize().x;
+        // The streets slide as one layer (a layer slides to the city's origin).
+        fw::SceneObject& streets =
+            Child(w, &city.GetTransform(), std::string(l.art) + "_streets", {0, -l.streetSink, 0});
+        for (auto [side, reach] : {std::pair{-1.0f, 36.0f}, std::pair{1.0f, 12.0f}}) {
+            float repeats = std::ceil(reach / tile);
+            auto& street = AddSprite(w, &streets.GetTransform(), std::string(l.art) + (side < 0 ? "_left" : "_right"),
+                                     l.street, {side * (half + 0.5f * repeats * tile), 0, 0}, l.order);
+            street.GetTransform().SetLocalScale({repeats, 1, 1});
+            street.SetTextureScale({repeats, 1});
+        }
+        streets.SetActive(false);
+        mc.back_spirte.push_back(&streets.GetTransform());
+        mc.Shown_On_Take.push_back(&streets);
     }
+
+    // The station the ride pulls into: its deck under the rails' last stretch, its stilts down to the town's
+    // ground, behind the houses and before the towers.
+    fw::SceneObject& stationObj = Child(w, &root.GetTransform(), "Station", end + Vec3{-0.3f, 0.05f, 0});
+    auto& station = stationObj.AddComponent<Finale_Station>();
+    station.Deck = &AddSprite(w, &stationObj.GetTransform(), "Deck", "station_deck", {}, 2);
+    station.Stilts = &AddSprite(w, &stationObj.GetTransform(), "Stilts", "station_stilts", {0, -0.14f, 0}, -7);
+    const fw::Color bunting[] = {fw::Color::Hex(0x55b4ff), fw::Color::Hex(0xffc93a), fw::Color::Hex(0x7cc25c),
+                                 fw::Color::Hex(0xdc5246)};
+    int n = 0;
+    for (fw::Color c : bunting) {
+        fw::SceneObject& o =
+            Child(w, &stationObj.GetTransform(), "Pennants" + std::to_string(n), {-1.2f + 0.8f * n, 1.9f, 0});
+        fw::ParticleBurst::Settings p;
+        p.count = 14;
+        p.speedMin = 3;
+        p.speedMax = 6.5f;
+        p.lifetimeMin = 1.1f;
+        p.lifetimeMax = 1.8f;
+        p.sizeStart = 0.26f;
+        p.sizeEnd = 0.2f;
+        p.colorStart = c;
+        p.colorEnd = fw::Color{c.r, c.g, c.b, 0};
+        p.gravity = {0, -5};
+        p.direction = 90 + 25.0f * (1.5f - float(n));
+        p.spread = 100;
+        p.drag = 0.9f;
+        p.sprite = fw::Art::Get("station_pennant");
+        auto& burst = o.AddComponent<fw::ParticleBurst>(p);
+        burst.SetSortingOrder(11);
+        station.Pennants.push_back(&burst);
+        ++n;
+    }
+    car.Brake_Length = 7;
+    car.station = &station;
+
     mc.Target_point = &Child(w, &city.GetTransform(), "Target_point", {2, 6, 0}).GetTransform();
     mc.city_right = &Child(w, &city.GetTransform(), "city_right", {8, 0, 0}).GetTransform();
     mc.Player_set = &Child(w, &city.GetTransform(), "Player_set", {-10, 5.0f, 0}).GetTransform();

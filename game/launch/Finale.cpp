@@ -5,7 +5,9 @@
 #include "engine/scene/Text.h"
 #include "game/background/BackGrpund_Manager.h"
 #include "game/bird/PlayerDataController.h"
+#include "game/audio/Audio_Manager.h"
 #include "game/run/Game_Manager.h"
+#include "game/run/Temp_Data.h"
 
 using fw::Vec3;
 
@@ -63,6 +65,14 @@ void Car_Control::OnFrame() {
     if (!On_Enbale || !Trail) return;
     Cur_Speed = fw::Clamp(Cur_Speed + Add_Speed * dt, 0, Max_Speed);
     fw::Transform& t = GetTransform();
+    int last = Trail->PositionCount() - 1;
+    if (Brake_Length > 0 && Cur_Point_index == last && Max_Speed > 0) {
+        // An even deceleration from top speed to rest over the braking stretch: speed ~ the root of what is left.
+        Vec3 end = Trail->GetPosition(last) + Vec3{0, Trail_Radious, 0};
+        float left = fw::Distance(t.LocalPosition(), end);
+        float braked = Max_Speed * std::sqrt(std::min(left / Brake_Length, 1.0f));
+        Cur_Speed = std::min(Cur_Speed, std::max(braked, Arrive_Speed));
+    }
     t.SetLocalPosition(t.LocalPosition() + Trail_Direct * (dt * Cur_Speed));
     if (Rool) Rool->RotateZ(-30 * Cur_Speed * dt);
     int count = Trail->PositionCount();
@@ -72,12 +82,42 @@ void Car_Control::OnFrame() {
         t.SetLocalPosition(target + Vec3{0, Trail_Radious, 0});
         if (Cur_Point_index >= count - 1) {
             On_Enbale = false;
+            if (station) station->Arrive();
             if (m_city) m_city->Player_Attach();
             return;
         }
         Trail_Direct = UnitOr0(Trail->GetPosition(Cur_Point_index + 1) - target);
         ++Cur_Point_index;
     }
+}
+
+void Finale_Station::Arrive() {
+    if (Arrived) return;
+    Arrived = true;
+    // Calmer motion keeps the cheer small: a third of the pennants, thrown less far, in one burst.
+    bool calm = Temp_Data::Reduced_Motion();
+    for (auto& p : Pennants) {
+        if (!p) continue;
+        auto& c = p->Config();
+        if (calm) {
+            c.count = std::max(1, c.count / 3);
+            c.speedMax = c.speedMin + 0.5f * (c.speedMax - c.speedMin);
+        }
+        p->Play();
+    }
+    // The bird's two calls, one after the other: a cheer from the one who made it.
+    auto call = [](size_t which) {
+        auto* a = Audio_Manager::Instance.Get();
+        if (a && a->Audio_Table && which < a->Audio_Table->Cat_list.size())
+            a->Play_audio_clip(a->Audio_Table->Cat_list[which].Auido_clip);
+    };
+    call(0);
+    if (!calm) Invoke("Cheer", 0.22f, [call] { call(1); });
+    if (!calm)
+        Invoke("Second_Burst", 0.35f, [this] {
+            for (auto& p : Pennants)
+                if (p) p->Play();
+        });
 }
 
 void M_City_Control::OnCreate() {
@@ -100,6 +140,8 @@ void M_City_Control::Player_Attach() {
 void M_City_Control::Bird_Take_action() {
     if (Bird_Take) return;
     Bird_Take = true;
+    for (auto& o : Shown_On_Take)
+        if (o) o->SetActive(true);
     auto* g = Game_Manager::Instance.Get();
     if (!g) return;
     g->stop_follow = true;

@@ -1,13 +1,32 @@
-// The closing ride: a track of 14 points, a car that carries the bird along it, and the city that takes the
-// bird and pulls the camera back to frame itself.
+// The closing ride: a track of 14 points, a car that carries the bird along it into a station, and the city that
+// takes the bird and pulls the camera back to frame itself.
 #pragma once
 
 #include "engine/anim/Animator.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/World.h"
 
 class Car_Control;
 class M_City_Control;
+
+// The station at the end of the track, standing on stilts on the town's ground: its deck carries the rails' last
+// stretch, and the car that pulls in is cheered with bursts of pennants over the deck and the bird's call.
+class Finale_Station : public fw::Behaviour {
+    FW_COMPONENT(Finale_Station)
+    Finale_Station() = default;
+
+    // The deck's picture has its pivot on the deck's top, where the rails rest.
+    fw::Ref<fw::SpriteRenderer> Deck;
+    fw::Ref<fw::SpriteRenderer> Stilts;
+    // Each burst throws pennants of one colour of the bunting.
+    std::vector<fw::Ref<fw::ParticleBurst>> Pennants;
+    bool Arrived = false;
+
+    // The car has stopped at the deck: a burst, a second one a moment later, and the bird calls out. Once.
+    void Arrive();
+};
 
 class Trail_Line : public fw::Behaviour {
     FW_COMPONENT(Trail_Line)
@@ -52,7 +71,12 @@ class Car_Control : public fw::Behaviour {
     float Add_Speed = 6;
     float Cur_Speed = 0;
     float Complite_time = 1;
+    // Over this last stretch of the track the car slows evenly to a crawl and pulls in at its end (0: it runs
+    // into the end at full speed).
+    float Brake_Length = 0;
+    float Arrive_Speed = 1.5f;
     fw::Ref<M_City_Control> m_city;
+    fw::Ref<Finale_Station> station;
     // A development key: the key I starts the car, with or without the bird. Authored on in the development
     // scene only; in a run the car starts when the bird lands in it.
     bool Dev_Start_Key = false;
@@ -66,6 +90,8 @@ class M_City_Control : public fw::Behaviour {
     M_City_Control() = default;
 
     std::vector<fw::Ref<fw::Transform>> back_spirte;
+    // Scenery that waits, hidden, until the closing move begins.
+    std::vector<fw::Ref<fw::SceneObject>> Shown_On_Take;
     bool Bird_Take = false;
     fw::Ref<fw::Transform> Target_point;
     fw::Vec3 Orignal;

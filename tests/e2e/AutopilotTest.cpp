@@ -94,29 +94,29 @@ void ExpectWins(const std::vector<Flight>& flights) {
 
 // One run of each launcher is pinned.
 TEST(Autopilot, WinsFixedSeedsWithTheSlingshot) {
-    ExpectWins({{"slingshot", 3, "", 6800, "da0b80d86de72d97"},
+    ExpectWins({{"slingshot", 3, "", 6800, "4856f0fd582bef92"},
                 {"slingshot,wooden,straw-hat", 11},
                 {"slingshot,gadget-hat", 40}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheCrossbow) {
-    ExpectWins({{"crossbow", 5, "", 6800, "ff4351407ceaf446"},
+    ExpectWins({{"crossbow", 5, "", 6800, "f98546be9e0b89e9"},
                 {"crossbow,wooden", 26},
                 {"crossbow,straw-hat", 151},
                 {"crossbow", 54, "", 6800, nullptr, "通用-破风声"}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
-    ExpectWins({{"bomb-thrower", 7, "", 6800, "e150abb1eda0cc4c"},
+    ExpectWins({{"bomb-thrower", 7, "", 6800, "9dcade5f33e0fa3c"},
                 {"bomb-thrower,wooden", 86},
                 {"bomb-thrower,straw-hat", 190}});
 }
 
 // The human-like pilot's first minute with each launcher, pinned too: its late looks and uneven taps included.
 TEST(Autopilot, TheHumanLikePilotFliesItsPinnedRuns) {
-    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "2836e0dcc656f65c"},
-                                         {"crossbow", 3, "human", 3600, "d2d1b34c799dbdf3"},
-                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "9d32d595cb6a1f75"}};
+    const std::vector<Flight> flights = {{"slingshot,wooden", 3, "human", 3600, "35807c608e4b3437"},
+                                         {"crossbow", 3, "human", 3600, "46038b7ee967fbf8"},
+                                         {"bomb-thrower,straw-hat", 3, "human", 3600, "5b2563fa73816586"}};
     auto dumps = Fly(flights);
     for (size_t i = 0; i < flights.size(); ++i) {
         SCOPED_TRACE(Command(flights[i]));

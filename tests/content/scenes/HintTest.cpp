@@ -60,8 +60,7 @@ Followed Follow(Game& g, int launcher, bool tap = true, Vec2 pull = {}) {
     }
     Shoot_Item& item = *shooter.Bird;
     // The throw flies until the hand asks for the take-over (or the run is over without it asking).
-    for (int f = 0; f < 6 * 60 && !hint->Take_Over_Asked() && gm.Ended.empty() && !item.Spawn_player; ++f)
-        g.Frames(1);
+    for (int f = 0; f < 6 * 60 && !hint->Take_Over_Asked() && gm.Ended.empty() && !item.Spawn_player; ++f) g.Frames(1);
     out.asked = hint->Take_Over_Asked();
     if (out.asked && tap) {
         Vec2 somewhere{700, 600};  // a tap anywhere on the play field

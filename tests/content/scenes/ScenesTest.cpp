@@ -209,18 +209,8 @@ TEST(Scenes, TheShippedFinaleRidesTheBirdIntoTheCityAndWinsOnce) {
     ASSERT_TRUE(gm.Trail_Prefab && gm.Trail_Prefab->car);
     EXPECT_FALSE(gm.Trail_Prefab->car->Dev_Start_Key);  // the key I starts nothing in a run
     g.Frames(2);
-    // Thrown with no strength and handed over at once; the course's end is not far.
-    Shooter_Control& sling = *gm.Cur_shoot;
-    Input::MouseButton(0, true, g.Screen(sling.shoot_point));
-    g.Frames(1);
-    Input::MouseButton(0, false, g.Screen(sling.shoot_point));
-    g.Frames(1);
-    ASSERT_TRUE(sling.Shoot_Birde);
-    sling.Bird->Exit_Shoot_State();
+    g.FlyToTheFinale();
     PlayerDataController& bird = *gm.Player;
-    bird.GetComponent<Collider_Control>()->Un_dead = true;  // what the course puts ahead is not this test's business
-    bird.GetTransform().SetPosition({gm.Max_Length - 35, 0, 0});
-    g.Frames(2);
     ASSERT_TRUE(gm.On_Spaw_trail);
     ASSERT_TRUE(gm.car_control);
     g.Frames(1);
