@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/launch/Shoot_Item.h"
 #include "game/launch/Shooter_Control.h"
@@ -92,7 +94,7 @@ class RunWatch : public fw::Behaviour {
             seen_.erase(std::remove_if(seen_.begin(), seen_.end(), [](const auto& s) { return !s.first; }),
                         seen_.end());
         }
-        for (fw::Collider2D* c : GetWorld().FindComponents<fw::Collider2D>()) {
+        for (fw::Collider2D* c : fw::EnsurePhysics(GetWorld()).Colliders()) {
             if (!c->Enabled() || !c->CompareTag("Obstacle")) continue;
             if (std::any_of(seen_.begin(), seen_.end(), [&](const auto& s) { return s.first.Get() == c; })) continue;
             bool marked = !markers.empty() && markers.front()->Marks(*c);

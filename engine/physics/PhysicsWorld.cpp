@@ -213,11 +213,36 @@ void PhysicsWorld::ApplyMass(RigidBody2D& b) {
 
 // --- colliders ---------------------------------------------------------------------------------------------
 
+std::vector<Collider2D*> PhysicsWorld::Colliders() {
+    if (!madeKept_) {
+        // By object as the world made them, then in the order of each object's components.
+        std::vector<std::pair<std::pair<unsigned long long, size_t>, Collider2D*>> keyed;
+        keyed.reserve(colliders_.size());
+        for (Collider2D* c : colliders_) {
+            const auto& parts = c->Owner().Components();
+            size_t at = 0;
+            while (at < parts.size() && parts[at].get() != c) ++at;
+            keyed.push_back({{c->Owner().Made(), at}, c});
+        }
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        made_.clear();
+        for (const auto& k : keyed) made_.push_back(k.second);
+        madeKept_ = true;
+    }
+    std::vector<Collider2D*> out;
+    out.reserve(made_.size());
+    // One destroyed during this frame stays in the simulation until the frame ends.
+    for (Collider2D* c : made_)
+        if (c->IsAlive()) out.push_back(c);
+    return out;
+}
+
 void PhysicsWorld::AddCollider(Collider2D& c) {
     if (c.physics_) return;
     c.physics_ = this;
     c.index_ = colliders_.size();
     colliders_.push_back(&c);
+    madeKept_ = false;
     PlaceCollider(c, true);
     c.stamp_ = c.GetTransform().Stamp();
 }
@@ -234,6 +259,7 @@ void PhysicsWorld::RemoveCollider(Collider2D& c) {
     colliders_[c.index_] = colliders_.back();
     colliders_[c.index_]->index_ = c.index_;
     colliders_.pop_back();
+    madeKept_ = false;
     // Its overlaps are over; enabled again, it starts new contacts.
     for (auto it = touching_.begin(); it != touching_.end();) {
         if (uint32_t(*it >> 32) == c.id_ || uint32_t(*it) == c.id_)

@@ -40,6 +40,9 @@ class PhysicsWorld final : public System {
     size_t NativeShapeCount() const;
     // Trigger pairs overlapping after the last step.
     size_t TouchingPairCount() const { return touching_.size(); }
+    // The colliders in effect (enabled, on active objects, not destroyed), in the order a search of every object
+    // finds them (objects as they were made, each one's components in order), for the cost of the colliders alone.
+    std::vector<Collider2D*> Colliders();
 
   private:
     friend class RigidBody2D;
@@ -64,6 +67,8 @@ class PhysicsWorld final : public System {
     std::unique_ptr<b2World> world_;
     std::vector<RigidBody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
+    std::vector<Collider2D*> made_;  // colliders_ in the objects' order, while madeKept_
+    bool madeKept_ = false;
     // A body came or went: every collider looks for its carrying body again before the next step.
     bool reattach_ = false;
     std::unordered_set<uint64_t> touching_;

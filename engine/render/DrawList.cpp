@@ -1,6 +1,7 @@
 #include "engine/render/DrawList.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace fw {
 
@@ -121,6 +122,47 @@ void DrawList::AddQuad(TextureId texture, const Vec2 corners[4], const Vec2 uvs[
         v[i].u = uvs[i].x;
         v[i].v = uvs[i].y;
     }
+}
+
+void DrawList::Append(const DrawList& o) {
+    const bool clipping = clipping_;
+    const Rect clip = clip_;
+    const size_t n = o.commands_.size();
+    for (size_t c = 0; c < n;) {
+        // One vertex range of the other list at a time: its commands share it.
+        const uint32_t from = o.commands_[c].baseVertex;
+        size_t end = c;
+        while (end < n && o.commands_[end].baseVertex == from) ++end;
+        const size_t to = end < n ? o.commands_[end].baseVertex : o.vertices_.size();
+        const size_t count = to - from;
+        const bool fits =
+            !commands_.empty() && vertices_.size() + count - commands_.back().baseVertex <= kMaxBatchVertices;
+        const uint32_t base = fits ? commands_.back().baseVertex : uint32_t(vertices_.size());
+        const uint32_t shift = uint32_t(vertices_.size()) - base;
+        vertices_.insert(vertices_.end(), o.vertices_.begin() + std::ptrdiff_t(from),
+                         o.vertices_.begin() + std::ptrdiff_t(to));
+        for (; c < end; ++c) {
+            const Command& src = o.commands_[c];
+            clipping_ = src.hasClip;
+            clip_ = src.clip;
+            Command* cmd = commands_.empty() ? nullptr : &commands_.back();
+            bool sameClip = cmd && cmd->hasClip == clipping_ &&
+                            (!clipping_ || (cmd->clip.x == clip_.x && cmd->clip.y == clip_.y &&
+                                            cmd->clip.width == clip_.width && cmd->clip.height == clip_.height));
+            if (!cmd || cmd->baseVertex != base || cmd->texture != src.texture || !sameClip) {
+                commands_.push_back({src.texture, uint32_t(indices_.size()), 0, base, clipping_, clip_});
+                cmd = &commands_.back();
+            }
+            const size_t first = indices_.size();
+            indices_.resize(first + src.indexCount);
+            const uint16_t* in = o.indices_.data() + src.firstIndex;
+            uint16_t* out = indices_.data() + first;
+            for (uint32_t i = 0; i < src.indexCount; ++i) out[i] = uint16_t(in[i] + shift);
+            cmd->indexCount += src.indexCount;
+        }
+    }
+    clipping_ = clipping;
+    clip_ = clip;
 }
 
 void DrawList::SetClip(Rect r) {

@@ -61,6 +61,9 @@ class DrawList {
     Vertex2D* AddQuads(TextureId texture, size_t quads);
     // Room for this many quads' vertices and indices, kept through Clear.
     void Reserve(size_t quads);
+    // Another list's triangles after this one's, each with its own texture and clip, as if they had been added
+    // here; the clip for what is added next stays as it was.
+    void Append(const DrawList& other);
     // Restricts what follows to a rectangle of the list's space (UI masks); NoClip ends it.
     void SetClip(Rect r);
     void NoClip();

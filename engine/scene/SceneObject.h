@@ -233,6 +233,8 @@ class SceneObject final : public Object {
     World& GetWorld() const { return *world_; }
     bool IsTemplate() const { return template_; }
     bool PendingDestroy() const { return pendingDestroy_; }
+    // Where it stands in the order its world made objects (a later object has a larger number).
+    unsigned long long Made() const { return made_; }
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
@@ -279,6 +281,7 @@ class SceneObject final : public Object {
     bool active_ = true;
     bool template_ = false;
     bool pendingDestroy_ = false;
+    unsigned long long made_ = 0;
     bool surviveLoads_ = false;
     bool destroyedNow_ = false;
     bool inBatch_ = false;

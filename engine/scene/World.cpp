@@ -45,6 +45,7 @@ World* World::CurrentOrNull() {
 SceneObject& World::NewObject(std::string name, SceneObject* parent, bool isTemplate) {
     std::unique_ptr<SceneObject> o(new SceneObject(*this, std::move(name), isTemplate));
     SceneObject& ref = *o;
+    ref.made_ = ++made_;
     if (isTemplate)
         templates_.push_back(std::move(o));
     else

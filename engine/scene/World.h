@@ -216,6 +216,7 @@ class World {
     std::vector<SceneObject*> batchObjects_;
     std::vector<Ref<SceneObject>> refreshKids_;
     int batchDepth_ = 0;
+    unsigned long long made_ = 0;  // objects made so far
     bool needsCompact_ = false;
 
     std::vector<DelayedCall> delayed_;

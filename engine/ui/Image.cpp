@@ -52,6 +52,22 @@ TextureId Image::RoundTexture() {
     return id;
 }
 
+void Image::DescribeLook(UILookBytes& out) {
+    out.Add(color);
+    out.Add(sprite.texture);
+    out.Add(sprite.region);
+    out.Add(sprite.sizePixels);
+    out.Add(type);
+    out.Add(border);
+    out.Add(borderScale);
+    out.Add(cornerRadius);
+    out.Add(preserveAspect);
+    out.Add(fillMethod);
+    out.Add(fillAmount);
+    out.Add(fillFromEnd);
+    if (sprite.texture == kWhiteTexture && cornerRadius > 0) out.Add(RoundTexture());
+}
+
 void Image::Populate(UIQuadSink& sink, const Rect& rectIn, Color tint, float /*ppc*/) {
     Color c{color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
     if (c.a <= 0 || rectIn.width <= 0 || rectIn.height <= 0) return;

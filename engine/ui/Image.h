@@ -37,6 +37,7 @@ class Image final : public Graphic {
     void SetSprite(const Sprite& s) { sprite = s; }
 
     void Populate(UIQuadSink& sink, const Rect& rect, Color tint, float pixelsPerCanvasPixel) override;
+    void DescribeLook(UILookBytes& out) override;
 
     // The texture behind rounded flat colours: a soft-edged white disc.
     static TextureId RoundTexture();

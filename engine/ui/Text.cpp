@@ -176,8 +176,22 @@ void Text::SetText(std::string text) {
 const TextLayout& Text::Layout(const Rect& rect, float ppc) {
     if (!(ppc > 0) || !std::isfinite(ppc)) ppc = 1;
     float size = std::isfinite(fontSize) && fontSize > 0 ? fontSize : 1;
-    Key key{text_,
-            size,
+    // Compared in place, since every label asks every frame: a key made to compare would copy the text each time.
+    const Key& k = key_;
+    if (k.fontSize == size && k.lineSpacing == lineSpacing && k.minFontSize == minFontSize && k.width == rect.width &&
+        k.height == rect.height && k.scale == ppc && k.alignment == int(alignment) && k.wrap == wrap &&
+        k.bestFit == bestFit && k.generation == UIFont::Default().Generation() && k.text == text_)
+        return layout_;
+    layout_ = DoLayout(text_, size, lineSpacing, wrap, alignment, rect.width, rect.height, ppc);
+    if (bestFit) {
+        float floor = std::max(1.0f, std::min(minFontSize, size));
+        while (size > floor && (layout_.size.x > rect.width + 0.5f || layout_.size.y > rect.height + 0.5f)) {
+            size = std::max(floor, size * 0.92f);
+            layout_ = DoLayout(text_, size, lineSpacing, wrap, alignment, rect.width, rect.height, ppc);
+        }
+    }
+    key_ = {text_,
+            std::isfinite(fontSize) && fontSize > 0 ? fontSize : 1,
             lineSpacing,
             minFontSize,
             rect.width,
@@ -187,17 +201,6 @@ const TextLayout& Text::Layout(const Rect& rect, float ppc) {
             wrap,
             bestFit,
             UIFont::Default().Generation()};
-    if (key == key_) return layout_;
-    layout_ = DoLayout(text_, size, lineSpacing, wrap, alignment, rect.width, rect.height, ppc);
-    if (bestFit) {
-        float floor = std::max(1.0f, std::min(minFontSize, size));
-        while (size > floor && (layout_.size.x > rect.width + 0.5f || layout_.size.y > rect.height + 0.5f)) {
-            size = std::max(floor, size * 0.92f);
-            layout_ = DoLayout(text_, size, lineSpacing, wrap, alignment, rect.width, rect.height, ppc);
-        }
-    }
-    key.generation = UIFont::Default().Generation();
-    key_ = key;
     return layout_;
 }
 
@@ -219,6 +222,19 @@ void Text::WarmGlyphs(float ppc) {
 Vec2 Text::PreferredSize() {
     TextLayout l = DoLayout(text_, fontSize > 0 ? fontSize : 1, lineSpacing, false, alignment, 1e9f, 0, 1);
     return l.size;
+}
+
+void Text::DescribeLook(UILookBytes& out) {
+    out.AddText(text_);
+    out.Add(fontSize);
+    out.Add(alignment);
+    out.Add(lineSpacing);
+    out.Add(wrap);
+    out.Add(bestFit);
+    out.Add(minFontSize);
+    out.Add(outlineWidth);
+    out.Add(outlineColor);
+    out.Add(color);
 }
 
 void Text::Populate(UIQuadSink& sink, const Rect& rect, Color tint, float ppc) {

@@ -77,6 +77,9 @@ class Text final : public Graphic, public TextTarget {
     void WarmGlyphs(float pixelsPerCanvasPixel);
 
     void Populate(UIQuadSink& sink, const Rect& rect, Color tint, float pixelsPerCanvasPixel) override;
+    // The font's own state (its atlas and the generation its glyphs' places belong to) is the UI system's to add,
+    // once for every label.
+    void DescribeLook(UILookBytes& out) override;
 
   private:
     std::string text_;
@@ -87,7 +90,6 @@ class Text final : public Graphic, public TextTarget {
         int alignment = -1;
         bool wrap = false, bestFit = false;
         unsigned generation = 0;
-        bool operator==(const Key&) const = default;
     } key_;
 };
 

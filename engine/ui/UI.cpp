@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "engine/input/Input.h"
 #include "engine/scene/Text.h"
@@ -514,46 +513,61 @@ void UISystem::SceneUnloading() {
     nodesFrame_ = ~0ull;
     nodesDrawn_ = false;
     warming_.clear();
+    geometry_.clear();
 }
 
-void UISystem::DrawLayer(DrawList& list, int widthPx, int heightPx) {
-    Build(true);
-    nodesDrawn_ = true;
-    Vec2 screen = ScreenSize();
-    list.view = ViewMatrix::Ortho(0, screen.x, 0, screen.y);
-    if (nodes_.empty()) return;
-    (void)heightPx;
-    // Text is rasterised for the drawable's pixels, which may be finer than pointer units (high-DPI screens).
-    float dpi = widthPx > 0 ? float(widthPx) / screen.x : 1.0f;
+Color UISystem::TintOf(const Graphic& g, float alpha) const {
+    for (const auto& [graphic, tint] : tints_)
+        if (graphic == &g) return {tint.r, tint.g, tint.b, tint.a * alpha};
+    return {1, 1, 1, alpha};
+}
 
-    // Tints of pressed and disabled widgets, by the graphic they colour.
-    std::unordered_map<const Graphic*, Color> tints;
-    for (const Node& n : nodes_)
-        if (n.object)
-            ForWidgets(n, [&](Selectable& s) {
-                if (!s.Enabled()) return;
-                // Unless it names one, a widget tints the first graphic on its object.
-                Graphic* g = s.targetGraphic ? s.targetGraphic.Get()
-                                             : (n.graphicCount > 0 ? graphics_[n.firstGraphic] : nullptr);
-                if (g) tints[g] = s.LookTint();
-            });
-
-    WarmGlyphs(screen, dpi);
-    // Lay out every label first, so a font atlas that fills up and starts over does so before anything is drawn.
-    UIFont& font = UIFont::Default();
-    for (int pass = 0; pass < 2; ++pass) {
-        unsigned gen = font.Generation();
-        for (const Node& n : nodes_)
-            if (n.object)
-                for (uint32_t i = 0; i < n.textCount; ++i)
-                    if (Text* t = texts_[n.firstText + i]; t->Enabled()) t->Layout(n.rect, n.scale * dpi);
-        if (font.Generation() == gen) break;
+void UISystem::DescribeCanvas(size_t begin, size_t end, float dpi) {
+    look_.Clear();
+    look_.Add(dpi);
+    // Where the labels' glyphs are: the font's atlas and the generation of their places in it.
+    const UIFont& font = UIFont::Default();
+    look_.Add(font.Loaded());
+    look_.Add(fontAtlas_);
+    look_.Add(font.AtlasWidth());
+    look_.Add(font.AtlasHeight());
+    look_.Add(font.Generation());
+    InputField* editing = focused_.Get();
+    for (size_t i = begin; i < end; ++i) {
+        const Node& n = nodes_[i];
+        SceneObject* o = n.object.Get();
+        look_.Add(o);
+        if (!o || n.alpha <= 0) continue;
+        look_.Add(n.rect);
+        look_.Add(n.toCanvas);
+        look_.Add(n.scale);
+        look_.Add(n.alpha);
+        look_.Add(n.hasClip);
+        if (n.hasClip) look_.Add(n.clip);
+        ForGraphics(n, [&](Graphic& g) {
+            look_.Add(&g);
+            look_.Add(g.Enabled());
+            if (!g.Enabled()) return;
+            look_.Add(TintOf(g, n.alpha));
+            g.DescribeLook(look_);
+        });
+        if (editing && editing->textComponent && &editing->textComponent->Owner() == o) {
+            bool caret = editing->CaretVisible();
+            look_.Add(caret);
+            if (caret) {
+                look_.Add(editing->CaretByte());
+                look_.Add(editing->caretWidth);
+                look_.Add(editing->caretColor);
+            }
+        }
     }
-    font.Flush();
+}
 
+void UISystem::PopulateCanvas(DrawList& list, size_t begin, size_t end, float dpi) {
     ListSink sink(list);
     InputField* editing = focused_.Get();
-    for (const Node& n : nodes_) {
+    for (size_t i = begin; i < end; ++i) {
+        const Node& n = nodes_[i];
         SceneObject* o = n.object.Get();
         if (!o || n.alpha <= 0) continue;
         if (n.hasClip)
@@ -563,11 +577,7 @@ void UISystem::DrawLayer(DrawList& list, int widthPx, int heightPx) {
         sink.toCanvas = n.toCanvas;
         sink.scale = n.scale;
         ForGraphics(n, [&](Graphic& g) {
-            if (!g.Enabled()) return;
-            Color tint{1, 1, 1, n.alpha};
-            if (auto it = tints.find(&g); it != tints.end())
-                tint = {it->second.r, it->second.g, it->second.b, it->second.a * n.alpha};
-            g.Populate(sink, n.rect, tint, n.scale * dpi);
+            if (g.Enabled()) g.Populate(sink, n.rect, TintOf(g, n.alpha), n.scale * dpi);
         });
         // The caret of the field being edited, over its label.
         if (editing && editing->CaretVisible() && editing->textComponent && &editing->textComponent->Owner() == o) {
@@ -585,6 +595,68 @@ void UISystem::DrawLayer(DrawList& list, int widthPx, int heightPx) {
             sink.Quad(kWhiteTexture, {n.rect.x + x - cw * 0.5f, n.rect.y + base + L.descent, cw, L.ascent - L.descent},
                       {0, 0, 1, 1}, cc);
         }
+    }
+    list.NoClip();
+}
+
+void UISystem::DrawLayer(DrawList& list, int widthPx, int heightPx) {
+    Build(true);
+    nodesDrawn_ = true;
+    Vec2 screen = ScreenSize();
+    list.view = ViewMatrix::Ortho(0, screen.x, 0, screen.y);
+    if (nodes_.empty()) return;
+    (void)heightPx;
+    // Text is rasterised for the drawable's pixels, which may be finer than pointer units (high-DPI screens).
+    float dpi = widthPx > 0 ? float(widthPx) / screen.x : 1.0f;
+
+    tints_.clear();
+    for (const Node& n : nodes_)
+        if (n.object)
+            ForWidgets(n, [&](Selectable& s) {
+                if (!s.Enabled()) return;
+                // Unless it names one, a widget tints the first graphic on its object.
+                Graphic* g = s.targetGraphic ? s.targetGraphic.Get()
+                                             : (n.graphicCount > 0 ? graphics_[n.firstGraphic] : nullptr);
+                if (!g) return;
+                auto it = std::find_if(tints_.begin(), tints_.end(), [&](const auto& t) { return t.first == g; });
+                if (it != tints_.end())
+                    it->second = s.LookTint();
+                else
+                    tints_.emplace_back(g, s.LookTint());
+            });
+
+    WarmGlyphs(screen, dpi);
+    // Lay out every label first, so a font atlas that fills up and starts over does so before anything is drawn.
+    UIFont& font = UIFont::Default();
+    for (int pass = 0; pass < 2; ++pass) {
+        unsigned gen = font.Generation();
+        for (const Node& n : nodes_)
+            if (n.object)
+                for (uint32_t i = 0; i < n.textCount; ++i)
+                    if (Text* t = texts_[n.firstText + i]; t->Enabled()) t->Layout(n.rect, n.scale * dpi);
+        if (font.Generation() == gen) break;
+    }
+    font.Flush();
+    fontAtlas_ = font.Atlas();
+
+    // Each root canvas shows the quads it made before unless something they are made of changed.
+    std::erase_if(geometry_, [](const Geometry& g) { return !g.root; });
+    for (size_t begin = 0; begin < nodes_.size();) {
+        size_t end = begin + 1;
+        while (end < nodes_.size() && nodes_[end].canvas == nodes_[begin].canvas) ++end;
+        SceneObject* root = nodes_[begin].object.Get();
+        auto it =
+            std::find_if(geometry_.begin(), geometry_.end(), [&](const Geometry& g) { return g.root.Get() == root; });
+        if (it == geometry_.end()) it = geometry_.insert(geometry_.end(), Geometry{Ref<SceneObject>(root), {}, {}});
+        DescribeCanvas(begin, end, dpi);
+        if (!(look_ == it->look)) {
+            it->quads.Clear();
+            PopulateCanvas(it->quads, begin, end, dpi);
+            it->look.Swap(look_);
+            ++geometryBuilds_;
+        }
+        list.Append(it->quads);
+        begin = end;
     }
     list.NoClip();
 }

@@ -73,6 +73,11 @@ class UISystem final : public System, public ScreenLayer {
     const std::vector<Node>& Nodes();
     // How many times the tree has been built (once a frame: drawing builds it, and the next frame's input uses it).
     unsigned long long Builds() const { return builds_; }
+    // How many times a root canvas's quads have been made. Each canvas keeps its quads and makes them again only
+    // when something they are made of changed (a text, a colour, a rectangle, what is shown, the screen).
+    unsigned long long GeometryBuilds() const { return geometryBuilds_; }
+    // Every canvas makes its quads again at the next drawing.
+    void ForgetGeometry() { geometry_.clear(); }
     // The object of the topmost element that catches the pointer at a screen point, or null.
     SceneObject* Raycast(Vec2 screen);
     // The widget that would take a press at a screen point (null when none, or when the element on top belongs to
@@ -135,6 +140,23 @@ class UISystem final : public System, public ScreenLayer {
     std::deque<std::pair<Ref<Text>, float>> warming_;  // labels still to warm, at their screen pixels per unit
     Vec2 warmedScreen_;
     float warmedDpi_ = 0;
+
+    // Adds to `look_` what the quads of nodes_[begin, end) are made of.
+    void DescribeCanvas(size_t begin, size_t end, float dpi);
+    void PopulateCanvas(DrawList& list, size_t begin, size_t end, float dpi);
+    // The quads a root canvas made last, and what they were made of.
+    struct Geometry {
+        Ref<SceneObject> root;
+        UILookBytes look;
+        DrawList quads;
+    };
+    std::vector<Geometry> geometry_;
+    UILookBytes look_;
+    TextureId fontAtlas_ = 0;
+    unsigned long long geometryBuilds_ = 0;
+    // Tints of pressed and disabled widgets, by the graphic they colour (this frame's).
+    std::vector<std::pair<const Graphic*, Color>> tints_;
+    Color TintOf(const Graphic& g, float alpha) const;
 
     World& world_;
     std::vector<Ref<Canvas>> canvases_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/RigidBody2D.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/course/ObstacleController.h"
 #include "game/run/Game_Manager.h"
@@ -65,7 +66,7 @@ void Edge_Markers::Find_Markers(const fw::Rect& view) {
     // One marker per obstacle and edge: a hammer's head and post, a crusher's head and rod.
     size_t threatsFrom = shown_.size();
     std::vector<std::pair<const fw::SceneObject*, bool>> keys;
-    for (fw::Collider2D* c : GetWorld().FindComponents<fw::Collider2D>()) {
+    for (fw::Collider2D* c : fw::EnsurePhysics(GetWorld()).Colliders()) {
         if (!c->Enabled() || !c->CompareTag("Obstacle")) continue;
         fw::Rect r = c->Bounds();
         if (r.XMax() < from || r.x > to || r.Overlaps(view)) continue;

@@ -6,6 +6,7 @@
 
 #include "game/background/BackGrpund_Manager.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/core/Shown.h"
 #include "game/bird/PlayerStateMachine.h"
@@ -309,7 +310,7 @@ bool First_Run_Hint::Take_Over_Moment() const {
         float ahead = (bird ? bird->ForwardSpeed : 5.0f) * kTakeLookSeconds + 1;
         // A hammer's head swings down from above: the lane reaches higher than the flap does.
         fw::Rect lane{q.x - 0.6f, q.y - 2.8f, ahead + 0.6f, 2.8f + 2.5f};
-        for (fw::Collider2D* c : GetWorld().FindComponents<fw::Collider2D>())
+        for (fw::Collider2D* c : fw::EnsurePhysics(GetWorld()).Colliders())
             if (c->CompareTag("Obstacle") && c->Simulated() && c->Bounds().Overlaps(lane)) {
                 open = false;
                 break;

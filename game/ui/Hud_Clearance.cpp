@@ -4,6 +4,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UIRect.h"
 #include "game/bird/PlayerDataController.h"
@@ -24,7 +25,7 @@ void Hud_Clearance::OnFrame() {
         behind.push_back({std::min(a.x, b.x) / scale, std::min(a.y, b.y) / scale, std::abs(b.x - a.x) / scale,
                           std::abs(b.y - a.y) / scale});
     };
-    for (fw::Collider2D* c : GetWorld().FindComponents<fw::Collider2D>())
+    for (fw::Collider2D* c : fw::EnsurePhysics(GetWorld()).Colliders())
         if (c->CompareTag("Obstacle") && c->Simulated()) add(c->Bounds());
     if (g->Player && g->Player->Owner().ActiveInHierarchy()) {
         fw::Vec3 p = g->Player->GetTransform().DrawnPosition();

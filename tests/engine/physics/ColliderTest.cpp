@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "PhysicsTestSupport.h"
@@ -150,6 +151,46 @@ TEST(Collider, InactiveAndDisabledCollidersLeaveTheSimulation) {
     EXPECT_TRUE(copy.GetComponent<fw::CircleCollider2D>()->Simulated());
     EXPECT_EQ(physics.NativeShapeCount(), 2u);
     EXPECT_EQ(c.Tag(), "Untagged");
+}
+
+// What per-frame game code reads instead of searching every object: the same colliders, in the same order,
+// through enabling, hiding, copying and destroying.
+TEST(Collider, TheCollidersInEffectAreWhatASearchOfEveryObjectFinds) {
+    fw::World w;
+    auto& physics = fw::EnsurePhysics(w);
+    auto& hammer = w.Create("hammer");
+    auto& head = w.Create("head", &hammer.GetTransform());
+    head.AddComponent<fw::BoxCollider2D>();
+    auto& post = hammer.AddComponent<fw::BoxCollider2D>();
+    auto& pillar = w.Create("pillar");
+    pillar.AddComponent<fw::BoxCollider2D>();
+    auto& cap = pillar.AddComponent<fw::CircleCollider2D>();
+    auto expected = [&] {
+        std::vector<fw::Collider2D*> out;
+        for (fw::Collider2D* c : w.FindComponents<fw::Collider2D>())
+            if (c->Enabled()) out.push_back(c);
+        return out;
+    };
+    fw::SceneObject* copy = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"as made", [] {}},
+        {"one switched off", [&] { post.SetEnabled(false); }},
+        {"and on again, behind the others in the simulation", [&] { post.SetEnabled(true); }},
+        {"a hidden part", [&] { head.SetActive(false); }},
+        {"shown again", [&] { head.SetActive(true); }},
+        {"a copy", [&] { copy = &w.Instantiate(hammer); }},
+        {"one destroyed during the frame", [&] { w.Destroy(cap); }},
+        {"a destroyed object", [&] { w.Destroy(*copy); }},
+        {"after the frame", [&] { Steps(w); }},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(physics.Colliders(), expected()) << s.what;
+    }
+    EXPECT_EQ(physics.Colliders().front(), &post) << "the hammer was made before its head";
 }
 
 }  // namespace

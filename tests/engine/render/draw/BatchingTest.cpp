@@ -159,3 +159,65 @@ TEST(Batching, ScreenLayersDrawAfterTheWorldByLayerOrderInPixels) {
     EXPECT_NEAR(top.y, 1, 1e-6f);
     EXPECT_EQ(EnsureRender(w).ScreenWidth(), 640);
 }
+
+namespace {
+
+// What a list draws, index by index: the texture, the clip and the vertex each index reaches.
+struct Drawn {
+    TextureId texture;
+    bool hasClip;
+    float clipX, x, y;
+    bool operator==(const Drawn&) const = default;
+};
+std::vector<Drawn> Resolve(const DrawList& l) {
+    std::vector<Drawn> out;
+    for (const auto& cmd : l.Commands())
+        for (uint32_t i = 0; i < cmd.indexCount; ++i) {
+            const Vertex2D& v = l.Vertices()[cmd.baseVertex + l.Indices()[cmd.firstIndex + i]];
+            out.push_back({cmd.texture, cmd.hasClip, cmd.hasClip ? cmd.clip.x : 0, v.x, v.y});
+        }
+    return out;
+}
+
+// Quads [from, to) with a texture change every 700 and a clip over some of them.
+void AddStrip(DrawList& l, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        if (i % 2100 == 1400) l.SetClip({float(i) * 0.37f, 0, 844, 390});
+        if (i % 2100 == 0) l.NoClip();
+        Vec2 c[4] = {{float(i), 0.5f}, {float(i) + 1, 0.5f}, {float(i) + 1, 1.5f}, {float(i), 1.5f}};
+        Vec2 uv[4] = {};
+        l.AddQuad(TextureId(3 + (i / 700) % 3), c, uv, Color::White());
+    }
+}
+
+}  // namespace
+
+TEST(Batching, AnAppendedListDrawsWhatAddingItsQuadsHereWould) {
+    // Quads of this list, then of another: one that joins this list's vertex range, and one that holds two ranges
+    // of its own and makes the whole cross 65,536 vertices at other places than either list did.
+    struct Case {
+        size_t here, there;
+    } cases[] = {{2100, 4200}, {12600, 31500}};
+    for (const Case& k : cases) {
+        DrawList direct, appended, other;
+        AddStrip(direct, 0, k.there);
+        AddStrip(appended, 0, k.here);
+        appended.SetClip({12.5f, 0, 844, 390});
+        AddStrip(other, k.here, k.there);
+        appended.Append(other);
+        EXPECT_TRUE(Resolve(appended) == Resolve(direct)) << k.there;
+        for (const auto& cmd : appended.Commands())
+            for (uint32_t i = 0; i < cmd.indexCount; ++i)
+                ASSERT_LT(cmd.baseVertex + appended.Indices()[cmd.firstIndex + i], appended.Vertices().size());
+        std::set<uint32_t> ranges;
+        for (const auto& cmd : appended.Commands()) ranges.insert(cmd.baseVertex);
+        EXPECT_EQ(ranges.size(), k.there * 4 > DrawList::kMaxBatchVertices ? 3u : 1u) << k.there;
+
+        // What comes after keeps the clip the list had before.
+        Vec2 c[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        Vec2 uv[4] = {};
+        appended.AddQuad(kWhiteTexture, c, uv, Color::White());
+        ASSERT_TRUE(appended.Commands().back().hasClip);
+        EXPECT_EQ(appended.Commands().back().clip.x, 12.5f);
+    }
+}
