@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/input/Input.h"
 #include "engine/scene/Text.h"
@@ -62,23 +63,33 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-// Turns an element's quads into draw-list quads in screen pixels.
-class ListSink final : public UIQuadSink {
+// Keeps an element's quads in screen pixels, in runs of one texture, for the draw list.
+class QuadRecorder final : public UIQuadSink {
   public:
-    ListSink(DrawList& list) : list_(list) {}
+    explicit QuadRecorder(UISystem::Quads& out) : out_(out) {}
     void Quad(TextureId texture, const Rect& p, const Rect& uv, Color color) override {
         if (color.a <= 0.0f) return;
         Vec2 corners[4] = {Map({p.x, p.y}), Map({p.XMax(), p.y}), Map({p.XMax(), p.YMax()}), Map({p.x, p.YMax()})};
         Vec2 uvs[4] = {
             {uv.x, uv.y + uv.height}, {uv.x + uv.width, uv.y + uv.height}, {uv.x + uv.width, uv.y}, {uv.x, uv.y}};
-        list_.AddQuad(texture, corners, uvs, color);
+        Vertex2D packed{};
+        DrawList::PackColor(color, packed);
+        for (int i = 0; i < 4; ++i) {
+            packed.x = corners[i].x;
+            packed.y = corners[i].y;
+            packed.u = uvs[i].x;
+            packed.v = uvs[i].y;
+            out_.vertices.push_back(packed);
+        }
+        if (out_.runs.empty() || out_.runs.back().texture != texture) out_.runs.push_back({texture, 0});
+        ++out_.runs.back().quads;
     }
     Affine2 toCanvas;
     float scale = 1;
 
   private:
     Vec2 Map(Vec2 p) const { return toCanvas.Apply(p) * scale; }
-    DrawList& list_;
+    UISystem::Quads& out_;
 };
 
 }  // namespace
@@ -513,7 +524,8 @@ void UISystem::SceneUnloading() {
     nodesFrame_ = ~0ull;
     nodesDrawn_ = false;
     warming_.clear();
-    geometry_.clear();
+    kept_.clear();
+    layerLook_.Clear();
 }
 
 Color UISystem::TintOf(const Graphic& g, float alpha) const {
@@ -522,82 +534,76 @@ Color UISystem::TintOf(const Graphic& g, float alpha) const {
     return {1, 1, 1, alpha};
 }
 
-void UISystem::DescribeCanvas(size_t begin, size_t end, float dpi) {
+void UISystem::DescribeNode(const Node& n) {
     look_.Clear();
-    look_.Add(dpi);
-    // Where the labels' glyphs are: the font's atlas and the generation of their places in it.
-    const UIFont& font = UIFont::Default();
-    look_.Add(font.Loaded());
-    look_.Add(fontAtlas_);
-    look_.Add(font.AtlasWidth());
-    look_.Add(font.AtlasHeight());
-    look_.Add(font.Generation());
+    look_.Add(n.rect);
+    look_.Add(n.toCanvas);
+    look_.Add(n.scale);
+    look_.Add(n.alpha);
+    ForGraphics(n, [&](Graphic& g) {
+        look_.Add(&g);
+        look_.Add(g.Enabled());
+        if (!g.Enabled()) return;
+        look_.Add(TintOf(g, n.alpha));
+        g.DescribeLook(look_);
+    });
     InputField* editing = focused_.Get();
-    for (size_t i = begin; i < end; ++i) {
-        const Node& n = nodes_[i];
-        SceneObject* o = n.object.Get();
-        look_.Add(o);
-        if (!o || n.alpha <= 0) continue;
-        look_.Add(n.rect);
-        look_.Add(n.toCanvas);
-        look_.Add(n.scale);
-        look_.Add(n.alpha);
-        look_.Add(n.hasClip);
-        if (n.hasClip) look_.Add(n.clip);
-        ForGraphics(n, [&](Graphic& g) {
-            look_.Add(&g);
-            look_.Add(g.Enabled());
-            if (!g.Enabled()) return;
-            look_.Add(TintOf(g, n.alpha));
-            g.DescribeLook(look_);
-        });
-        if (editing && editing->textComponent && &editing->textComponent->Owner() == o) {
-            bool caret = editing->CaretVisible();
-            look_.Add(caret);
-            if (caret) {
-                look_.Add(editing->CaretByte());
-                look_.Add(editing->caretWidth);
-                look_.Add(editing->caretColor);
-            }
+    if (editing && editing->textComponent && &editing->textComponent->Owner() == n.object.Get()) {
+        bool caret = editing->CaretVisible();
+        look_.Add(caret);
+        if (caret) {
+            look_.Add(editing->CaretByte());
+            look_.Add(editing->caretWidth);
+            look_.Add(editing->caretColor);
         }
     }
 }
 
-void UISystem::PopulateCanvas(DrawList& list, size_t begin, size_t end, float dpi) {
-    ListSink sink(list);
+void UISystem::PopulateNode(const Node& n, float dpi, Quads& out) {
+    out.vertices.clear();
+    out.runs.clear();
+    QuadRecorder sink(out);
+    sink.toCanvas = n.toCanvas;
+    sink.scale = n.scale;
+    ForGraphics(n, [&](Graphic& g) {
+        if (g.Enabled()) g.Populate(sink, n.rect, TintOf(g, n.alpha), n.scale * dpi);
+    });
+    // The caret of the field being edited, over its label.
     InputField* editing = focused_.Get();
-    for (size_t i = begin; i < end; ++i) {
-        const Node& n = nodes_[i];
-        SceneObject* o = n.object.Get();
-        if (!o || n.alpha <= 0) continue;
-        if (n.hasClip)
-            list.SetClip({n.clip.x * n.scale, n.clip.y * n.scale, n.clip.width * n.scale, n.clip.height * n.scale});
-        else
-            list.NoClip();
-        sink.toCanvas = n.toCanvas;
-        sink.scale = n.scale;
-        ForGraphics(n, [&](Graphic& g) {
-            if (g.Enabled()) g.Populate(sink, n.rect, TintOf(g, n.alpha), n.scale * dpi);
-        });
-        // The caret of the field being edited, over its label.
-        if (editing && editing->CaretVisible() && editing->textComponent && &editing->textComponent->Owner() == o) {
-            Text& t = *editing->textComponent;
-            const TextLayout& L = t.Layout(n.rect, n.scale * dpi);
-            const TextLayout::Caret* at = nullptr;
-            for (const auto& c : L.carets)
-                if (c.byte <= editing->CaretByte()) at = &c;
-            float x = at ? at->x : 0;
-            float base = at && size_t(at->line) < L.baselines.size() ? L.baselines[size_t(at->line)]
-                                                                     : (n.rect.height - L.ascent + L.descent) * 0.5f;
-            float cw = editing->caretWidth;
-            Color cc = editing->caretColor;
-            cc.a *= n.alpha;
-            sink.Quad(kWhiteTexture, {n.rect.x + x - cw * 0.5f, n.rect.y + base + L.descent, cw, L.ascent - L.descent},
-                      {0, 0, 1, 1}, cc);
-        }
+    if (editing && editing->CaretVisible() && editing->textComponent &&
+        &editing->textComponent->Owner() == n.object.Get()) {
+        Text& t = *editing->textComponent;
+        const TextLayout& L = t.Layout(n.rect, n.scale * dpi);
+        const TextLayout::Caret* at = nullptr;
+        for (const auto& c : L.carets)
+            if (c.byte <= editing->CaretByte()) at = &c;
+        float x = at ? at->x : 0;
+        float base = at && size_t(at->line) < L.baselines.size() ? L.baselines[size_t(at->line)]
+                                                                 : (n.rect.height - L.ascent + L.descent) * 0.5f;
+        float cw = editing->caretWidth;
+        Color cc = editing->caretColor;
+        cc.a *= n.alpha;
+        sink.Quad(kWhiteTexture, {n.rect.x + x - cw * 0.5f, n.rect.y + base + L.descent, cw, L.ascent - L.descent},
+                  {0, 0, 1, 1}, cc);
     }
-    list.NoClip();
 }
+
+namespace {
+
+// An element's kept quads into the list, in as few pieces as its textures and the list's index ranges allow.
+void Replay(const UISystem::Quads& q, DrawList& list) {
+    constexpr uint32_t kPiece = DrawList::kMaxBatchVertices / 4;
+    const Vertex2D* from = q.vertices.data();
+    for (const auto& run : q.runs)
+        for (uint32_t done = 0; done < run.quads;) {
+            uint32_t n = std::min(kPiece, run.quads - done);
+            if (Vertex2D* v = list.AddQuads(run.texture, n)) std::copy(from, from + size_t(n) * 4, v);
+            from += size_t(n) * 4;
+            done += n;
+        }
+}
+
+}  // namespace
 
 void UISystem::DrawLayer(DrawList& list, int widthPx, int heightPx) {
     Build(true);
@@ -637,26 +643,45 @@ void UISystem::DrawLayer(DrawList& list, int widthPx, int heightPx) {
         if (font.Generation() == gen) break;
     }
     font.Flush();
-    fontAtlas_ = font.Atlas();
 
-    // Each root canvas shows the quads it made before unless something they are made of changed.
-    std::erase_if(geometry_, [](const Geometry& g) { return !g.root; });
-    for (size_t begin = 0; begin < nodes_.size();) {
-        size_t end = begin + 1;
-        while (end < nodes_.size() && nodes_[end].canvas == nodes_[begin].canvas) ++end;
-        SceneObject* root = nodes_[begin].object.Get();
-        auto it =
-            std::find_if(geometry_.begin(), geometry_.end(), [&](const Geometry& g) { return g.root.Get() == root; });
-        if (it == geometry_.end()) it = geometry_.insert(geometry_.end(), Geometry{Ref<SceneObject>(root), {}, {}});
-        DescribeCanvas(begin, end, dpi);
-        if (!(look_ == it->look)) {
-            it->quads.Clear();
-            PopulateCanvas(it->quads, begin, end, dpi);
-            it->look.Swap(look_);
+    // Every element shows the quads it made before unless something they are made of changed; what the whole
+    // layer depends on (the drawable's scale, where the font's glyphs are) changes all of them.
+    look_.Clear();
+    look_.Add(dpi);
+    look_.Add(font.Loaded());
+    look_.Add(font.Atlas());
+    look_.Add(font.AtlasWidth());
+    look_.Add(font.AtlasHeight());
+    look_.Add(font.Generation());
+    if (!(look_ == layerLook_)) {
+        kept_.clear();
+        layerLook_.Swap(look_);
+    }
+    if (++sinceTidy_ >= 120) {
+        sinceTidy_ = 0;
+        std::erase_if(kept_, [](const auto& k) { return !k.second.object; });
+    }
+    for (const Node& n : nodes_) {
+        SceneObject* o = n.object.Get();
+        if (!o || n.alpha <= 0) continue;
+        if (n.hasClip)
+            list.SetClip({n.clip.x * n.scale, n.clip.y * n.scale, n.clip.width * n.scale, n.clip.height * n.scale});
+        else
+            list.NoClip();
+        if (!keepGeometry_) {
+            PopulateNode(n, dpi, scratch_);
+            Replay(scratch_, list);
+            continue;
+        }
+        DescribeNode(n);
+        Quads& q = kept_[o];
+        if (q.object.Get() != o || !(q.look == look_)) {
+            q.object = o;
+            q.look.Swap(look_);
+            PopulateNode(n, dpi, q);
             ++geometryBuilds_;
         }
-        list.Append(it->quads);
-        begin = end;
+        Replay(q, list);
     }
     list.NoClip();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -73,11 +74,23 @@ class UISystem final : public System, public ScreenLayer {
     const std::vector<Node>& Nodes();
     // How many times the tree has been built (once a frame: drawing builds it, and the next frame's input uses it).
     unsigned long long Builds() const { return builds_; }
-    // How many times a root canvas's quads have been made. Each canvas keeps its quads and makes them again only
-    // when something they are made of changed (a text, a colour, a rectangle, what is shown, the screen).
+    // How many times an element's quads have been made. Each element keeps its quads and makes them again only
+    // when something they are made of changed (a text, a colour, a rectangle, a tint, the screen).
     unsigned long long GeometryBuilds() const { return geometryBuilds_; }
-    // Every canvas makes its quads again at the next drawing.
-    void ForgetGeometry() { geometry_.clear(); }
+    // Off, every element's quads are made afresh at every drawing and none is kept (what the kept ones must match).
+    void KeepGeometry(bool on) { keepGeometry_ = on; }
+
+    // An element's quads in screen pixels, in runs of one texture.
+    struct Quads {
+        struct Run {
+            TextureId texture;
+            uint32_t quads;
+        };
+        Ref<SceneObject> object;
+        UILookBytes look;  // what they were made of
+        std::vector<Vertex2D> vertices;
+        std::vector<Run> runs;
+    };
     // The object of the topmost element that catches the pointer at a screen point, or null.
     SceneObject* Raycast(Vec2 screen);
     // The widget that would take a press at a screen point (null when none, or when the element on top belongs to
@@ -141,18 +154,14 @@ class UISystem final : public System, public ScreenLayer {
     Vec2 warmedScreen_;
     float warmedDpi_ = 0;
 
-    // Adds to `look_` what the quads of nodes_[begin, end) are made of.
-    void DescribeCanvas(size_t begin, size_t end, float dpi);
-    void PopulateCanvas(DrawList& list, size_t begin, size_t end, float dpi);
-    // The quads a root canvas made last, and what they were made of.
-    struct Geometry {
-        Ref<SceneObject> root;
-        UILookBytes look;
-        DrawList quads;
-    };
-    std::vector<Geometry> geometry_;
-    UILookBytes look_;
-    TextureId fontAtlas_ = 0;
+    // Puts in `look_` what a node's quads are made of; makes them.
+    void DescribeNode(const Node& n);
+    void PopulateNode(const Node& n, float dpi, Quads& out);
+    std::unordered_map<const SceneObject*, Quads> kept_;
+    Quads scratch_;
+    UILookBytes look_, layerLook_;
+    bool keepGeometry_ = true;
+    unsigned sinceTidy_ = 0;
     unsigned long long geometryBuilds_ = 0;
     // Tints of pressed and disabled widgets, by the graphic they colour (this frame's).
     std::vector<std::pair<const Graphic*, Color>> tints_;

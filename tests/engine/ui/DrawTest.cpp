@@ -122,9 +122,9 @@ bool SameQuads(const DrawList& a, const DrawList& b) {
 
 }  // namespace
 
-// A phone's HUD and a panel on a second canvas: each keeps its quads while nothing they show changes, and makes
-// them again, and only them, the frame anything does.
-TEST(UIDraw, ACanvasMakesItsQuadsAgainOnlyWhenWhatItShowsChanged) {
+// A phone's HUD and a panel on a second canvas: each element keeps its quads while nothing they are made of
+// changes, and makes them again, and only its own, the frame anything does.
+TEST(UIDraw, AnElementMakesItsQuadsAgainOnlyWhenWhatItShowsChanged) {
     World w;
     uitest::Canvas hud(w, 844, 390);
     SceneObject& top = uitest::Box(w, *hud.root, "Top", {0.5f, 1}, {1306, 118}, {0, -74});
@@ -166,38 +166,38 @@ TEST(UIDraw, ACanvasMakesItsQuadsAgainOnlyWhenWhatItShowsChanged) {
         Frame(w);
         draw(drawn, widthPx);
     }
-    EXPECT_EQ(ui.GeometryBuilds(), builds) << "nothing changed: no canvas makes its quads again";
+    EXPECT_EQ(ui.GeometryBuilds(), builds) << "nothing changed: no element makes its quads again";
     EXPECT_TRUE(SameQuads(drawn, before));
 
     struct Case {
         const char* what;
         std::function<void()> change;
-        unsigned long long canvases;  // that make their quads again
+        unsigned long long elements;  // that make their quads again
     } cases[] = {
         {"a label's text", [&] { score.SetText("得分 1290"); }, 1},
         {"a colour", [&] { bar.color.g = 0.64f; }, 1},
         {"a fill's value", [&] { bar.fillAmount = 0.4f; }, 1},
         {"a label's size", [&] { hint.fontSize = 33; }, 1},
         {"an outline", [&] { score.outlineWidth = 2.25f; }, 1},
-        {"a hidden object", [&] { hint.Owner().SetActive(false); }, 1},
-        {"it shown again", [&] { hint.Owner().SetActive(true); }, 1},
+        {"a hidden object", [&] { hint.Owner().SetActive(false); }, 0},
+        {"it shown again, as it was", [&] { hint.Owner().SetActive(true); }, 0},
         {"a hidden canvas", [&] { panelRoot.SetActive(false); }, 0},
-        {"the canvas shown again", [&] { panelRoot.SetActive(true); }, 1},
-        {"a position",
+        {"the canvas shown again", [&] { panelRoot.SetActive(true); }, 0},
+        {"a position, and its children's",
          [&] {
              top.GetTransform().SetLocalPosition({0, 14.5f, 0});
          },
-         1},
+         3},
         {"a turn", [&] { pause.GetTransform().SetLocalEulerZ(7.5f); }, 1},
-        {"a group's fade", [&] { card.AddComponent<UIGroup>().alpha = 0.55f; }, 1},
+        {"a group's fade", [&] { card.AddComponent<UIGroup>().alpha = 0.55f; }, 2},
         {"a rectangle",
          [&] {
              card.GetComponent<UIRect>()->Place({0, 0}, {357, 240}, {63, 61});
          },
-         1},
+         2},
         {"a disabled button", [&] { pause.interactable = false; }, 1},
         {"a graphic switched off", [&] { bar.SetEnabled(false); }, 1},
-        {"the screen", [&] { widthPx = 2340; }, 2},
+        {"the screen", [&] { widthPx = 2340; }, 8},
     };
     for (const Case& c : cases) {
         before = drawn;
@@ -205,10 +205,11 @@ TEST(UIDraw, ACanvasMakesItsQuadsAgainOnlyWhenWhatItShowsChanged) {
         Frame(w);
         builds = ui.GeometryBuilds();
         draw(drawn, widthPx);
-        EXPECT_EQ(ui.GeometryBuilds() - builds, c.canvases) << c.what;
+        EXPECT_EQ(ui.GeometryBuilds() - builds, c.elements) << c.what;
         EXPECT_FALSE(SameQuads(drawn, before)) << c.what << ": the change must show";
-        ui.ForgetGeometry();
+        ui.KeepGeometry(false);
         draw(fresh, widthPx);
+        ui.KeepGeometry(true);
         EXPECT_TRUE(SameQuads(drawn, fresh)) << c.what << ": what is drawn is what a fresh start draws";
     }
 }
