@@ -51,7 +51,8 @@ bool Flag(const char* name) {
 }
 
 struct Run {
-    std::vector<double> costs;  // microseconds per frame
+    std::vector<double> costs;      // microseconds per frame
+    unsigned long long remade = 0;  // UI elements whose quads were made again
     float distance = 0, score = 0;
     bool finished = false;
 };
@@ -92,6 +93,7 @@ Run Play(bool drawn, std::vector<Hand>* record, const std::vector<Hand>* replay)
         if (afterEnd >= 0 && ++afterEnd > kAfterEnd) break;
     }
     out.finished = afterEnd >= 0;
+    if (auto* ui = session.World().GetSystem<fw::UISystem>()) out.remade = ui->GeometryBuilds();
     if (auto* g = Game_Manager::Instance.Get()) {
         out.distance = g->Cur_Fly_Length;
         out.score = g->Cur_Scroe;
@@ -153,6 +155,9 @@ void BM_AutoplayRunFrames(benchmark::State& state) {
     if (!piloted.finished) return state.SkipWithError("the pilot did not finish the run");
     Report(state, "", cheapest, list);
     Report(state, "piloted_", piloted.costs, list);
+    // The UI keeps each element's quads while it does not change: how many it had to make again a frame.
+    if (!replayed.costs.empty())
+        state.counters["ui_remade_per_frame"] = double(replayed.remade) / double(replayed.costs.size());
 }
 BENCHMARK(BM_AutoplayRunFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 

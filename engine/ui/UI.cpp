@@ -148,6 +148,7 @@ unsigned UISystem::RolesOf(const Component& c) {
     if (dynamic_cast<const Graphic*>(&c)) r |= kGraphic;
     if (dynamic_cast<const Text*>(&c)) r |= kText;
     if (dynamic_cast<const Selectable*>(&c)) r |= kWidget;
+    if (dynamic_cast<const SafeArea*>(&c)) r |= kSafe;
     roles_.push_back({type, r});
     return r;
 }
@@ -191,6 +192,7 @@ void UISystem::Visit(Transform& t, const Node& parent, bool isRoot, Vec2 canvasS
     UIGroup* group = nullptr;
     RectMask* mask = nullptr;
     Selectable* own = nullptr;
+    SafeArea* safe = nullptr;
     n.raycast = false;
     for (const auto& up : o.Components()) {
         Component* c = up.get();
@@ -199,6 +201,7 @@ void UISystem::Visit(Transform& t, const Node& parent, bool isRoot, Vec2 canvasS
         if ((roles & kRect) && !r) r = static_cast<UIRect*>(c);
         if ((roles & kGroup) && !group) group = static_cast<UIGroup*>(c);
         if ((roles & kMask) && !mask) mask = static_cast<RectMask*>(c);
+        if ((roles & kSafe) && !safe) safe = static_cast<SafeArea*>(c);
         if (roles & kGraphic) {
             auto* g = static_cast<Graphic*>(c);
             graphics_.push_back(g);
@@ -228,7 +231,7 @@ void UISystem::Visit(Transform& t, const Node& parent, bool isRoot, Vec2 canvasS
     } else {
         if (r && !r->Enabled()) r = nullptr;
         n.rect = r ? r->Compute(parent.rect) : parent.rect;
-        if (auto* safe = o.GetComponent<SafeArea>(); safe && safe->Enabled())
+        if (safe && safe->Enabled())
             n.rect = Inside(n.rect, canvasSize, n.scale);
         Vec2 pivot = r ? r->pivot : Vec2{0.5f, 0.5f};
         Vec2 at{n.rect.x + pivot.x * n.rect.width, n.rect.y + pivot.y * n.rect.height};

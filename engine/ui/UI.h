@@ -123,7 +123,7 @@ class UISystem final : public System, public ScreenLayer {
     static bool GestureReleasesHandedOver();
 
   private:
-    enum Role : unsigned { kRect = 1, kGroup = 2, kMask = 4, kGraphic = 8, kText = 16, kWidget = 32 };
+    enum Role : unsigned { kRect = 1, kGroup = 2, kMask = 4, kGraphic = 8, kText = 16, kWidget = 32, kSafe = 64 };
     // What a component is to the UI, by its class, found once per class rather than by casts on every lookup.
     unsigned RolesOf(const Component& c);
     // Builds the tree unless this frame's is there (or `force`).
