@@ -50,15 +50,24 @@ const char* Phase(const Game_Manager& g) {
     return "launcher_ready";
 }
 
-// The markers on the view's edges, each with the screen x (pixels) it shows at.
+// The markers on the view's edges, each with where along its edge it shows: screen x on the top and bottom edges,
+// screen y on the right one (pixels).
 json EdgeMarkers(const fw::World& w) {
     json out = json::array();
     auto all = w.FindComponents<Edge_Markers>();
     fw::Camera* cam = Game_Manager::Instance ? Game_Manager::Instance->MainCamera() : nullptr;
     if (all.empty() || !cam) return out;
-    for (const Edge_Markers::Marker& m : all.front()->Shown())
-        out.push_back(json{
-            {"kind", m.kind}, {"edge", m.top ? "top" : "bottom"}, {"screen_x", cam->WorldToScreen({m.x, 0, 0}).x}});
+    fw::Rect view;
+    if (!Edge_Markers::View(view)) return out;
+    for (const Edge_Markers::Marker& m : all.front()->Shown()) {
+        using Edge = Edge_Markers::Edge;
+        json j{{"kind", m.kind}, {"edge", Edge_Markers::Edge_Name(m.edge)}};
+        if (m.edge == Edge::Right)
+            j["screen_y"] = cam->WorldToScreen({view.XMax(), m.y, 0}).y;
+        else
+            j["screen_x"] = cam->WorldToScreen({m.x, 0, 0}).x;
+        out.push_back(j);
+    }
     return out;
 }
 

@@ -57,9 +57,10 @@ class RunWatch : public fw::Behaviour {
             lantern_ = bird->On_State_孔明灯;
             rampage_ = bird->On_State_离人泪;
         }
-        if (endAt_ < 0) Watch_Parts(now);
+        // Up to the frame before the contact: once the bird is dead its markers are gone.
+        if (endAt_ < 0 && g->Ended.empty()) Watch_Parts(now);
         if (endAt_ < 0 && !g->Ended.empty() && g->Ended != "win") {
-            // How long the part that killed had been on screen or marked on the view's edge.
+            // How long the part that killed had been on screen or marked on the view's edge, up to the contact.
             if (g->Killer) {
                 double since = now;
                 for (const auto& [part, at] : seen_)
@@ -84,22 +85,21 @@ class RunWatch : public fw::Behaviour {
     bool Over() const { return over_; }
 
   private:
-    // Notes when each lethal part is first on screen or marked; parts that are gone are forgotten now and then.
+    // Notes since when each lethal part has been on the screen or marked on the view's edge without a break: a part
+    // that drops out of sight unmarked (a hammer's head swung back above the view) is new again when it comes back.
     void Watch_Parts(double now) {
         fw::Rect view;
         if (!Edge_Markers::View(view)) return;
         auto markers = GetWorld().FindComponents<Edge_Markers>();
-        if (++sinceTidy_ >= 60) {
-            sinceTidy_ = 0;
-            seen_.erase(std::remove_if(seen_.begin(), seen_.end(), [](const auto& s) { return !s.first; }),
-                        seen_.end());
-        }
+        std::vector<std::pair<fw::Ref<fw::Collider2D>, double>> inSight;
         for (fw::Collider2D* c : fw::EnsurePhysics(GetWorld()).Colliders()) {
             if (!c->Enabled() || !c->CompareTag("Obstacle")) continue;
-            if (std::any_of(seen_.begin(), seen_.end(), [&](const auto& s) { return s.first.Get() == c; })) continue;
             bool marked = !markers.empty() && markers.front()->Marks(*c);
-            if (marked || c->Bounds().Overlaps(view)) seen_.emplace_back(c, now);
+            if (!marked && !c->Bounds().Overlaps(view)) continue;
+            auto was = std::find_if(seen_.begin(), seen_.end(), [&](const auto& s) { return s.first.Get() == c; });
+            inSight.emplace_back(c, was != seen_.end() ? was->second : now);
         }
+        seen_ = std::move(inSight);
     }
 
     void Restart(Game_Manager& g) {
@@ -158,7 +158,6 @@ class RunWatch : public fw::Behaviour {
     float handoverX_ = 0, distance_ = 0;
     std::string cause_;
     std::vector<std::pair<fw::Ref<fw::Collider2D>, double>> seen_;
-    int sinceTidy_ = 0;
     double warning_ = -1;  // seconds the killing part was in sight, for a loss to an obstacle
     fw::Vec3 where_{};
     bool lantern_ = false, rampage_ = false, over_ = false;

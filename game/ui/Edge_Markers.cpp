@@ -7,6 +7,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/bird/PlayerDataController.h"
 #include "game/course/ObstacleController.h"
+#include "game/launch/Shoot_Item.h"
+#include "game/launch/Shooter_Control.h"
 #include "game/run/Game_Manager.h"
 
 using fw::Vec3;
@@ -49,38 +51,90 @@ void Edge_Markers::AfterFrame() {
     Draw_Markers(view);
 }
 
+float Edge_Markers::Reach_Ahead(float seconds) {
+    Game_Manager* g = Game_Manager::Instance.Get();
+    PlayerDataController* bird = g ? g->Player.Get() : nullptr;
+    if (!bird) return -1;
+    float forward = std::max(bird->ForwardSpeed, 0.0f);
+    const fw::Transform* seat = bird->GetTransform().Parent();
+    if (!seat) {
+        float vx = bird->Rb ? bird->Rb->Velocity().x : 0.0f;
+        return std::max(forward, vx) * seconds;
+    }
+    // Riding: only the thrown projectile carries the bird forward (not the launcher before the throw, nor the car).
+    Shooter_Control* launcher = g->Cur_shoot.Get();
+    Shoot_Item* ride = launcher ? launcher->Bird.Get() : nullptr;
+    if (!ride || seat != &ride->GetTransform() || !ride->is_Enbale || ride->Spawn_player) return -1;
+    float vx = ride->rb ? std::max(ride->rb->Velocity().x, 0.0f) : 0.0f;
+    // A ride with no time on its clock runs until something ends it; one coasting backward is left to physics.
+    if (!ride->Shoot_State || ride->Cur_Shoot_Time <= 0) return vx * seconds;
+    // The ride's speed moves linearly to the flight's as its time runs out, then the bird flies on by itself.
+    float riding = std::min(seconds, ride->Cur_Shoot_Time);
+    float atHandover = std::max(ride->BlendedSpeed(ride->shoot_Normal_velocity, ride->Cur_Shoot_Time - riding), 0.0f);
+    return (vx + atHandover) / 2 * riding + std::max(forward, atHandover) * (seconds - riding);
+}
+
+const char* Edge_Markers::Edge_Name(Edge e) {
+    switch (e) {
+        case Edge::Top:
+            return "top";
+        case Edge::Bottom:
+            return "bottom";
+        case Edge::Right:
+            return "right";
+    }
+    return "";
+}
+
 void Edge_Markers::Find_Markers(const fw::Rect& view) {
     Game_Manager* g = Game_Manager::Instance.Get();
     PlayerDataController* bird = g ? g->Player.Get() : nullptr;
-    // Only a bird in flight: not on a launcher, in the car, dead, or after the run's end.
-    if (!bird || !bird->Owner().ActiveInHierarchy() || bird->On_Dead || g->On_Car_State || !g->Ended.empty() ||
-        bird->GetTransform().Parent())
-        return;
-    auto inside = [&](float x) { return fw::Clamp(x, view.x + kSideMargin, view.XMax() - kSideMargin); };
+    // Only a bird thrown or in flight: not seated on a launcher, in the car, dead, or after the run's end.
+    if (!bird || !bird->Owner().ActiveInHierarchy() || bird->On_Dead || g->On_Car_State || !g->Ended.empty()) return;
+    float reach = Reach_Ahead(kLookAhead);
+    if (reach < 0) return;
+    auto insideX = [&](float x) { return fw::Clamp(x, view.x + kSideMargin, view.XMax() - kSideMargin); };
+    auto insideY = [&](float y) { return fw::Clamp(y, view.y + kSideMargin, view.YMax() - kSideMargin); };
     Vec3 b = bird->GetTransform().Position();
-    if (b.y > view.YMax() || b.y < view.y) shown_.push_back({"bird", b.y > view.YMax(), inside(b.x), {}});
+    if (b.y > view.YMax() || b.y < view.y)
+        shown_.push_back({"bird", b.y > view.YMax() ? Edge::Top : Edge::Bottom, insideX(b.x), 0, {}});
 
-    float speed = bird->ForwardSpeed;
-    if (bird->Rb) speed = std::max(speed, bird->Rb->Velocity().x);
-    float from = b.x - kBirdReach, to = b.x + std::max(speed, 0.0f) * kLookAhead + kBirdReach;
+    float from = b.x - kBirdReach, to = b.x + reach + kBirdReach;
     // One marker per obstacle and edge: a hammer's head and post, a crusher's head and rod.
     size_t threatsFrom = shown_.size();
-    std::vector<std::pair<const fw::SceneObject*, bool>> keys;
+    std::vector<std::pair<const fw::SceneObject*, Edge>> keys;
     for (fw::Collider2D* c : fw::EnsurePhysics(GetWorld()).Colliders()) {
         if (!c->Enabled() || !c->CompareTag("Obstacle")) continue;
         fw::Rect r = c->Bounds();
-        if (r.XMax() < from || r.x > to || r.Overlaps(view)) continue;
-        bool top = r.y >= view.YMax();
-        if (!top && r.YMax() > view.y) continue;  // beside the view, not above or below it
+        if (r.Overlaps(view)) continue;
         ObstacleController* whole = ObstacleController::Whole_Of(c->GetTransform());
-        std::pair<const fw::SceneObject*, bool> key{whole ? &whole->Owner() : &c->Owner(), top};
+        // A swinging or turning part reaches anywhere within its obstacle's footprint, not only where it is now.
+        float left = r.x, right = r.XMax();
+        if (whole) {
+            float wx = whole->GetTransform().Position().x;
+            left = std::min(left, wx - whole->Width / 2);
+            right = std::max(right, wx + whole->Width / 2);
+        }
+        if (right < from || left > to) continue;
+        Edge edge;
+        if (r.y >= view.YMax())
+            edge = Edge::Top;
+        else if (r.YMax() <= view.y)
+            edge = Edge::Bottom;
+        else if (r.x >= view.XMax())
+            edge = Edge::Right;
+        else
+            continue;  // behind the bird
+        std::pair<const fw::SceneObject*, Edge> key{whole ? &whole->Owner() : &c->Owner(), edge};
         auto same = std::find(keys.begin(), keys.end(), key);
         if (same != keys.end()) {
             shown_[threatsFrom + size_t(same - keys.begin())].parts.push_back(c);
             continue;
         }
         keys.push_back(key);
-        shown_.push_back({whole ? whole->Kind() : "obstacle", top, inside(r.x + r.width / 2), {c}});
+        // On the right edge, at the middle of what of it stands within the view's height.
+        float y = insideY((std::max(r.y, view.y) + std::min(r.YMax(), view.YMax())) / 2);
+        shown_.push_back({whole ? whole->Kind() : "obstacle", edge, insideX(r.x + r.width / 2), y, {c}});
     }
 }
 
@@ -112,14 +166,26 @@ void Edge_Markers::Draw_Markers(const fw::Rect& view) {
         // A warning beats gently, so it reads as one among the scenery.
         float scale = isBird ? kBirdIconScale : kIconScale * (1 + 0.08f * std::sin(clock_ * 9));
         float iconHalf = look.icon->GetSprite().WorldSize().y * scale / 2;
-        float edge = m.top ? view.YMax() : view.y;
-        float sign = m.top ? -1.0f : 1.0f;
-        o.GetTransform().SetPosition({m.x + dx, edge + dy + sign * (kPointerHeight + iconHalf), 0});
+        // The pointer's tip is its pivot: on the edge, pointing out of the view; the sign stands just inside it.
+        Vec3 tip, inward;
+        fw::Quat turn = fw::Quat::Identity();
+        switch (m.edge) {
+            case Edge::Top:
+                tip = {m.x, view.YMax(), 0}, inward = {0, -1, 0};
+                break;
+            case Edge::Bottom:
+                tip = {m.x, view.y, 0}, inward = {0, 1, 0}, turn = fw::Quat::EulerZ(180);
+                break;
+            case Edge::Right:
+                tip = {view.XMax(), m.y, 0}, inward = {-1, 0, 0}, turn = fw::Quat::EulerZ(-90);
+                break;
+        }
+        tip += Vec3{dx, dy, 0};
+        o.GetTransform().SetPosition(tip + inward * (kPointerHeight + iconHalf));
         o.GetTransform().SetLocalScale({scale, scale, 1});
         fw::Transform& p = look.pointer->GetTransform();
-        // The pointer's tip is its pivot: on the edge, pointing out of the view.
-        p.SetPosition({m.x + dx, edge + dy, 0});
+        p.SetPosition(tip);
         p.SetLocalScale({1 / scale, 1 / scale, 1});
-        p.SetRotation(m.top ? fw::Quat::Identity() : fw::Quat::EulerZ(180));
+        p.SetRotation(turn);
     }
 }

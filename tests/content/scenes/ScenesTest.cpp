@@ -317,8 +317,66 @@ TEST(Scenes, NothingThatCanKillIsOutOfSightAndUnmarkedInTheLastSecond) {
     ASSERT_FALSE(markers[0]->Shown().empty());
     const Edge_Markers::Marker& m = markers[0]->Shown().front();
     EXPECT_EQ(m.kind, "bird");
-    EXPECT_TRUE(m.top);
+    EXPECT_EQ(m.edge, Edge_Markers::Edge::Top);
     EXPECT_NEAR(m.x, bird.GetTransform().Position().x, 0.01f);
+}
+
+TEST(Scenes, APillarTheRideRacesTowardIsMarkedOnTheRightEdgeASecondBeforeTheBirdMeetsIt) {
+    // The camera races with the projectile, so what stands ahead comes into view late: a pillar still beyond the
+    // right edge that the ride will reach within the look-ahead must be marked there, and from a second before the
+    // bird meets it, it must never be out of sight and unmarked.
+    Game g("Test_Game");
+    g.Frames(2);
+    Game_Manager& gm = *Game_Manager::Instance;
+    g.Tap("Button_Complite_Read");
+    g.Frames(2);
+    Shooter_Control& sling = *gm.Cur_shoot;
+    Vec3 rest = sling.shoot_point;
+    Input::MouseButton(0, true, g.Screen(rest));
+    g.Frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        Input::MouseMove(g.Screen(rest + Vec3{-0.2f * i, -0.1f * i, 0}));
+        g.Frames(1);
+    }
+    Input::MouseButton(0, false, g.Screen(rest + Vec3{-2.0f, -1.0f, 0}));
+    for (int frames = 0; !sling.Shoot_Birde && frames < 60; ++frames) g.Frames(1);
+    ASSERT_TRUE(sling.Shoot_Birde);
+    PlayerDataController& bird = *gm.Player;
+    // Whatever else the course holds neither ends the ride nor kills the bird.
+    bird.GetComponent<Collider_Control>()->Un_dead = true;
+    sling.Bird->Max_Hit_Count = 100;
+    float x0 = bird.GetTransform().Position().x;
+    fw::Ref<fw::SceneObject> pillar = &g.world.Instantiate(*ObstacleManager::Instance->obstaclePrefabs[0],
+                                                           Vec3{x0 + 17.3f, -7.5f, 0}, fw::Quat::Identity());
+    std::vector<fw::Ref<fw::Collider2D>> parts;
+    for (fw::Collider2D* c : pillar->GetComponentsInChildren<fw::Collider2D>())
+        if (c->CompareTag("Obstacle")) parts.push_back(c);
+    ASSERT_FALSE(parts.empty());
+    float front = parts[0]->Bounds().x;
+    auto markers = g.world.FindComponents<Edge_Markers>();
+    ASSERT_EQ(markers.size(), 1u);
+    std::vector<std::pair<double, bool>> sight;  // game time, in sight or marked
+    bool markedRight = false;
+    double metAt = -1;
+    for (int frame = 0; frame < 60 * 6; ++frame) {
+        g.Frames(1);
+        if (bird.GetTransform().Position().x + 0.5f >= front) {
+            metAt = g.world.GameTime();  // and the ride smashes it
+            break;
+        }
+        fw::Rect view;
+        ASSERT_TRUE(Edge_Markers::View(view));
+        bool inSight = false;
+        for (const fw::Ref<fw::Collider2D>& c : parts)
+            inSight |= c && (c->Bounds().Overlaps(view) || markers[0]->Marks(*c));
+        sight.emplace_back(g.world.GameTime(), inSight);
+        for (const Edge_Markers::Marker& m : markers[0]->Shown())
+            markedRight |= m.edge == Edge_Markers::Edge::Right && m.kind == "pillar";
+    }
+    ASSERT_GE(metAt, 0) << "the bird never reached the pillar";
+    EXPECT_TRUE(markedRight);
+    for (const auto& [t, inSight] : sight)
+        if (t >= metAt - 1.0) EXPECT_TRUE(inSight) << "out of sight and unmarked " << metAt - t << " s before";
 }
 
 TEST(Scenes, TheDevelopmentSceneBuildsTheFinaleWhoseCarTheKeyIStarts) {
