@@ -38,6 +38,7 @@
 #include "game/ui/EndPanel.h"
 #include "game/ui/ReadyPanel.h"
 #include "game/ui/UImanager.h"
+#include "pilot/AutopilotReport.h"
 #include "tests/content/scenes/Game.h"
 
 using ct::Game;
@@ -377,6 +378,33 @@ TEST(Scenes, APillarTheRideRacesTowardIsMarkedOnTheRightEdgeASecondBeforeTheBird
     EXPECT_TRUE(markedRight);
     for (const auto& [t, inSight] : sight)
         if (t >= metAt - 1.0) EXPECT_TRUE(inSight) << "out of sight and unmarked " << metAt - t << " s before";
+}
+
+TEST(Scenes, TheReportsWarningIsTheKillersLastUnbrokenStretchInSight) {
+    // A pillar seen far ahead, then out of sight and unmarked for a second, then back in front of the bird: the
+    // player had lost it, so its warning counts from its return, not from the first sight.
+    Game g("Flight_Test");
+    pilot::WatchRun(g.world);
+    g.Frames(2);
+    Game_Manager& gm = *Game_Manager::Instance;
+    fw::Transform& bird = gm.Player->GetTransform();
+    auto level = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            bird.SetPosition({bird.Position().x, 0.4f, 0});
+            g.Frames(1);
+        }
+    };
+    fw::Ref<fw::SceneObject> pillar = &g.world.Instantiate(
+        *ObstacleManager::Instance->obstaclePrefabs[0], Vec3{bird.Position().x + 7.3f, -7.5f, 0}, fw::Quat::Identity());
+    level(20);
+    pillar->GetTransform().SetPosition({bird.Position().x + 31.7f, -7.5f, 0});
+    level(60);
+    pillar->GetTransform().SetPosition({bird.Position().x + 2.3f, -7.5f, 0});
+    for (int frames = 0; frames < 60 * 5 && !pilot::RunOver(g.world); ++frames) level(1);
+    ASSERT_TRUE(pilot::RunOver(g.world));
+    nlohmann::ordered_json report = pilot::RunReport(g.world);
+    ASSERT_EQ(report["cause"], "pillar");
+    EXPECT_LT(report["warning"].get<double>(), 0.5);
 }
 
 TEST(Scenes, TheDevelopmentSceneBuildsTheFinaleWhoseCarTheKeyIStarts) {
