@@ -99,6 +99,8 @@ void Edge_Markers::Find_Markers(const fw::Rect& view) {
     if (b.y > view.YMax() || b.y < view.y)
         shown_.push_back({"bird", b.y > view.YMax() ? Edge::Top : Edge::Bottom, insideX(b.x), 0, {}});
 
+    // The rampage smashes whatever it meets and bounces about the held view: nothing is lethal to it.
+    if (bird->On_State_离人泪) return;
     float from = b.x - kBirdReach, to = b.x + reach + kBirdReach;
     // One marker per obstacle and edge: a hammer's head and post, a crusher's head and rod.
     size_t threatsFrom = shown_.size();
