@@ -54,6 +54,8 @@ void Collider_Control::OnTriggerContact(fw::Collider2D& other) {
             Player_Dead();
         }
     } else if (other.CompareTag("Car")) {
+        // A run already over (the car missed, say) is not won late by a bird that comes back to the car.
+        if (g && !g->Ended.empty()) return;
         PlayEffect(Audio_Type::角色, "燕叽-降落巢中");
         PlayEffect(Audio_Type::场景, "云霄飞车-行驶");
         Un_dead = true;

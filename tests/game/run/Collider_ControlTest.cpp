@@ -248,3 +248,20 @@ TEST(Collider_Control, LandingInTheCarSeatsTheBirdAndMakesItInvulnerable) {
     EXPECT_GT(f.bird.T().Position().y, 20);
     EXPECT_FALSE(f.bird.contacts->ondead);
 }
+
+TEST(Collider_Control, ABirdThatMissedTheCarCannotBoardItAfterTheRunHasEnded) {
+    // The rampage can bounce a bird back onto the car after the miss: the ride would start and pay on behind the
+    // end panel.
+    fw::World w;
+    Flight f(w);
+    fw::BoxCollider2D& carBox = f.Thing("Car", {40, 1, 0});
+    auto& car = carBox.Owner().AddComponent<Car_Control>();
+    car.Player_Set = &w.Create("Player_Set", &carBox.GetTransform()).GetTransform();
+    f.gm->car_control = &car;
+    f.gm->Name_End("missed-car");
+    f.bird.contacts->OnTriggerContact(carBox);
+    EXPECT_FALSE(f.gm->On_Car_State);
+    EXPECT_FALSE(car.On_Enbale);
+    EXPECT_EQ(f.bird.T().Parent(), nullptr);
+    EXPECT_EQ(gt::Plays(w, "云霄飞车-行驶"), 0);
+}
