@@ -212,14 +212,25 @@ TEST(Collider_Control, PickUpsAreSettledByTheirTag) {
     }
 }
 
-TEST(Collider_Control, LandingInTheCarSeatsTheBirdAndMakesItInvulnerable) {
-    fw::World w;
-    Flight f(w);
+namespace {
+
+// The finale's car at x 40, its seat 0.4 above it, known to the run manager.
+Car_Control& PlaceCar(fw::World& w, Flight& f) {
     fw::BoxCollider2D& carBox = f.Thing("Car", {40, 1, 0});
     auto& car = carBox.Owner().AddComponent<Car_Control>();
     car.Player_Set = &w.Create("Player_Set", &carBox.GetTransform()).GetTransform();
     car.Player_Set->SetLocalPosition({0, 0.4f, 0});
     f.gm->car_control = &car;
+    return car;
+}
+
+}  // namespace
+
+TEST(Collider_Control, LandingInTheCarSeatsTheBirdAndMakesItInvulnerable) {
+    fw::World w;
+    Flight f(w);
+    Car_Control& car = PlaceCar(w, f);
+    fw::BoxCollider2D& carBox = *car.Owner().GetComponent<fw::BoxCollider2D>();
     w.Frame(0);  // the car settles on its track before the bird comes
     carBox.GetTransform().SetPosition({40, 1, 0});
     f.bird.data->Modle->SetLocalRotation(fw::Quat::EulerZ(-40));
@@ -254,12 +265,9 @@ TEST(Collider_Control, ABirdThatMissedTheCarCannotBoardItAfterTheRunHasEnded) {
     // end panel.
     fw::World w;
     Flight f(w);
-    fw::BoxCollider2D& carBox = f.Thing("Car", {40, 1, 0});
-    auto& car = carBox.Owner().AddComponent<Car_Control>();
-    car.Player_Set = &w.Create("Player_Set", &carBox.GetTransform()).GetTransform();
-    f.gm->car_control = &car;
+    Car_Control& car = PlaceCar(w, f);
     f.gm->Name_End("missed-car");
-    f.bird.contacts->OnTriggerContact(carBox);
+    f.bird.contacts->OnTriggerContact(*car.Owner().GetComponent<fw::BoxCollider2D>());
     EXPECT_FALSE(f.gm->On_Car_State);
     EXPECT_FALSE(car.On_Enbale);
     EXPECT_EQ(f.bird.T().Parent(), nullptr);
