@@ -75,7 +75,17 @@ EM_JS(void, fw_gl_view, (int location, const float* m), {
                               matrix: new Float32Array(HEAPF32.buffer, m, 16) };
     GLctx.uniformMatrix4fv(u.location, false, u.matrix);
 });
+// A page's context can be lost at any moment (a phone takes the GPU back); until it is restored every call does
+// nothing and every status reads false.
+EM_JS(int, fw_gl_lost, (), { return GLctx && GLctx.isContextLost() ? 1 : 0; });
 // clang-format on
+bool ContextLost() {
+    return fw_gl_lost() != 0;
+}
+#else
+bool ContextLost() {
+    return false;
+}
 #endif
 
 // A frame's vertices (or indices) of every list, one after another, uploaded into one buffer. Sizes go by powers
@@ -264,6 +274,9 @@ class GLRenderer final : public Renderer {
             glGetProgramInfoLog(program_, sizeof log - 1, nullptr, log);
             error = std::string("shader did not link: ") + log;
         }
+        // A context lost before or while these were read says every shader failed: it is waited out, and the
+        // restore compiles them again.
+        if (!error.empty() && ContextLost()) return false;
         glDeleteShader(vs_);
         glDeleteShader(fs_);
         vs_ = fs_ = 0;

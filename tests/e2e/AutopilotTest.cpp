@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,54 @@ TEST(Autopilot, TheHumanLikePilotFliesItsPinnedRuns) {
         ASSERT_FALSE(dumps[i].empty());
         ExpectPinned(flights[i], dumps[i]);
     }
+}
+
+// The page hidden (or a lost focus) just as the pilot presses: the run waits behind the pause panel, and the
+// player's finger on its resume button is heard, not hidden behind a press of the pilot's that time, standing
+// still, would never let go of.
+TEST(Autopilot, AFocusLostAsThePilotPressesLeavesThePauseToThePlayersTap) {
+    int paused = 0;
+    for (const char* loadout : {"slingshot,feathered", "crossbow,wooden"}) {
+        const std::string options = std::string("--scene Test_Game --autoplay --seed 5 --loadout ") + loadout;
+        // Where the pilot presses in an undisturbed run: the frame before is when it decides to.
+        std::string rec = e2e::Temp("presses.replay");
+        ASSERT_EQ(e2e::Run("--headless " + options + " --frames 240 --record " + rec), 0);
+        std::istringstream lines(e2e::ReadAll(rec));
+        std::remove(rec.c_str());
+        std::vector<long long> downs;
+        for (std::string line; std::getline(lines, line);) {
+            long long frame = 0;
+            char kind[32] = {};
+            if (std::sscanf(line.c_str(), "%lld %31s", &frame, kind) == 2 && std::string(kind) == "pointer-down" &&
+                frame > 30 && downs.size() < 2)
+                downs.push_back(frame);
+        }
+        ASSERT_FALSE(downs.empty()) << loadout;
+        for (long long down : downs) {
+            SCOPED_TRACE(std::string(loadout) + ", focus lost at frame " + std::to_string(down - 1));
+            const std::string loss =
+                std::to_string(down - 1) + " focus-lost\n" + std::to_string(down - 1) + " focus-gained\n";
+            nlohmann::json held = e2e::RunTo(loss, down + 20, options);
+            ASSERT_TRUE(held.is_object());
+            if (held["time_scale"] != 0) continue;  // not paused where nothing moves yet
+            ++paused;
+            float x = -1, y = -1;
+            for (const auto& b : held["layout"]["buttons"])
+                if (b["name"] == "Button_返回游戏") {
+                    x = b["rect"][0].get<float>() + b["rect"][2].get<float>() / 2;
+                    y = b["rect"][1].get<float>() + b["rect"][3].get<float>() / 2;
+                }
+            ASSERT_GE(x, 0) << held["layout"].dump();
+            const std::string at = " 1 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+            nlohmann::json back = e2e::RunTo(
+                loss + std::to_string(down + 20) + " touch-down" + at + std::to_string(down + 24) + " touch-up" + at,
+                down + 30, options);
+            ASSERT_TRUE(back.is_object());
+            EXPECT_EQ(back["time_scale"], 1) << back["pointer"].dump();
+            EXPECT_GT(back["pointer"]["presses"].get<int>(), held["pointer"]["presses"].get<int>());
+        }
+    }
+    EXPECT_GT(paused, 0);  // some loss came where a run pauses
 }
 
 TEST(Course, OneSeedIsOneCourseHoweverItIsFlown) {

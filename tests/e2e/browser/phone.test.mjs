@@ -34,12 +34,12 @@ after(async () => {
 });
 
 // A phone on its side (or upright), at a pixel ratio of 3 that the game caps at 2.
-async function phone({ width = 844, height = 390, serviceWorkers = 'block', init } = {}) {
+async function phone({ width = 844, height = 390, serviceWorkers = 'block', init, initArg } = {}) {
   const context = await browser.newContext({ ...phonePreset, viewport: { width, height }, serviceWorkers });
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
-  if (init) await page.addInitScript(init);
+  if (init) await page.addInitScript(init, initArg);
   page.cdp = await context.newCDPSession(page);
   return page;
 }
@@ -507,6 +507,43 @@ test('a lost GPU, again and again and in any state, leaves taps, drawing and sou
   assert.deepEqual(page.errors, []);
   assert.deepEqual(consoleErrors, []);
   await page.context().close();
+});
+
+test('a GPU lost while the game makes its shaders is waited out: no error, and once it is back the game draws and hears taps', async () => {
+  // The moment the game's canvas loses its context: just after the program links, and just before the outcome of
+  // compiling is asked for (where a lost context reads as a shader that did not compile).
+  for (const moment of ['linkProgram', 'getShaderParameter']) {
+    const page = await phone({
+      init: (name) => {
+        const proto = WebGLRenderingContext.prototype, original = proto[name];
+        proto[name] = function (...args) {
+          if (!window.gpu && this.canvas.id === 'canvas') {
+            window.gpu = this.getExtension('WEBGL_lose_context');
+            window.gpu.loseContext();
+          }
+          return original.apply(this, args);
+        };
+      },
+      initArg: moment,
+    });
+    const consoleErrors = [];
+    page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
+    await page.goto(host.url);
+    await page.waitForFunction(() => !!window.gpu && !!window.featherway.state(), null, { timeout: 60000 });
+    await loggedAgain(page, 'The WebGL context was lost', 0);
+    await page.evaluate(() => window.gpu.restoreContext());
+    await page.waitForFunction(() => window.featherway.running, null, { timeout: 60000 });
+    await settled(page);
+    await frames(page, 3);
+    assert.ok((await state(page)).render.drawn > 0, moment);
+    const picture = await page.screenshot({ path: join(shots, `menu-after-gpu-lost-at-${moment}-844x390.png`) });
+    assert.ok(picture.length > 20000, `${moment}: the screenshot is a blank page`);
+    await tap(page, 'Button_Start');
+    await page.waitForFunction(() => window.featherway.state().scene === 'Test_Game', null, { timeout: 20000 });
+    assert.deepEqual(page.errors, [], moment);
+    assert.deepEqual(consoleErrors, [], moment);
+    await page.context().close();
+  }
 });
 
 test('a network that drops as the sound worker asks for its script leaves the game silent only a moment', async () => {
