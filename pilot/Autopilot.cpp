@@ -81,13 +81,13 @@ class Autopilot : public fw::Behaviour {
 
     void OnFrame() override {
         double now = GetWorld().GameTime();
-        // Paused (or pausing, from a focus lost just now), time stands still: a press now would never be let go, and
-        // would hide the player's own taps (the pointer is one for the mouse and every finger) from the pause panel.
-        if (Input::FocusEvent() < 0) {
+        // Paused (or pausing, from a focus lost just now), time stands still: a press held would never be let go,
+        // and would hide the player's own taps (the pointer is one for the mouse and every finger) from the pause
+        // panel. The pilot lets go and waits.
+        if (Input::FocusEvent() < 0 || GetWorld().TimeScale() == 0) {
             LetGo(now);
             return;
         }
-        if (GetWorld().TimeScale() == 0) return;
         Release(now);
         auto* g = Game_Manager::Instance.Get();
         if (!g) {
@@ -139,7 +139,7 @@ class Autopilot : public fw::Behaviour {
     void Queue(Press::Kind k, Vec2 at = {}) { queue_.push_back({k, at}); }
 
     // A lost focus let go of every key and button, but a press the pilot queued before it reached the devices
-    // after it: let go of that too, and aim a throw again from the start.
+    // after it; a pause lets go of nothing. Let go of all, and aim a throw again from the start.
     void LetGo(double now) {
         if (pointerHeld_) Queue(Press::Kind::PointerUp, Input::MousePosition());
         if (keyHeld_) Queue(Press::Kind::KeyUp);

@@ -126,16 +126,28 @@ TEST(Autopilot, TheHumanLikePilotFliesItsPinnedRuns) {
     }
 }
 
-// The page hidden (or a lost focus) just as the pilot presses: the run waits behind the pause panel, and the
+// The centre of a button the dump lays out, as a script's " <id> <x> <y>" for a finger; empty when there is none.
+std::string FingerOn(const nlohmann::json& dump, const char* button, int finger = 1) {
+    for (const auto& b : dump["layout"]["buttons"])
+        if (b["name"] == button)
+            return " " + std::to_string(finger) + " " +
+                   std::to_string(b["rect"][0].get<float>() + b["rect"][2].get<float>() / 2) + " " +
+                   std::to_string(b["rect"][1].get<float>() + b["rect"][3].get<float>() / 2) + "\n";
+    return {};
+}
+
+// The run paused as the pilot presses or holds: by a lost focus (the page hidden) just as it presses, or by the
+// player's second finger on the pause button while the pilot pulls. The run waits behind the pause panel, and the
 // player's finger on its resume button is heard, not hidden behind a press of the pilot's that time, standing
 // still, would never let go of.
-TEST(Autopilot, AFocusLostAsThePilotPressesLeavesThePauseToThePlayersTap) {
+TEST(Autopilot, APauseAsThePilotPressesLeavesThePausePanelToThePlayersTap) {
     int paused = 0;
     for (const char* loadout : {"slingshot,feathered", "crossbow,wooden"}) {
         const std::string options = std::string("--scene Test_Game --autoplay --seed 5 --loadout ") + loadout;
-        // Where the pilot presses in an undisturbed run: the frame before is when it decides to.
+        // Where the pilot presses in an undisturbed run (the frame before is when it decides to), and where the
+        // pause button is.
         std::string rec = e2e::Temp("presses.replay");
-        ASSERT_EQ(e2e::Run("--headless " + options + " --frames 240 --record " + rec), 0);
+        nlohmann::json flying = e2e::RunTo("", 240, options + " --record " + rec);
         std::istringstream lines(e2e::ReadAll(rec));
         std::remove(rec.c_str());
         std::vector<long long> downs;
@@ -147,31 +159,30 @@ TEST(Autopilot, AFocusLostAsThePilotPressesLeavesThePauseToThePlayersTap) {
                 downs.push_back(frame);
         }
         ASSERT_FALSE(downs.empty()) << loadout;
+        const std::string pause = FingerOn(flying, "ButtonSetting", 2), elsewhere = " 1 640 360\n";
+        ASSERT_FALSE(pause.empty()) << flying["layout"].dump();
         for (long long down : downs) {
-            SCOPED_TRACE(std::string(loadout) + ", focus lost at frame " + std::to_string(down - 1));
-            const std::string loss =
-                std::to_string(down - 1) + " focus-lost\n" + std::to_string(down - 1) + " focus-gained\n";
-            nlohmann::json held = e2e::RunTo(loss, down + 20, options);
-            ASSERT_TRUE(held.is_object());
-            if (held["time_scale"] != 0) continue;  // not paused where nothing moves yet
-            ++paused;
-            float x = -1, y = -1;
-            for (const auto& b : held["layout"]["buttons"])
-                if (b["name"] == "Button_返回游戏") {
-                    x = b["rect"][0].get<float>() + b["rect"][2].get<float>() / 2;
-                    y = b["rect"][1].get<float>() + b["rect"][3].get<float>() / 2;
-                }
-            ASSERT_GE(x, 0) << held["layout"].dump();
-            const std::string at = " 1 " + std::to_string(x) + " " + std::to_string(y) + "\n";
-            nlohmann::json back = e2e::RunTo(
-                loss + std::to_string(down + 20) + " touch-down" + at + std::to_string(down + 24) + " touch-up" + at,
-                down + 30, options);
-            ASSERT_TRUE(back.is_object());
-            EXPECT_EQ(back["time_scale"], 1) << back["pointer"].dump();
-            EXPECT_GT(back["pointer"]["presses"].get<int>(), held["pointer"]["presses"].get<int>());
+            auto at = [&](int after) { return std::to_string(down + after); };
+            for (const std::string& cause : {at(-1) + " focus-lost\n" + at(-1) + " focus-gained\n",
+                                             at(3) + " touch-down" + elsewhere + at(5) + " touch-down" + pause + at(9) +
+                                                 " touch-up" + pause + at(11) + " touch-up" + elsewhere}) {
+                SCOPED_TRACE(std::string(loadout) + ":\n" + cause);
+                nlohmann::json held = e2e::RunTo(cause, down + 20, options);
+                ASSERT_TRUE(held.is_object());
+                if (held["time_scale"] != 0) continue;  // not paused where nothing moves yet
+                ++paused;
+                const std::string resume = FingerOn(held, "Button_返回游戏");
+                ASSERT_FALSE(resume.empty()) << held["layout"].dump();
+                nlohmann::json back = e2e::RunTo(cause + std::to_string(down + 20) + " touch-down" + resume +
+                                                     std::to_string(down + 24) + " touch-up" + resume,
+                                                 down + 30, options);
+                ASSERT_TRUE(back.is_object());
+                EXPECT_EQ(back["time_scale"], 1) << back["pointer"].dump();
+                EXPECT_GT(back["pointer"]["presses"].get<int>(), held["pointer"]["presses"].get<int>());
+            }
         }
     }
-    EXPECT_GT(paused, 0);  // some loss came where a run pauses
+    EXPECT_GT(paused, 0);  // some came where a run pauses
 }
 
 TEST(Course, OneSeedIsOneCourseHoweverItIsFlown) {

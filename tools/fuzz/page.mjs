@@ -97,10 +97,12 @@ export async function RunPages(o, Random, root) {
       const touch = (type, points) => cdp.send('Input.dispatchTouchEvent',
         { type, touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: p.id ?? i + 1 })) });
       const size = () => page.viewportSize();
+      // A page load on a busy machine takes as long as a start may (see running).
+      const load = { timeout: 120000 };
 
       if (plan.offline) {
         // A first visit fills the service worker's cache; the session then starts with the network gone.
-        await page.goto(host.url + plan.query);
+        await page.goto(host.url + plan.query, load);
         await running();
         await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 120000 });
         await context.setOffline(true);
@@ -122,7 +124,7 @@ export async function RunPages(o, Random, root) {
         }, [kKey, junk]);
         notes.push(`storage ${plan.storage}${junk ? ' ' + JSON.stringify(junk.slice(0, 60)) : ''}`);
       }
-      await page.goto(host.url + plan.query);
+      await page.goto(host.url + plan.query, load);
       await running();
 
       for (const step of plan.steps) {
@@ -167,7 +169,7 @@ export async function RunPages(o, Random, root) {
           await loggedAgain('The WebGL context is back', back);
           ++tally.losses;
         } else if (step === 'reload') {
-          await page.reload();
+          await page.reload(load);
           await running();
           ++tally.reloads;
         } else {
