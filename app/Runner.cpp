@@ -8,6 +8,7 @@
 #include "content/Content.h"
 #include "content/Loadout.h"
 #include "content/sounds/Sounds.h"
+#include "dump/Dump.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputActions.h"
@@ -26,6 +27,7 @@
 #include "engine/scene/World.h"
 #include "game/ui/Texts.h"
 #include "game/run/Run_Course.h"
+#include "game/ui/Course_Panels.h"
 
 namespace app {
 
@@ -255,6 +257,7 @@ int Session::Start(const Options& options, std::unique_ptr<fw::Platform> platfor
         fw::Random::Seed(Run_Course::Begin_Run(seed));
     });
     RegisterDumpSections();
+    dump::RegisterSections();
     RegisterScriptHooks();
     fw::EnsureInput(*world_);
     render_ = &fw::EnsureRender(*world_);
@@ -351,7 +354,7 @@ int Session::Finish() {
     if (script_ && script_->Failures() > 0) status_ = 1;
     if (!WriteDump(*world_, options_.dumpState)) status_ = 1;
     if (options_.printChallenge) {
-        std::string text = content::RunChallengeText();
+        std::string text = Run_Challenge_Text();
         if (text.empty()) {
             Say("featherway: no run to print a challenge of (the bird was never thrown)");
             status_ = 1;

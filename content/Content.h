@@ -19,8 +19,4 @@ inline bool IsRunScene(std::string_view name) {
     return name == "Test_Game" || name == "Flight_Test";
 }
 
-// The run in play as a challenge text (its score as the end panel shows it, or as it stands); empty before the
-// bird has been thrown.
-std::string RunChallengeText();
-
 }  // namespace content

@@ -2,8 +2,6 @@
 // panel's challenge button and result line, the menu's day's course and its board of the five best.
 #include "content/Content.h"
 #include "content/Parts.h"
-#include "engine/input/Device.h"
-#include "engine/platform/StateDump.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/run/Game_Manager.h"
 #include "game/run/Ghost_Run.h"
@@ -11,8 +9,6 @@
 #include "game/ui/EndPanel.h"
 #include "game/ui/Texts.h"
 #include "game/ui/UImanager.h"
-
-#include <cmath>
 
 using fw::Vec2;
 
@@ -111,60 +107,6 @@ void BuildTopBoard(fw::World& w, fw::Canvas& overlay, fw::Transform& bestPlaque)
     }
     board.Button_Close = &UIWideButton(w, card.GetTransform(), "Button_返回", "Button_返回", {0.5f, 0}, {0, 100},
                                        {320, kFingerPixels}, "ui_icon_left");
-}
-
-std::string RunChallengeText() {
-    auto* g = Game_Manager::Instance.Get();
-    auto* ghost = Ghost_Run::Instance.Get();
-    if (!g || !ghost || g->Launcher_Index() < 0) return "";
-    auto* ui = UImanager::Instance.Get();
-    bool won = ui && ui->end_panel && std::string_view(ui->end_panel->Variant()) == "win";
-    return Write_Challenge(ghost->This_Run(won ? float(WholeScore(g->Cur_Scroe)) : g->Cur_Scroe));
-}
-
-void RegisterCourseDumpSections() {
-    using json = nlohmann::ordered_json;
-    fw::StateDump::Register("ghost", [](const fw::World&) -> json {
-        auto* ghost = Ghost_Run::Instance.Get();
-        if (!ghost || !ghost->Rival()) return nullptr;
-        fw::Vec2 at = ghost->Position();
-        // The path flown, sample by sample: another build that read the same text flies the same one.
-        json path = json::array();
-        for (fw::Vec2 p : ghost->Rival()->ghost.points) path.push_back(json{p.x, p.y});
-        return json{{"shown", ghost->Shown()},
-                    {"x", at.x},
-                    {"y", at.y},
-                    {"t", ghost->Seconds()},
-                    {"ahead", ghost->Gap() >= 0},
-                    {"by", std::fabs(ghost->Gap())},
-                    {"from", ghost->From_Friend() ? "friend" : "own best"},
-                    {"score", ghost->Rival()->score},
-                    {"samples", ghost->Rival()->ghost.points.size()},
-                    // The run flown against, written again: the same text on every build that read it alike.
-                    {"rival_text", Write_Challenge(*ghost->Rival())},
-                    {"path", path}};
-    });
-    fw::StateDump::Register("challenge", [](const fw::World& w) -> json {
-        json shared = json::array();
-        for (const fw::Device::Shared& s : fw::Device::Shares())
-            shared.push_back(
-                json{{"time", s.time}, {"text", s.text}, {"fragment", s.fragment}, {"offered", s.offered}});
-        auto& world = const_cast<fw::World&>(w);
-        auto* panel = world.FindObjectOfType<Challenge_Panel>();
-        auto* entry = world.FindObjectOfType<Daily_Entry>();
-        std::string notice = entry && entry->Text_Notice && entry->Text_Notice->Owner().ActiveSelf()
-                                 ? entry->Text_Notice->GetText()
-                                 : "";
-        std::string run = RunChallengeText();
-        if (!panel && shared.empty() && notice.empty() && run.empty()) return nullptr;
-        return json{{"notice", notice},
-                    {"run_text", run},
-                    {"filled", panel && panel->Filled()},
-                    {"result", panel ? panel->Result() : ""},
-                    {"day_best", panel && panel->Day_Best()},
-                    {"text", panel ? panel->Run_Text() : ""},
-                    {"shared", shared}};
-    });
 }
 
 }  // namespace content

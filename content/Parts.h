@@ -52,8 +52,6 @@ void BuildGhost(fw::World& w, fw::Transform& hud);
 void BuildChallengeLine(fw::World& w, fw::Transform& card, EndPanel& ep);
 void BuildDailyEntry(fw::World& w, fw::Transform& menu);
 void BuildTopBoard(fw::World& w, fw::Canvas& overlay, fw::Transform& bestPlaque);
-// The dump's "ghost" and "challenge" sections.
-void RegisterCourseDumpSections();
 // The first-run hint: the hand beside the launcher in the world, the tap and hold cards on the HUD's canvas.
 void BuildFirstRunHint(fw::World& w, fw::Canvas& canvas);
 
@@ -85,8 +83,5 @@ fw::Mesh SpriteMesh(const fw::Sprite& sprite, fw::Vec2 size = {});
 
 // The tuning table the bird reads.
 std::shared_ptr<const PlayerSOData> BirdTable();
-
-// The game's sections of --dump-state.
-void RegisterDumpSections();
 
 }  // namespace content

@@ -149,7 +149,6 @@ void BuildRunScene(fw::World& w, bool flightTest) {
 
 void RegisterScenes(fw::World& world, bool drawing) {
     if (fw::Art::Count() == 0) fw::LoadDefaultArt(drawing);
-    RegisterDumpSections();
     world.RegisterScene("MainMenu", BuildMenuScene);
     world.RegisterScene("Test_Game", [](fw::World& w) { BuildRunScene(w, false); });
     world.RegisterScene("Flight_Test", [](fw::World& w) { BuildRunScene(w, true); });

@@ -11,6 +11,7 @@
 #include "game/run/Temp_Data.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/Texts.h"
+#include "game/ui/UImanager.h"
 
 namespace {
 
@@ -155,4 +156,13 @@ void Challenge_Panel::Fill() {
         PlayEffect(Audio_Type::UI, "UI-按钮通用");
         fw::Device::Share(Texts::Format("Share_Text", {fw::FormatFloat(score)}), "#challenge=" + text);
     });
+}
+
+std::string Run_Challenge_Text() {
+    auto* g = Game_Manager::Instance.Get();
+    auto* ghost = Ghost_Run::Instance.Get();
+    if (!g || !ghost || g->Launcher_Index() < 0) return "";
+    auto* ui = UImanager::Instance.Get();
+    bool won = ui && ui->end_panel && std::string_view(ui->end_panel->Variant()) == "win";
+    return Write_Challenge(ghost->This_Run(won ? float(WholeScore(g->Cur_Scroe)) : g->Cur_Scroe));
 }

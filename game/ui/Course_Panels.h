@@ -70,3 +70,7 @@ class Challenge_Panel : public fw::Behaviour {
     bool filled_ = false, dayBest_ = false;
     std::string result_, text_;
 };
+
+// The run in play as a challenge text (its score as the end panel shows it, or as it stands); empty before the
+// bird has been thrown.
+std::string Run_Challenge_Text();

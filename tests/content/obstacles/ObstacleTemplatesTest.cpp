@@ -8,6 +8,7 @@
 #include "content/Content.h"
 #include "content/Obstacles.h"
 #include "content/Parts.h"
+#include "dump/Dump.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputActions.h"
@@ -346,7 +347,7 @@ TEST(ObstacleTemplates, ASmashCutsThePiecesScoresOnceAndThrowsThemAFrameLater) {
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.kind << " " << k.part);
         Course c;
-        content::RegisterDumpSections();
+        dump::RegisterSections();
         c.world.Create("ObstacleManager").AddComponent<ObstacleManager>();
         fw::SceneObject& o = c.Place(k.kind, 10);  // as tall as the generator makes them
         c.Frames(2);

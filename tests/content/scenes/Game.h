@@ -9,6 +9,7 @@
 #include "pilot/Autopilot.h"
 #include "content/Content.h"
 #include "content/Loadout.h"
+#include "dump/Dump.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputActions.h"
@@ -45,6 +46,7 @@ struct Game {
         Input::SetScreenSize(int(screen.x), int(screen.y));
         fw::EnsureInput(world);
         fw::EnsureRender(world).SetScreenSize(int(screen.x), int(screen.y));
+        dump::RegisterSections();
         content::RegisterScenes(world, false);
         if (loadout) content::StartWithLoadout(world, *loadout);
         if (piloted) pilot::EnableAutopilot(world);

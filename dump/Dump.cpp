@@ -1,6 +1,6 @@
 // What --dump-state tells of a run: the run's numbers, the bird, the launcher and its projectile, the end panel,
 // the course, the background, the screens and every sound played.
-#include "content/Parts.h"
+#include "dump/Dump.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/platform/StateDump.h"
@@ -33,7 +33,7 @@
 
 using json = nlohmann::ordered_json;
 
-namespace content {
+namespace dump {
 
 namespace {
 
@@ -475,7 +475,7 @@ json SoundsSection(const fw::World& w) {
 
 }  // namespace
 
-void RegisterDumpSections() {
+void RegisterSections() {
     static bool done = false;
     if (done) return;
     done = true;
@@ -500,7 +500,7 @@ void RegisterDumpSections() {
              std::pair{"sounds", &SoundsSection},
          })
         StateDump::Register(name, section);
-    RegisterCourseDumpSections();
+    RegisterCourseSections();
 }
 
-}  // namespace content
+}  // namespace dump
