@@ -5,6 +5,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/StateDump.h"
 #include "engine/platform/Storage.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UI.h"
 #include "game/background/BackGrpund_Manager.h"
 #include "game/bird/Dead_Look.h"
 #include "game/bird/PlayerDataController.h"
