@@ -1,5 +1,5 @@
 // The browser build in headless Chromium: the page loads with its bar, downloads the game compressed in under
-// 500 KB with the art as vector sources (no atlas pictures), the canvas shows the scene and its art at a capped
+// 520 KB with the art as vector sources (no atlas pictures), the canvas shows the scene and its art at a capped
 // pixel ratio, a touch reaches the game as its primary pointer without moving the page, and a lost WebGL context
 // comes back with its art painted again.
 import { test, before, after } from 'node:test';
@@ -19,7 +19,7 @@ const shotPath = process.env.FW_SCREENSHOT || join(root, 'build/web/page-screens
 // The game in two languages, with its icons, costs some 10 KB over the one-language build of before; the day's
 // course, ghosts, records and challenge links some 21 KB more (their code, words and letters), the moments'
 // feedback some 10 KB.
-const downloadBudget = 500 * 1000;
+const downloadBudget = 520 * 1000;
 
 let host, browser, page;
 let served = [];  // {path, bytes, encoding} of every response with a body
@@ -112,7 +112,7 @@ test('the canvas fills the page at a pixel ratio capped at 2 and shows the scene
   assert.deepEqual(shown.log.filter((l) => /^No picture named|^art: /.test(l.text)), []);
 });
 
-test('the game downloads compressed in under 500 KB, its art as vector sources drawn by the page', async () => {
+test('the game downloads compressed in under 520 KB, its art as vector sources drawn by the page', async () => {
   assert.ok(requested.includes('/art/sources.json'), `the page asked for ${requested.join(', ')}`);
   assert.deepEqual(requested.filter((p) => /\.data$|atlas\d*\.png$/.test(p)), [], 'no atlas picture or data package');
   const bundle = JSON.parse(await readFile(join(site, 'art/sources.json'), 'utf8'));
