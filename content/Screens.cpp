@@ -48,7 +48,7 @@ void BuildBestLine(fw::World& w, fw::Transform& card, EndPanel& ep) {
     BuildLauncherTag(w, card, ep.BestIcons, ep.TextBestLauncher, {-250, -65}, 64, palette::Wood);
     ep.TextBest = &UIWords(w, card, "TextBest", "TextBest", 46, kCentre, {360, 64}, {140, -65}, palette::Wood, 0);
     ep.TextBest->alignment = fw::TextAnchor::MiddleLeft;
-    auto& mark = UIImage(w, card, "NewBest", "ui_new_best", kCentre, {330, 150}, {262, 128});
+    auto& mark = UIImage(w, card, "NewBest", "ui_new_best", kCentre, {330, 150}, {262, 100});
     mark.GetTransform().SetLocalEulerZ(-9);
     UIWords(w, mark.GetTransform(), "Label", "NewBest", 46, kCentre, {180, 70}, {38, 2}, palette::Cream, 5);
     mark.Owner().SetActive(false);

@@ -95,20 +95,20 @@ void ExpectWins(const std::vector<Flight>& flights) {
 
 // One run of each launcher is pinned.
 TEST(Autopilot, WinsFixedSeedsWithTheSlingshot) {
-    ExpectWins({{"slingshot", 3, "", 6800, "4856f0fd582bef92"},
+    ExpectWins({{"slingshot", 3, "", 6800, "1de6ebba29b6c212"},
                 {"slingshot,wooden,straw-hat", 11},
                 {"slingshot,gadget-hat", 40}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheCrossbow) {
-    ExpectWins({{"crossbow", 5, "", 6800, "f98546be9e0b89e9"},
+    ExpectWins({{"crossbow", 5, "", 6800, "7717c0b3298e309f"},
                 {"crossbow,wooden", 26},
                 {"crossbow,straw-hat", 151},
                 {"crossbow", 54, "", 6800, nullptr, "通用-破风声"}});
 }
 
 TEST(Autopilot, WinsFixedSeedsWithTheBombThrower) {
-    ExpectWins({{"bomb-thrower", 7, "", 6800, "9dcade5f33e0fa3c"},
+    ExpectWins({{"bomb-thrower", 7, "", 6800, "fd53651321809eb2"},
                 {"bomb-thrower,wooden", 86},
                 {"bomb-thrower,straw-hat", 190}});
 }
