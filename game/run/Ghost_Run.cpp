@@ -52,9 +52,8 @@ void Ghost_Run::Dress(const Challenge& c) {
 void Ghost_Run::OnPhysicsStep() {
     auto* g = Game_Manager::Instance.Get();
     if (!g || !g->Handed_Over() || !g->Player) return;
-    if (g->Over()) recording_ = false, done_ = true;
+    if (g->Over()) done_ = true;
     if (!done_) {
-        recording_ = true;
         if (steps_ % Ghost_Path::Steps_Per_Sample == 0 && recorded_.points.size() < size_t(Ghost_Path::Max_Samples))
             recorded_.points.push_back(g->Player->GetTransform().Position().XY());
     }
@@ -80,7 +79,7 @@ void Ghost_Run::Place(float now, float drawn) {
     atSeconds_ = now;
     fw::Vec2 seen = path.At(drawn);
     // Rising or falling as the ghost's bird was over the last tenth of a second.
-    bool rising = path.At(now).y >= path.At(now - Ghost_Path::Interval).y;
+    bool rising = at_.y >= path.At(now - Ghost_Path::Interval).y;
     bool wood = rival_->skin == PlayerSkinType::S_木身;
     Show(Rise_羽身, rising && !wood);
     Show(Fall_羽身, !rising && !wood);

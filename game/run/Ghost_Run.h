@@ -54,7 +54,7 @@ class Ghost_Run : public SigleManger_Mono<Ghost_Run> {
     bool friend_ = false;
     Ghost_Path recorded_;
     long long steps_ = 0;  // physics steps since the handover
-    bool recording_ = false, done_ = false;
+    bool done_ = false;
     bool shown_ = false;
     fw::Vec2 at_{};
     float atSeconds_ = 0;
